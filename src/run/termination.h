@@ -1,0 +1,22 @@
+#pragma once
+// The five ways the process ends. Each shows its message, logs it, closes the
+// log, deletes the working files, pauses, gives the screen back and ends the
+// process with its errorlevel; nothing on the way can stop it.
+#include <cstdint>
+#include <string_view>
+
+namespace zv {
+
+[[noreturn]] void UserAbortExit(std::string_view message);
+[[noreturn]] void ErrorExit(std::string_view message);
+// Ends with the pending errorlevel.
+[[noreturn]] void FunctionKeyAbortExit(std::string_view message);
+// Ends with the pending errorlevel; the screen shows " ** Event abort ** ".
+[[noreturn]] void EventAbortExit(std::string_view message);
+// Ends with the abort value; deletes the abort semaphore that was found.
+[[noreturn]] void SemaphoreAbortExit(std::string_view message);
+
+void SetPendingErrorlevel(int16_t errorlevel);
+int16_t PendingErrorlevel();
+
+}  // namespace zv

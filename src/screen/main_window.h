@@ -1,0 +1,21 @@
+#pragma once
+// The framed main window: title and clock in the top border, hints in the
+// bottom border, the next-event, subject and message rows inside.
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+void DrawMainWindow();
+void RefreshClock();
+void ShowClockField(std::string_view clockText);
+std::string FormatDateLabel(int day, int month, int hour, int minute);
+// The month abbreviation of the date label ("Dec" for any value not 1..11).
+const char* MonthAbbreviation(int month);
+
+void ShowNextEventRow(std::string_view text);
+void ShowSubjectRow(std::string_view text);
+void ShowMessage(std::string_view text);
+void RestoreScreen();
+
+}  // namespace zv

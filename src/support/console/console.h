@@ -1,0 +1,80 @@
+#pragma once
+// The 80x25 text console: a screen of cells with a current window, colours
+// and cursor, the formatted write, rectangle save and restore, and the
+// keyboard with PC key codes (extended keys arrive as 0, then the scan code).
+// The screen lives in memory; a backend shows it and delivers keys.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace zv {
+
+constexpr int SCREEN_COLS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// A character (as a Unicode code point: code page 437 bytes are stored as
+// the characters they stand for) and its attribute: bits 0-3 foreground,
+// 4-6 background, 7 blink.
+struct Cell {
+  char32_t ch = U' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
+
+// Where the screen is shown and keys come from.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the screen; sends only what changed since the last call.
+  // Cursor position in screen coordinates from 1.
+  virtual void Present(const ScreenCells& cells, int cursorCol, int cursorRow) = 0;
+  // Appends the PC codes of the keys that have arrived; never blocks for
+  // longer than it takes to tell a lone ESC from a sequence.
+  virtual void PollKeys(std::deque<int>& keys) = 0;
+  virtual void Beep() = 0;
+  // A text shown on the message row; without a terminal it goes to stderr.
+  virtual void Notice(std::string_view text) = 0;
+};
+
+// nullptr: no terminal (nothing shown, no keys, notices on stderr).
+void SetConsoleBackend(ConsoleBackend* backend);
+
+// Whole-screen window, every cell blank in `attr`, cursor at the top-left.
+void ConsoleReset(uint8_t attr = 0x07);
+
+void SetWindow(int left, int top, int right, int bottom);
+void ClearWindow();
+void SetTextColor(int color);
+void SetBackground(int color);
+void GotoXY(int col, int row);  // window-relative, from 1
+int WhereX();                   // window-relative cursor column
+int WhereY();
+uint8_t CurrentAttribute();
+
+// The formatted write's output step: every byte is one code page 437
+// character, except CR, LF, BEL and BS.
+void ConsoleWrite(std::string_view cp437);
+// The same for text from the operator's files: a valid UTF-8 sequence is one
+// character; any other byte is its code page 437 character.
+void ConsoleWriteUtf8(std::string_view text);
+
+// Screen coordinates from 1; one cell a character, row by row.
+void SaveRect(int left, int top, int right, int bottom, Cell* buffer);
+void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer);
+
+bool KeyWaiting();
+int ReadKey();
+
+// Sends the screen to the backend.
+void ConsoleFlush();
+void ConsoleNotice(std::string_view text);
+
+const ScreenCells& ScreenContents();
+const Cell& CellAt(int col, int row);  // screen coordinates from 1
+
+char32_t Cp437ToUnicode(uint8_t byte);
+
+}  // namespace zv

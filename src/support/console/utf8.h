@@ -1,0 +1,16 @@
+#pragma once
+// Counting characters of operator text: a valid UTF-8 sequence is one
+// character, every other byte is one character too.
+#include <cstddef>
+#include <string_view>
+
+namespace zv {
+
+// Length in bytes of the valid UTF-8 sequence at the start of `text`, or 0
+// when it does not start with one of two to four bytes.
+size_t Utf8SequenceLength(std::string_view text);
+size_t Utf8Length(std::string_view text);
+// The first `count` characters.
+std::string_view Utf8Head(std::string_view text, size_t count);
+
+}  // namespace zv

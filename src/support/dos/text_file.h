@@ -1,0 +1,64 @@
+#pragma once
+// Text files the DOS way: "\n" goes to disk as CR LF; reading drops every CR
+// and ends the file at a Ctrl-Z.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+enum class OpenMode {
+  Read,       // "rt": fails when missing
+  Write,      // "wt": create or empty
+  Append,     // "at": append, creating when missing
+  ReadWrite,  // "w+": create or empty, read and write
+};
+
+class TextFile {
+ public:
+  // nullptr when the file cannot be opened.
+  static std::unique_ptr<TextFile> Open(const std::string& path, OpenMode mode);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // At most n - 1 characters, stopping after a "\n" (kept). false only when
+  // nothing was read; `line` is then left unchanged.
+  bool ReadLine(std::string& line, size_t n);
+  // Set when a read finds no more data (also right after a read that returned
+  // a last line without "\n"); cleared by a read that gets data or a rewind.
+  bool Eof() const;
+  void Rewind();
+
+  bool Write(std::string_view text);
+  // Flushes and closes; false when data could not be written.
+  bool Close();
+
+ private:
+  struct Impl;
+  explicit TextFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Replaces `path` with `text` (written in text mode) so that a crash at any
+// moment leaves the old file or the new one: a temporary file in the same
+// directory, flushed to disk, renamed over the old one. false when the new
+// file could not be written; the old one then stays.
+bool ReplaceFileAtomically(const std::string& path, std::string_view text);
+
+// true when the file was deleted.
+bool DeleteFile(const std::string& path);
+
+// The first regular file of the current directory whose name matches the 8.3
+// wildcard pattern without regard to case, in sorted name order.
+std::optional<std::string> FindFirstFile(std::string_view pattern);
+
+// The absolute form of `path` ("/" and "\" both separate; "." and ".."
+// resolved; relative paths taken against the current directory). Empty when
+// ".." climbs above the root or the result with its terminator would be
+// longer than `size` bytes.
+std::optional<std::string> FullPath(std::string_view path, size_t size);
+
+}  // namespace zv

@@ -1,0 +1,200 @@
+#pragma once
+// Fakes for the seams, for tests only: a wall clock you set, ticks you
+// advance, a console backend with keys you type, an exit that throws, and a
+// scratch directory to run in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "support/console/console.h"
+#include "support/dos/clock.h"
+#include "support/process_exit.h"
+#include "support/tick_timer.h"
+
+namespace zv::testing {
+
+class FakeClock : public WallClock {
+ public:
+  DosDateTime now;
+  DosDateTime Read() override { return now; }
+  void Set(int year, int month, int day, int hour, int minute, int second = 0) {
+    now = DosDateTime{year, month, day, DayOfWeek(year, month, day), hour, minute, second, 0};
+  }
+  // Moves the clock on by whole seconds, across days when it must.
+  void Advance(int64_t seconds) {
+    int64_t days = DaysFromCivil(now.year, now.month, now.day);
+    int64_t secs = now.hour * 3600 + now.minute * 60 + now.second + seconds;
+    int64_t dayShift = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    secs -= dayShift * 86400;
+    days += dayShift;
+    // civil from days
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t y = yoe + era * 400;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    Set(static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d),
+        static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  }
+};
+
+// Ticks that move only when the code sleeps (or a test says so). When a
+// clock is attached it moves with the ticks, 92 seconds for 1675 ticks.
+class FakeTicks : public TickSource {
+ public:
+  uint32_t ticks = 0;
+  int64_t slept = 0;  // all ticks slept so far
+  FakeClock* clock = nullptr;
+  // Keys to type when the sleep total reaches a given tick count.
+  std::vector<std::pair<int64_t, std::function<void()>>> at;
+
+  uint32_t Ticks() override { return ticks; }
+  void Sleep(int32_t n, bool /*wakeOnKey*/) override { Advance(n < 1 ? 1 : n); }
+  void Advance(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      ticks = (ticks + 1) % static_cast<uint32_t>(TICKS_PER_DAY);
+      ++slept;
+      if (clock) {
+        // whole seconds passed at this tick, on the 1675 per 92 s scale
+        if ((slept * 92) / 1675 != ((slept - 1) * 92) / 1675) clock->Advance(1);
+      }
+      for (auto& [when, what] : at)
+        if (when == slept && what) what();
+    }
+  }
+};
+
+class FakeBackend : public ConsoleBackend {
+ public:
+  std::deque<int> typed;  // PC key codes waiting to be polled
+  std::vector<std::string> notices;
+  int presents = 0;
+  int beeps = 0;
+  void Present(const ScreenCells&, int, int) override { ++presents; }
+  void PollKeys(std::deque<int>& keys) override {
+    while (!typed.empty()) {
+      keys.push_back(typed.front());
+      typed.pop_front();
+    }
+  }
+  void Beep() override { ++beeps; }
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
+  void TypeExtended(int scan) {
+    typed.push_back(0);
+    typed.push_back(scan);
+  }
+};
+
+struct ProcessEnded {
+  int code;
+};
+
+class ThrowingExit : public ProcessExit {
+ public:
+  void Exit(int code) override { throw ProcessEnded{code}; }
+};
+
+// Runs the test in a fresh scratch directory and leaves it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zvtest.XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
+    path_ = buf.data();
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+inline void WriteBytes(const std::string& name, std::string_view bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+inline std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// All seams replaced by fakes, a blank console and a scratch directory, for
+// the life of the fixture.
+class FakeWorld : public ::testing::Test {
+ protected:
+  FakeWorld() {
+    ticks.clock = &clock;
+    clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday
+    SetWallClock(&clock);
+    SetTickSource(&ticks);
+    SetConsoleBackend(&backend);
+    SetProcessExit(&exiter);
+    ConsoleReset();
+    setenv("TZ", "EST5EDT", 1);
+  }
+  ~FakeWorld() override {
+    SetWallClock(nullptr);
+    SetTickSource(nullptr);
+    SetConsoleBackend(nullptr);
+    SetProcessExit(nullptr);
+  }
+  // The screen text of one row (screen coordinates from 1), code page 437
+  // characters as Unicode, as UTF-8.
+  std::string RowText(int row, int fromCol = 1, int toCol = SCREEN_COLS) const;
+
+  FakeClock clock;
+  FakeTicks ticks;
+  FakeBackend backend;
+  ThrowingExit exiter;
+  ScratchDir dir;
+};
+
+inline std::string EncodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+inline std::string FakeWorld::RowText(int row, int fromCol, int toCol) const {
+  std::string out;
+  for (int col = fromCol; col <= toCol; ++col) out += EncodeUtf8(CellAt(col, row).ch);
+  return out;
+}
+
+}  // namespace zv::testing
