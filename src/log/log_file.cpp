@@ -1,0 +1,11 @@
+// PLACEHOLDER until the module is built.
+#include "log/log_file.h"
+#include <cstdio>
+#include <cstdlib>
+
+namespace zv {
+int OpenLog() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+void WriteLogLine(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+void CloseLog() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+std::string FormatLogDateLabel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+}  // namespace zv
