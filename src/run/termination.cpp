@@ -1,14 +1,65 @@
-// PLACEHOLDER until the module is built.
 #include "run/termination.h"
-#include <cstdio>
-#include <cstdlib>
+
+#include "log/log_file.h"
+#include "screen/main_window.h"
+#include "semaphore/semaphores.h"
+#include "support/dos/text_file.h"
+#include "support/process_exit.h"
+#include "support/tick_timer.h"
 
 namespace zv {
-[[noreturn]] void UserAbortExit(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-[[noreturn]] void ErrorExit(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-[[noreturn]] void FunctionKeyAbortExit(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-[[noreturn]] void EventAbortExit(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-[[noreturn]] void SemaphoreAbortExit(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void SetPendingErrorlevel(int16_t errorlevel) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int16_t PendingErrorlevel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+int16_t pendingErrorlevel = 0;
+
+constexpr int32_t kLongPause = 36;   // user abort and error: time to read why
+constexpr int32_t kShortPause = 18;
+
+struct Path {
+  int32_t pause;
+  bool deleteAbortSemaphore;
+};
+
+// Every way out runs the same steps in the same order; nothing on the way
+// may stop it, so every result is ignored.
+[[noreturn]] void Terminate(std::string_view shown, std::string_view logged, const Path& path,
+                            int16_t errorlevel) {
+  ShowMessage(shown);
+  WriteLogLine(logged);
+  CloseLog();
+  DeleteWaitSemaphore();
+  DeleteFile("EVENTS.TMP");
+  DeleteFile("NEXTEVEN.DAT");
+  if (path.deleteAbortSemaphore && !FoundSemaphoreName().empty()) DeleteFile(FoundSemaphoreName());
+  PauseTicks(path.pause);
+  RestoreScreen();
+  EndProcess(errorlevel);
+}
+
+}  // namespace
+
+void SetPendingErrorlevel(int16_t errorlevel) { pendingErrorlevel = errorlevel; }
+int16_t PendingErrorlevel() { return pendingErrorlevel; }
+
+void UserAbortExit(std::string_view message) {
+  Terminate(message, message, {kLongPause, false}, 2);
+}
+
+void ErrorExit(std::string_view message) {
+  Terminate(message, message, {kLongPause, false}, 1);
+}
+
+void FunctionKeyAbortExit(std::string_view message) {
+  Terminate(message, message, {kShortPause, false}, pendingErrorlevel);
+}
+
+void EventAbortExit(std::string_view message) {
+  // The log names the errorlevel; the screen does not.
+  Terminate(" ** Event abort ** ", message, {kShortPause, false}, pendingErrorlevel);
+}
+
+void SemaphoreAbortExit(std::string_view message) {
+  Terminate(message, message, {kShortPause, true}, AbortValue());
+}
+
 }  // namespace zv

@@ -1,16 +1,148 @@
-// PLACEHOLDER until the module is built.
 #include "screen/main_window.h"
+
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "support/console/console.h"
+#include "support/console/utf8.h"
+#include "support/dos/clock.h"
 
 namespace zv {
-void DrawMainWindow() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void RefreshClock() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowClockField(std::string_view clockText) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-std::string FormatDateLabel(int day, int month, int hour, int minute) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-const char* MonthAbbreviation(int month) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowNextEventRow(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowSubjectRow(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowMessage(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void RestoreScreen() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+// The console window of the main window, in screen coordinates.
+constexpr int kLeft = 10, kTop = 5, kRight = 72, kBottom = 19;
+
+constexpr int kBlue = 1, kLightGrey = 7, kLightBlue = 9, kLightRed = 12, kWhite = 15;
+
+constexpr char kTitle[] = " Zorvane Event timer v1.1 ";
+constexpr char kAbortHint[] = " <ESC> to abort ";
+constexpr char kHelpHint[] = " <Alt-H> for help ";
+// Appended to a status-row text that had to be cut.
+constexpr char kShorteningSuffix[] = " ";
+constexpr size_t kRowTextLimit = 52;
+
+// A frame row: its two ends and 60 fill characters, then CR LF, which brings
+// the cursor to column 1 of the next row without wrapping: the window is one
+// column wider than the frame.
+std::string FrameRow(char left, char fill, char right) {
+  std::string row;
+  row += left;
+  row.append(60, fill);
+  row += right;
+  row += "\r\n";
+  return row;
+}
+
+const std::string& TopBorder() {
+  static const std::string row = FrameRow('\xC9', '\xCD', '\xBB');
+  return row;
+}
+const std::string& MiddleRow() {
+  static const std::string row = FrameRow('\xBA', '\xB0', '\xBA');
+  return row;
+}
+const std::string& BottomBorder() {
+  static const std::string row = FrameRow('\xC8', '\xCD', '\xBC');
+  return row;
+}
+
+std::string clockLabel;
+std::string clockText;
+
+struct StatusRow {
+  int row;
+  int textColor;
+  int cursorCol, cursorRow;
+};
+constexpr StatusRow kNextEventRow{6, kWhite, 11, 1};
+constexpr StatusRow kSubjectRow{8, kWhite, 11, 1};
+constexpr StatusRow kMessageRow{12, kLightRed, 3, 14};
+
+void WriteStatusRow(const StatusRow& where, std::string_view text) {
+  SetTextColor(kLightGrey);
+  GotoXY(1, where.row);
+  ConsoleWrite(MiddleRow());  // wipes any earlier text on the row
+  GotoXY(5, where.row);
+  SetTextColor(where.textColor);
+  // Operator text may be UTF-8: the limit counts characters, not bytes. The
+  // text is written as it stands, never used as a format.
+  if (Utf8Length(text) <= kRowTextLimit) {
+    ConsoleWriteUtf8(text);
+  } else {
+    ConsoleWriteUtf8(Utf8Head(text, kRowTextLimit));
+    ConsoleWrite(kShorteningSuffix);
+  }
+  GotoXY(where.cursorCol, where.cursorRow);
+  SetTextColor(kLightGrey);
+}
+
+}  // namespace
+
+const char* MonthAbbreviation(int month) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov"};
+  return month >= 1 && month <= 11 ? kMonths[month - 1] : "Dec";
+}
+
+std::string FormatDateLabel(int day, int month, int hour, int minute) {
+  char label[64];
+  std::snprintf(label, sizeof label, "%d %s %02d:%02d", day, MonthAbbreviation(month), hour, minute);
+  return label;
+}
+
+void DrawMainWindow() {
+  ClearWindow();
+  SetWindow(kLeft, kTop, kRight, kBottom);
+  SetTextColor(kLightGrey);
+  // Only the low three bits of a background count: this is blue, the value
+  // the pop-up panels put back.
+  SetBackground(kLightBlue);
+  ConsoleWrite(TopBorder());
+  for (int row = 2; row <= 13; ++row) ConsoleWrite(MiddleRow());
+  ConsoleWrite(BottomBorder());
+  SetTextColor(kWhite);
+  GotoXY(18, 1);
+  ConsoleWrite(kTitle);
+  GotoXY(3, 14);
+  ConsoleWrite(kAbortHint);
+  GotoXY(43, 14);
+  ConsoleWrite(kHelpHint);
+  GotoXY(3, 14);
+  SetTextColor(kLightGrey);
+}
+
+void RefreshClock() {
+  const DosDateTime now = ReadDateTime();
+  clockLabel = FormatDateLabel(now.day, now.month, now.hour, now.minute);
+  clockText = " " + clockLabel + " ";
+  ShowClockField(clockText);
+}
+
+void ShowClockField(std::string_view text) {
+  // Not cleared first: when the label loses a digit, the column after it
+  // keeps the blank that ended the longer text.
+  SetTextColor(kWhite);
+  GotoXY(47, 1);
+  ConsoleWrite(text);
+  SetTextColor(kLightGrey);
+  GotoXY(3, 14);
+}
+
+void ShowNextEventRow(std::string_view text) { WriteStatusRow(kNextEventRow, text); }
+void ShowSubjectRow(std::string_view text) { WriteStatusRow(kSubjectRow, text); }
+
+void ShowMessage(std::string_view text) {
+  WriteStatusRow(kMessageRow, text);
+  ConsoleNotice(text);
+}
+
+void RestoreScreen() {
+  ClearWindow();
+  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
+  SetTextColor(kLightGrey);
+  SetBackground(0);
+  ClearWindow();
+}
+
 }  // namespace zv

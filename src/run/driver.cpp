@@ -1,0 +1,110 @@
+#include "run/driver.h"
+
+#include <cstdio>
+
+#include "log/log_file.h"
+#include "run/termination.h"
+#include "schedule/schedule.h"
+#include "screen/main_window.h"
+#include "screen/panels.h"
+#include "semaphore/semaphores.h"
+#include "settings/settings.h"
+#include "support/console/console.h"
+#include "support/tick_timer.h"
+
+namespace zv {
+namespace {
+
+constexpr int kEsc = 27;
+constexpr int kAltE = 0x12, kAltF = 0x21, kAltH = 0x23;
+constexpr int kF1 = 0x3B, kF10 = 0x44;
+constexpr int32_t kPassPause = 18;
+
+// The closing and error messages of the run are composed here, within the
+// 79 characters of a message.
+char messageBuffer[80];
+
+void DispatchExtendedKey(int scan) {
+  switch (scan) {
+    case kAltE: ShowLastEventPanel(); return;
+    case kAltF: ShowFunctionKeysPanel(); return;
+    case kAltH: ShowAltKeysPanel(); return;
+    default: break;
+  }
+  if (scan < kF1 || scan > kF10) return;
+  const int key = scan - kF1 + 1;
+  const int16_t errorlevel = FunctionKeyErrorlevel(key);
+  if (errorlevel == NOT_ASSIGNED) return;
+  SetPendingErrorlevel(errorlevel);
+  std::snprintf(messageBuffer, sizeof messageBuffer, " ** Function key abort <F%d> ** ", key);
+  FunctionKeyAbortExit(messageBuffer);
+}
+
+void HandleKey() {
+  if (!KeyWaiting()) return;
+  const int key = ReadKey();
+  if (key == 0) {
+    DispatchExtendedKey(ReadKey());
+  } else if (key == kEsc) {
+    UserAbortExit(" ** User abort ** ");
+  }
+  // Every other plain character is ignored, also those whose codes equal a
+  // scan code of the key table.
+}
+
+void CheckDue() {
+  const DueResult due = CheckEventDue();
+  switch (due.status) {
+    case DueStatus::NotDue:
+      return;
+    case DueStatus::RecordFailed:
+      ErrorExit(" Error: Failed to open LASTEVEN.TMP ");
+    case DueStatus::Due:
+      SetPendingErrorlevel(due.errorlevel);
+      std::snprintf(messageBuffer, sizeof messageBuffer, " ** Event abort (errorlevel %d) ** ",
+                    due.errorlevel);
+      EventAbortExit(messageBuffer);
+  }
+}
+
+void CheckSemaphore() {
+  if (CheckAbortSemaphore() == NO_SEMAPHORE) return;
+  std::snprintf(messageBuffer, sizeof messageBuffer, " ** Semaphore abort (errorlevel %d) ** ",
+                AbortValue());
+  SemaphoreAbortExit(messageBuffer);
+}
+
+}  // namespace
+
+void StartUp() {
+  StartSupport();
+  DrawMainWindow();
+  RefreshClock();
+  LoadSettings();
+  ValidateSettings();
+  if (CurrentSettings().LoggingOn && OpenLog() != 0)
+    ErrorExit(" Error: Unable to open ZVTIMER.LOG (log file) ");
+  switch (ExpandEventList()) {
+    case 0: break;
+    case SCHEDULE_INVALID: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
+    default: ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ");
+  }
+  if (SelectNextEvent() != 0) ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ");
+  if (AnnounceNextEvent() != 0) ErrorExit(" Error: Failed to open NEXTEVEN.DAT ");
+  if (CreateWaitSemaphore() != 0) ErrorExit(" Error: Unable to write Wait Semaphore ");
+}
+
+void RunPass() {
+  HandleKey();
+  CheckDue();
+  RefreshClock();
+  CheckSemaphore();
+  PauseTicks(kPassPause);
+}
+
+void RunTimer() {
+  StartUp();
+  for (;;) RunPass();
+}
+
+}  // namespace zv

@@ -1,0 +1,151 @@
+#include "screen/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/console/console.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::FakeWorld;
+
+TEST(FormatDateLabel, DayWithoutLeadingZeroAndMonthTable) {
+  struct Case {
+    int day, month, hour, minute;
+    const char* label;
+  } cases[] = {
+      {5, 1, 9, 7, "5 Jan 09:07"},  {5, 3, 7, 5, "5 Mar 07:05"},   {1, 2, 0, 0, "1 Feb 00:00"},
+      {31, 11, 23, 59, "31 Nov 23:59"}, {24, 12, 18, 0, "24 Dec 18:00"}, {1, 0, 1, 2, "1 Dec 01:02"},
+      {1, 13, 1, 2, "1 Dec 01:02"}, {1, -4, 1, 2, "1 Dec 01:02"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatDateLabel(c.day, c.month, c.hour, c.minute), c.label) << c.month;
+}
+
+class MainWindowTest : public FakeWorld {
+ protected:
+  void SetUp() override { DrawMainWindow(); }
+  // Screen column of the cursor (the window starts at column 10, row 5).
+  int CursorCol() const { return WhereX() + 9; }
+  int CursorRow() const { return WhereY() + 4; }
+};
+
+TEST_F(MainWindowTest, FrameTitleAndHints) {
+  EXPECT_EQ(RowText(5, 10, 71).substr(0, 3 * 17), std::string("╔") + [] {
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "═";
+    return s;
+  }());
+  EXPECT_EQ(RowText(5, 27, 52), " Zorvane Event timer v1.1 ");
+  EXPECT_EQ(RowText(5, 71, 71), "╗");
+  EXPECT_EQ(RowText(6, 10, 12), "║░░");
+  EXPECT_EQ(RowText(17, 70, 71), "░║");
+  EXPECT_EQ(RowText(18, 10, 11), "╚═");
+  EXPECT_EQ(RowText(18, 12, 27), " <ESC> to abort ");
+  EXPECT_EQ(RowText(18, 52, 69), " <Alt-H> for help ");
+  EXPECT_EQ(RowText(18, 71, 71), "╝");
+  // The 63rd column and the 15th row of the window are never written.
+  EXPECT_EQ(RowText(5, 72, 72), " ");
+  EXPECT_EQ(RowText(19, 10, 72), std::string(63, ' '));
+  EXPECT_EQ(CellAt(10, 6).attr, 0x17);   // light grey on blue
+  EXPECT_EQ(CellAt(27, 5).attr, 0x1F);   // white on blue
+  EXPECT_EQ(CellAt(1, 1).attr, 0x07);    // the rest of the screen as it was
+  EXPECT_EQ(CursorCol(), 12);
+  EXPECT_EQ(CursorRow(), 18);
+  EXPECT_EQ(CurrentAttribute(), 0x17);
+}
+
+TEST_F(MainWindowTest, ClockFieldShowsTheDateLabel) {
+  clock.Set(2027, 2, 1, 0, 0);
+  RefreshClock();
+  EXPECT_EQ(RowText(5, 56, 68), " 1 Feb 00:00 ");
+  EXPECT_EQ(CellAt(57, 5).attr, 0x1F);
+  EXPECT_EQ(CursorCol(), 12);
+  EXPECT_EQ(CursorRow(), 18);
+  EXPECT_EQ(CurrentAttribute(), 0x17);
+}
+
+TEST_F(MainWindowTest, ShorterClockTextKeepsTheBlankThatEndedTheLongerOne) {
+  clock.Set(2027, 1, 31, 23, 59);
+  RefreshClock();
+  EXPECT_EQ(RowText(5, 56, 69), " 31 Jan 23:59 ");
+  clock.Set(2027, 2, 1, 0, 0);
+  RefreshClock();
+  EXPECT_EQ(RowText(5, 56, 69), " 1 Feb 00:00  ");
+}
+
+TEST_F(MainWindowTest, StatusRowsShortenAtFiftyTwoCharacters) {
+  const std::string shade4 = "░░░░║";
+  struct Case {
+    std::string text;
+    std::string shown;  // screen columns 14..66
+  } cases[] = {
+      {std::string(52, 'a'), std::string(52, 'a') + "░"},
+      {std::string(53, 'b'), std::string(52, 'b') + " "},
+      {std::string(200, 'c'), std::string(52, 'c') + " "},
+      {"50% off %s %d", std::string("50% off %s %d") + [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "░";
+         return s;
+       }()},
+  };
+  for (const Case& c : cases) {
+    ShowSubjectRow(c.text);
+    EXPECT_EQ(RowText(12, 14, 66), c.shown) << c.text;
+    EXPECT_EQ(RowText(12, 67, 71), shade4);  // the row's end always stays
+  }
+}
+
+TEST_F(MainWindowTest, Utf8TextCountsCharactersNotBytes) {
+  std::string text;
+  for (int i = 0; i < 53; ++i) text += "é";
+  ShowNextEventRow(text);
+  std::string shown;
+  for (int i = 0; i < 52; ++i) shown += "é";
+  EXPECT_EQ(RowText(10, 14, 66), shown + " ");
+}
+
+TEST_F(MainWindowTest, RowWritersColoursAndCursor) {
+  ShowNextEventRow(" Next event: 5 Mar 07:05 (forced) ");
+  EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
+  EXPECT_EQ(CellAt(14, 10).attr, 0x1F);
+  EXPECT_EQ(CellAt(13, 10).attr, 0x17);
+  EXPECT_EQ(CursorCol(), 20);  // window column 11 of the top border
+  EXPECT_EQ(CursorRow(), 5);
+  EXPECT_EQ(CurrentAttribute(), 0x17);
+
+  ShowMessage(" ** User abort ** ");
+  EXPECT_EQ(RowText(16, 14, 31), " ** User abort ** ");
+  EXPECT_EQ(CellAt(15, 16).attr, 0x1C);  // light red on blue
+  EXPECT_EQ(CursorCol(), 12);
+  EXPECT_EQ(CursorRow(), 18);
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], " ** User abort ** ");
+}
+
+TEST_F(MainWindowTest, NewTextWipesTheLongerOneAndEmptyTextLeavesShade) {
+  ShowMessage(" Error: Failed to open NEXTEVEN.DAT ");
+  ShowMessage(" ** ");
+  EXPECT_EQ(RowText(16, 14, 18), " ** ░");
+  ShowMessage("");
+  EXPECT_EQ(RowText(16, 10, 12), "║░░");
+  for (int col = 11; col <= 70; ++col) EXPECT_EQ(CellAt(col, 16).ch, U'░') << col;
+}
+
+TEST_F(MainWindowTest, RestoreScreenLeavesABlankGreyScreen) {
+  ShowMessage(" ** User abort ** ");
+  RestoreScreen();
+  for (int row = 1; row <= SCREEN_ROWS; ++row)
+    for (int col = 1; col <= SCREEN_COLS; ++col) {
+      ASSERT_EQ(CellAt(col, row).ch, U' ') << col << "," << row;
+      ASSERT_EQ(CellAt(col, row).attr, 0x07) << col << "," << row;
+    }
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,12 @@
+#pragma once
+// The pop-up panels over the main window: the last event, the function-key
+// errorlevels and a short help of the Alt keys. Each saves the screen, waits
+// up to five seconds for a key, consumes it whole and puts the screen back.
+
+namespace zv {
+
+void ShowLastEventPanel();
+void ShowFunctionKeysPanel();
+void ShowAltKeysPanel();
+
+}  // namespace zv
