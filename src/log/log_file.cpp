@@ -1,4 +1,5 @@
 // PLACEHOLDER until the module is built.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "log/log_file.h"
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // PLACEHOLDER until the module is built.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "settings/settings.h"
 #include <cstdio>
 #include <cstdlib>
