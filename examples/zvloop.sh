@@ -1,0 +1,21 @@
+#!/bin/sh
+# Starts the timer again and again and acts on the reason each wait ended.
+# Run it in the directory that holds ZVTIMER.INI and ZVTIMER.CFG.
+ZVTIMER=${ZVTIMER:-zvtimer}
+
+while :; do
+  "$ZVTIMER"
+  errorlevel=$?
+  case $errorlevel in
+    1)   echo "zvtimer stopped with an error"; exit 1 ;;
+    2)   echo "Stopped by the operator (ESC)"; exit 0 ;;
+    3)   echo "An abort semaphore carried an illegal value" ;;
+    120) echo "Running the daily backup..." ;;
+    130) echo "Cleaning up the spool..." ;;
+    140) echo "Writing the weekly report..." ;;
+    150) echo "F1 pressed: running the job at once..." ;;
+    200) echo "F10 pressed: stopping"; exit 0 ;;
+    *)   echo "Errorlevel $errorlevel" ;;
+  esac
+  sleep 2
+done
