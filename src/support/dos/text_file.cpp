@@ -1,20 +1,344 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "support/dos/text_file.h"
-#include <cstdio>
-#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
 namespace zv {
-struct TextFile::Impl {};
+
+namespace {
+
+constexpr char CTRL_Z = 26;
+// Writes are gathered and sent in pieces of about this size, so that an
+// event list of many thousand lines costs a few system calls, not one a line.
+constexpr size_t WRITE_CHUNK = 64 * 1024;
+
+// The text as a DOS program sees it: no CR at all, nothing from the first
+// Ctrl-Z on.
+std::string DecodeText(std::string_view raw) {
+  size_t end = raw.find(CTRL_Z);
+  if (end != std::string_view::npos) raw = raw.substr(0, end);
+  std::string out;
+  out.reserve(raw.size());
+  for (char c : raw)
+    if (c != '\r') out += c;
+  return out;
+}
+
+void EncodeText(std::string_view text, std::string& out) {
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& out) {
+  out.clear();
+  if (::lseek(fd, 0, SEEK_SET) < 0) return false;
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+struct TextFile::Impl {
+  int fd = -1;
+  OpenMode mode = OpenMode::Read;
+  std::string text;     // decoded content for reading
+  size_t pos = 0;       // read position in `text`
+  bool eof = false;
+  std::string pending;  // encoded bytes not yet written
+  bool writeFailed = false;
+
+  bool Flush() {
+    if (fd < 0) return false;
+    if (!pending.empty()) {
+      if (!WriteAll(fd, pending)) writeFailed = true;
+      pending.clear();
+    }
+    return !writeFailed;
+  }
+
+  // A file open for reading and writing reads what is on disk at its last
+  // rewind; a fresh "w+" file starts out empty.
+  bool Load() {
+    std::string raw;
+    if (!ReadAll(fd, raw)) return false;
+    text = DecodeText(raw);
+    pos = 0;
+    return true;
+  }
+};
+
 TextFile::TextFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-TextFile::~TextFile() = default;
-std::unique_ptr<TextFile> TextFile::Open(const std::string&, OpenMode) { std::abort(); }
-bool TextFile::ReadLine(std::string&, size_t) { std::abort(); }
-bool TextFile::Eof() const { std::abort(); }
-void TextFile::Rewind() { std::abort(); }
-bool TextFile::Write(std::string_view) { std::abort(); }
-bool TextFile::Close() { std::abort(); }
-bool ReplaceFileAtomically(const std::string&, std::string_view) { std::abort(); }
-bool DeleteFile(const std::string&) { std::abort(); }
-std::optional<std::string> FindFirstFile(std::string_view) { std::abort(); }
-std::optional<std::string> FullPath(std::string_view, size_t) { std::abort(); }
+
+TextFile::~TextFile() {
+  if (impl_ && impl_->fd >= 0) Close();
+}
+
+std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+
+  // A directory opens for reading on POSIX but is no file to DOS.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->fd = fd;
+  impl->mode = mode;
+  if (mode == OpenMode::Read) {
+    std::string raw;
+    if (!ReadAll(fd, raw)) {
+      ::close(fd);
+      return nullptr;
+    }
+    impl->text = DecodeText(raw);
+  }
+  return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
+}
+
+bool TextFile::ReadLine(std::string& line, size_t n) {
+  Impl& f = *impl_;
+  if (n <= 1) return false;  // no room for a single character
+  if (f.pos >= f.text.size()) {
+    f.eof = true;
+    return false;
+  }
+  size_t limit = std::min(n - 1, f.text.size() - f.pos);
+  size_t nl = f.text.find('\n', f.pos);
+  size_t len = limit;
+  bool sawNewline = false;
+  if (nl != std::string::npos && nl - f.pos < limit) {
+    len = nl - f.pos + 1;
+    sawNewline = true;
+  }
+  line.assign(f.text, f.pos, len);
+  f.pos += len;
+  // The indication comes when the read itself ran into the end of the data;
+  // a read that stopped at "\n" or at its size limit has not looked further.
+  f.eof = !sawNewline && len < n - 1;
+  return true;
+}
+
+bool TextFile::Eof() const { return impl_->eof; }
+
+void TextFile::Rewind() {
+  Impl& f = *impl_;
+  f.eof = false;
+  f.pos = 0;
+  if (f.mode == OpenMode::ReadWrite) {
+    f.Flush();
+    if (!f.Load()) f.text.clear();
+  }
+}
+
+bool TextFile::Write(std::string_view text) {
+  Impl& f = *impl_;
+  if (f.fd < 0 || f.mode == OpenMode::Read) return false;
+  EncodeText(text, f.pending);
+  if (f.pending.size() >= WRITE_CHUNK) return f.Flush();
+  return !f.writeFailed;
+}
+
+bool TextFile::Close() {
+  Impl& f = *impl_;
+  if (f.fd < 0) return false;
+  bool ok = true;
+  if (f.mode != OpenMode::Read) ok = f.Flush();
+  // close() can be the first to report a failed write (full disk on NFS).
+  if (::close(f.fd) != 0 && errno != EINTR) ok = false;
+  f.fd = -1;
+  return ok;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+  std::string tmpl = path + ".tmp-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+
+  // The new file gets the old one's permissions, or those of a file created
+  // the ordinary way; mkstemp alone would leave it readable by its owner only.
+  mode_t perms;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    perms = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    perms = 0666 & ~mask;
+  }
+
+  std::string bytes;
+  EncodeText(text, bytes);
+  bool ok = ::fchmod(fd, perms) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 && errno != EINTR) ok = false;
+  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(name.data());
+    return false;
+  }
+
+  // Make the rename itself durable. The new file is in place by now, so a
+  // directory that cannot be synced (some file systems refuse) is no failure.
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// One part (name or extension) against its pattern, the DOS way: '?' is any
+// one character or, past the end of the name, the blank it was padded with;
+// '*' matches the rest of the part, whatever follows it in the pattern.
+bool MatchPart(std::string_view pattern, std::string_view name) {
+  size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (i >= name.size()) {
+      if (p != '?') return false;
+      continue;
+    }
+    if (p != '?' && Upper(p) != Upper(name[i])) return false;
+  }
+  return i >= name.size();
+}
+
+std::pair<std::string_view, std::string_view> SplitName(std::string_view s) {
+  size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return {s, {}};
+  return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+bool MatchDosName(std::string_view pattern, std::string_view name) {
+  // A name with a second dot cannot be a DOS name at all.
+  if (std::count(name.begin(), name.end(), '.') > 1) return false;
+  auto [pBase, pExt] = SplitName(pattern);
+  auto [nBase, nExt] = SplitName(name);
+  return MatchPart(pBase, nBase) && MatchPart(pExt, nExt);
+}
+
+}  // namespace
+
+std::optional<std::string> FindFirstFile(std::string_view pattern) {
+  // The search covers the current directory only.
+  if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+  DIR* dir = ::opendir(".");
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  std::string bestKey;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    // Dotfiles stand in for DOS's hidden files.
+    if (name.empty() || name[0] == '.') continue;
+    if (!MatchDosName(pattern, name)) continue;
+    std::string key = UpperCase(name);
+    // Ties ("a.1" beside "A.1") fall back to the bytes on disk, so that the
+    // same directory always gives the same answer.
+    if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
+    struct stat st;
+    if (::stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    best = std::string(name);
+    bestKey = std::move(key);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::optional<std::string> FullPath(std::string_view path, size_t size) {
+  std::vector<std::string> parts;
+  auto addParts = [&parts](std::string_view s) {
+    size_t i = 0;
+    while (i <= s.size()) {
+      size_t j = s.find_first_of("/\\", i);
+      if (j == std::string_view::npos) j = s.size();
+      std::string_view part = s.substr(i, j - i);
+      i = j + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (parts.empty()) return false;
+        parts.pop_back();
+        continue;
+      }
+      parts.emplace_back(part);
+    }
+    return true;
+  };
+
+  bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  if (!absolute) {
+    std::vector<char> cwd(4096);
+    while (!::getcwd(cwd.data(), cwd.size())) {
+      if (errno != ERANGE || cwd.size() > (1u << 20)) return std::nullopt;
+      cwd.resize(cwd.size() * 2);
+    }
+    if (!addParts(cwd.data())) return std::nullopt;
+  }
+  if (!addParts(path)) return std::nullopt;
+
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  if (out.empty()) out = "/";
+  if (out.size() + 1 > size) return std::nullopt;
+  return out;
+}
+
 }  // namespace zv

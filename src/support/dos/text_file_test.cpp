@@ -1,0 +1,304 @@
+#include "support/dos/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  // Every line read with buffer size n, and the end-of-file indication
+  // after each read, until a read returns false.
+  struct Reads {
+    std::vector<std::string> lines;
+    std::vector<bool> eofAfter;
+    bool eofAtEnd = false;
+  };
+  static Reads ReadAllLines(const std::string& name, size_t n) {
+    Reads r;
+    auto f = TextFile::Open(name, OpenMode::Read);
+    EXPECT_NE(f, nullptr);
+    if (!f) return r;
+    std::string line;
+    while (f->ReadLine(line, n)) {
+      r.lines.push_back(line);
+      r.eofAfter.push_back(f->Eof());
+      if (r.lines.size() > 1000) break;
+    }
+    r.eofAtEnd = f->Eof();
+    return r;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(TextFileTest, ReadDecodesDosText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t n;
+    std::vector<std::string> lines;
+    std::vector<bool> eofAfter;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF lines", "one\r\ntwo\r\n", 256, {"one\n", "two\n"}, {false, false}},
+      {"last line without newline sets eof at once", "one\r\ntwo", 256, {"one\n", "two"}, {false, true}},
+      {"every CR dropped, not only before LF", "a\rb\r\r\nc\r", 256, {"ab\n", "c"}, {false, true}},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", 256, {"one\n", "tw"}, {false, true}},
+      {"Ctrl-Z right after a newline", "one\r\n\x1A", 256, {"one\n"}, {false}},
+      {"empty lines", "\r\n\n", 256, {"\n", "\n"}, {false, false}},
+      {"pieces of n - 1 characters", "abcdefg\r\n", 4, {"abc", "def", "g\n"}, {false, false, false}},
+      {"newline exactly at the limit", "abc\n", 4, {"abc", "\n"}, {false, false}},
+      // A read that stops at its limit has not looked past the last byte.
+      {"limit reached exactly at the end", "abc", 4, {"abc"}, {false}},
+      {"end reached before the limit", "abc", 5, {"abc"}, {true}},
+      {"255 characters a read", std::string(300, 'x') + "\n", 256,
+       {std::string(255, 'x'), std::string(45, 'x') + "\n"}, {false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("T.TXT", c.bytes);
+    Reads r = ReadAllLines("T.TXT", c.n);
+    EXPECT_EQ(r.lines, c.lines);
+    EXPECT_EQ(r.eofAfter, c.eofAfter);
+    EXPECT_TRUE(r.eofAtEnd);
+  }
+}
+
+TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
+  WriteBytes("T.TXT", "only\r\n");
+  auto f = TextFile::Open("T.TXT", OpenMode::Read);
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  ASSERT_TRUE(f->ReadLine(line, 256));
+  EXPECT_FALSE(f->Eof());
+  line = "kept";
+  EXPECT_FALSE(f->ReadLine(line, 256));
+  EXPECT_EQ(line, "kept");
+  EXPECT_TRUE(f->Eof());
+  EXPECT_FALSE(f->ReadLine(line, 256));  // stays at the end
+  EXPECT_TRUE(f->Eof());
+
+  f->Rewind();
+  EXPECT_FALSE(f->Eof());
+  ASSERT_TRUE(f->ReadLine(line, 256));
+  EXPECT_EQ(line, "only\n");
+  EXPECT_TRUE(f->Close());
+}
+
+TEST_F(TextFileTest, EmptyFileReadsNothing) {
+  WriteBytes("E.TXT", "");
+  Reads r = ReadAllLines("E.TXT", 256);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_TRUE(r.eofAtEnd);
+}
+
+TEST_F(TextFileTest, OpenModes) {
+  EXPECT_EQ(TextFile::Open("MISSING.TXT", OpenMode::Read), nullptr);
+  std::filesystem::create_directory("ADIR");
+  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Read), nullptr);
+  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Write), nullptr);
+  EXPECT_EQ(TextFile::Open("NODIR/X.TXT", OpenMode::Write), nullptr);
+
+  // "wt" empties what was there and writes CR LF.
+  WriteBytes("W.TXT", "old contents\r\n");
+  auto w = TextFile::Open("W.TXT", OpenMode::Write);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Write("a\nb\n"));
+  EXPECT_TRUE(w->Close());
+  EXPECT_EQ(ReadBytes("W.TXT"), "a\r\nb\r\n");
+
+  // "at" creates when missing, then appends.
+  for (int i = 0; i < 2; ++i) {
+    auto a = TextFile::Open("A.TXT", OpenMode::Append);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->Write("line\n"));
+    EXPECT_TRUE(a->Close());
+  }
+  EXPECT_EQ(ReadBytes("A.TXT"), "line\r\nline\r\n");
+
+  // "w+" empties, and reads back what it wrote after a rewind.
+  WriteBytes("S.SEM", "stale\r\n");
+  auto rw = TextFile::Open("S.SEM", OpenMode::ReadWrite);
+  ASSERT_NE(rw, nullptr);
+  std::string line;
+  EXPECT_FALSE(rw->ReadLine(line, 256));
+  EXPECT_TRUE(rw->Write("x\n"));
+  rw->Rewind();
+  ASSERT_TRUE(rw->ReadLine(line, 256));
+  EXPECT_EQ(line, "x\n");
+  EXPECT_TRUE(rw->Close());
+  EXPECT_EQ(ReadBytes("S.SEM"), "x\r\n");
+
+  // A file open for reading takes no writes.
+  auto r = TextFile::Open("W.TXT", OpenMode::Read);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->Write("no\n"));
+}
+
+TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
+  {
+    auto w = TextFile::Open("D.TXT", OpenMode::Write);
+    ASSERT_NE(w, nullptr);
+    w->Write("unclosed\n");
+  }
+  EXPECT_EQ(ReadBytes("D.TXT"), "unclosed\r\n");
+}
+
+TEST_F(TextFileTest, CloseReportsWriteErrors) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto w = TextFile::Open("/dev/full", OpenMode::Append);
+  ASSERT_NE(w, nullptr);
+  w->Write("lost\n");
+  EXPECT_FALSE(w->Close());
+}
+
+TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
+  // An expanded schedule of 90,000 event lines, written and read back.
+  const std::string line = "1773208200 120 1 A subject of some length for the event list\n";
+  auto start = std::chrono::steady_clock::now();
+  auto w = TextFile::Open("EVENTS.TMP", OpenMode::Write);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 90000; ++i) ASSERT_TRUE(w->Write(line));
+  ASSERT_TRUE(w->Close());
+  EXPECT_EQ(std::filesystem::file_size("EVENTS.TMP"), 90000 * (line.size() + 1));
+
+  auto r = TextFile::Open("EVENTS.TMP", OpenMode::Read);
+  ASSERT_NE(r, nullptr);
+  std::string got;
+  int count = 0;
+  while (r->ReadLine(got, 256)) {
+    if (got != line) FAIL() << "line " << count << ": " << got;
+    ++count;
+  }
+  EXPECT_EQ(count, 90000);
+  // Generous even for a sanitizer build; a quadratic read would take minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(TextFileTest, ReplaceFileAtomically) {
+  WriteBytes("LASTEVEN.DAT", "old\r\n");
+  ::chmod("LASTEVEN.DAT", 0640);
+  ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n"));
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  ASSERT_TRUE(ReplaceFileAtomically("FRESH.DAT", "x\n"));
+  EXPECT_EQ(ReadBytes("FRESH.DAT"), "x\r\n");
+
+  // The target is a directory: the rename fails and nothing is left behind.
+  std::filesystem::create_directory("BUSY.DAT");
+  std::filesystem::path inner = std::filesystem::path("BUSY.DAT") / "keep";
+  WriteBytes(inner.string(), "k");
+  EXPECT_FALSE(ReplaceFileAtomically("BUSY.DAT", "y\n"));
+  EXPECT_TRUE(std::filesystem::is_directory("BUSY.DAT"));
+
+  EXPECT_FALSE(ReplaceFileAtomically("NODIR/X.DAT", "z\n"));
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BUSY.DAT", "FRESH.DAT", "LASTEVEN.DAT"}));
+}
+
+TEST_F(TextFileTest, DeleteFile) {
+  WriteBytes("ZVWAIT.SEM", "");
+  EXPECT_TRUE(DeleteFile("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(DeleteFile("ZVWAIT.SEM"));
+  std::filesystem::create_directory("DIR.SEM");
+  EXPECT_FALSE(DeleteFile("DIR.SEM"));
+}
+
+TEST_F(TextFileTest, FindFirstFileMatchesDosWildcards) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string pattern;
+    std::optional<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", {}, "ZVABORT.*", std::nullopt},
+      {"any extension", {"ZVABORT.12"}, "ZVABORT.*", "ZVABORT.12"},
+      {"no extension matches .*", {"ZVABORT"}, "ZVABORT.*", "ZVABORT"},
+      {"case ignored, name as on disk", {"zvabort.12"}, "ZVABORT.*", "zvabort.12"},
+      {"first in upper-cased order", {"ZVABORT.2", "zvabort.10", "ZVABORT.1"}, "ZVABORT.*", "ZVABORT.1"},
+      {"case tie broken by bytes", {"zvabort.1", "ZVABORT.1"}, "ZVABORT.*", "ZVABORT.1"},
+      {"longer name is another file", {"ZVABORTX.1"}, "ZVABORT.*", std::nullopt},
+      {"shorter name is another file", {"ZVABOR.1"}, "ZVABORT.*", std::nullopt},
+      {"two dots is no DOS name", {"ZVABORT.1.BAK"}, "ZVABORT.*", std::nullopt},
+      {"dotfiles are hidden", {".ZVABORT.1"}, "*.*", std::nullopt},
+      {"question mark is one character", {"A1.TXT", "A12.TXT"}, "A?.TXT", "A1.TXT"},
+      {"trailing question marks pad", {"A.TXT"}, "A??.TXT", "A.TXT"},
+      {"star fills the rest of its part", {"ABC.TXT"}, "A*X.TXT", "ABC.TXT"},
+      {"no dot in pattern wants no extension", {"ZVWAIT.SEM", "ZVWAIT"}, "ZVWAIT", "ZVWAIT"},
+      {"exact name", {"ZVWAIT.SEM"}, "zvwait.sem", "ZVWAIT.SEM"},
+      {"path in pattern not searched", {"ZVWAIT.SEM"}, "./ZVWAIT.SEM", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir sub;
+    for (const auto& f : c.files) WriteBytes(f, "");
+    EXPECT_EQ(FindFirstFile(c.pattern), c.found);
+  }
+}
+
+TEST_F(TextFileTest, FindFirstFileSkipsDirectories) {
+  std::filesystem::create_directory("ZVABORT.1");
+  EXPECT_EQ(FindFirstFile("ZVABORT.*"), std::nullopt);
+  WriteBytes("ZVABORT.5", "");
+  EXPECT_EQ(FindFirstFile("ZVABORT.*"), "ZVABORT.5");
+  std::filesystem::create_symlink("ZVABORT.1", "ZVABORT.0");  // a link to the directory
+  EXPECT_EQ(FindFirstFile("ZVABORT.*"), "ZVABORT.5");
+}
+
+TEST_F(TextFileTest, FullPath) {
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    std::string path;
+    size_t size;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"/var/log", 80, "/var/log"},
+      {"\\var\\log\\", 80, "/var/log"},
+      {"/a/./b/../c", 80, "/a/c"},
+      {"/a//b", 80, "/a/b"},
+      {"/", 80, "/"},
+      {"/..", 80, std::nullopt},
+      {"/a/../..", 80, std::nullopt},
+      {"logs", 4096, cwd + "/logs"},
+      {".\\logs\\..\\x", 4096, cwd + "/x"},
+      {"", 4096, cwd},
+      {"/abc", 5, "/abc"},  // four characters and the terminator fit
+      {"/abcd", 5, std::nullopt},
+      {"/not/there/at/all", 80, "/not/there/at/all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FullPath(c.path, c.size), c.want);
+  }
+  // Climbing out of the current directory is fine up to the root.
+  size_t depth = std::count(cwd.begin(), cwd.end(), '/');
+  std::string up;
+  for (size_t i = 0; i < depth; ++i) up += "../";
+  EXPECT_EQ(FullPath(up, 80), "/");
+  EXPECT_EQ(FullPath(up + "..", 80), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zv
