@@ -1,0 +1,170 @@
+#include "run/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::Exists;
+using testing::FakeWorld;
+using testing::ProcessEnded;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+constexpr char kSettings[] =
+    "Logging = N\nLogDirectory = none\n"
+    "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
+
+class DriverTest : public FakeWorld {
+ protected:
+  void SetUp() override {
+    WriteBytes("ZVTIMER.INI", kSettings);
+    // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
+    WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
+  }
+  // Runs the timer until it ends; the exit code.
+  int Run() {
+    try {
+      RunTimer();
+    } catch (const ProcessEnded& ended) {
+      return ended.code;
+    }
+  }
+  std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
+  // Types `keys` when the timer has slept `afterTicks` ticks.
+  void TypeAt(int64_t afterTicks, std::vector<int> keys) {
+    ticks.at.emplace_back(afterTicks, [this, keys] {
+      for (int k : keys) backend.typed.push_back(k);
+    });
+  }
+};
+
+TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(LastNotice(), " ** User abort ** ");
+  EXPECT_EQ(ticks.slept, 36);  // handled in the first pass, before its pause
+  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists("EVENTS.TMP"));
+  EXPECT_FALSE(Exists("NEXTEVEN.DAT"));
+  EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+  EXPECT_EQ(CellAt(27, 5).ch, U' ');  // the screen was given back
+}
+
+TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
+  bool seen = false;
+  ticks.at.emplace_back(5, [&] { seen = Exists("ZVWAIT.SEM") && ReadBytes("ZVWAIT.SEM").empty(); });
+  TypeAt(40, {27});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(DriverTest, AssignedFunctionKeyEndsWithItsErrorlevel) {
+  backend.TypeExtended(0x44);  // F10
+  EXPECT_EQ(Run(), 250);
+  EXPECT_EQ(LastNotice(), " ** Function key abort <F10> ** ");
+  EXPECT_EQ(ticks.slept, 18);
+}
+
+TEST_F(DriverTest, UnassignedKeysAndLookalikeCharactersDoNothingOnePerPass) {
+  // F2 is not assigned; ';' and Ctrl-R share their codes with F1 and Alt-E.
+  backend.TypeExtended(0x3C);
+  backend.typed.push_back(';');
+  backend.typed.push_back(18);
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(ticks.slept, 3 * 18 + 36);  // ESC came in the fourth pass
+  EXPECT_EQ(backend.notices.size(), 1u);
+}
+
+TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
+  clock.Set(2026, 3, 11, 6, 29, 58);
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(LastNotice(), " ** Event abort ** ");
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT").substr(ReadBytes("LASTEVEN.DAT").find(' ')),
+            " 120 N Daily backup\r\n");
+  EXPECT_EQ(clock.now.hour, 6);
+  EXPECT_EQ(clock.now.minute, 30);
+  EXPECT_LE(clock.now.second, 2);
+}
+
+TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
+  clock.Set(2026, 3, 11, 6, 30, 0);
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+
+  WriteBytes("ZVABORT.7", "");
+  clock.Set(2026, 3, 11, 6, 30, 0);
+  EXPECT_EQ(Run(), 120);
+  EXPECT_TRUE(Exists("ZVABORT.7"));  // it ends the next run
+
+  clock.Set(2026, 3, 11, 5, 50, 0);
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(LastNotice(), " ** Semaphore abort (errorlevel 7) ** ");
+  EXPECT_FALSE(Exists("ZVABORT.7"));
+}
+
+TEST_F(DriverTest, ForcedEventMissedWhileNoTimerRanIsCaughtUpAtTheFirstPass) {
+  WriteBytes("ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n");
+  // The last event was yesterday's clean-up; today's ran while no timer did.
+  const int64_t yesterday0400 = [&] {
+    DosDateTime t = clock.now;
+    t.day = 10, t.dayOfWeek = 2, t.hour = 4, t.minute = 0, t.second = 0;
+    return ClockValue(t, PrepareTimeZone());
+  }();
+  WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 130 Y Clean-up\r\n");
+  EXPECT_EQ(Run(), 130);
+  EXPECT_EQ(ticks.slept, 18);
+  const std::string record = ReadBytes("LASTEVEN.DAT");
+  EXPECT_EQ(record.substr(record.find(' ')), " 130 Y Clean-up\r\n");
+  EXPECT_NE(record, std::to_string(yesterday0400) + " 130 Y Clean-up\r\n");
+}
+
+TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
+  struct Case {
+    const char* settings;
+    const char* schedule;
+    const char* message;
+  } cases[] = {
+      {nullptr, "******* 06:30 120 N x\n", " Error: Could not open ZVTIMER.INI "},
+      {kSettings, nullptr, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP "},
+      {kSettings, "******* 6:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
+      {kSettings, "------- 06:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
+  };
+  for (const Case& c : cases) {
+    std::remove("ZVTIMER.INI");
+    std::remove("ZVTIMER.CFG");
+    if (c.settings) WriteBytes("ZVTIMER.INI", c.settings);
+    if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
+    // Working files of an earlier run go too.
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"}) WriteBytes(name, "old\r\n");
+    backend.notices.clear();
+    ticks.slept = 0;
+    EXPECT_EQ(Run(), 1) << c.message;
+    EXPECT_EQ(LastNotice(), c.message);
+    EXPECT_EQ(ticks.slept, 36);
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      EXPECT_FALSE(Exists(name)) << name << " after " << c.message;
+  }
+}
+
+TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
+  struct Case {
+    const char* token;
+    int code;
+  } cases[] = {{"300", 44}, {"-5", 251}, {"000", 0}, {"1", 1}};
+  for (const Case& c : cases) {
+    WriteBytes("ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
+    clock.Set(2026, 3, 11, 6, 30, 0);
+    EXPECT_EQ(Run(), c.code) << c.token;
+    EXPECT_EQ(LastNotice(), " ** Event abort ** ");
+  }
+}
+
+}  // namespace
+}  // namespace zv

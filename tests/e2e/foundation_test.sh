@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The main window in a real terminal, and every way out leaves the terminal
+# as it was.
+source "$(dirname "$0")/lib.sh"
+
+dir=$(new_dir esc)
+start "$dir"
+check "title on row 5 at column 27" wait_for_text "Zorvane Event timer v1.1" 5
+check "title position" test "$(at 5 27 26)" = " Zorvane Event timer v1.1 "
+check "abort hint on row 18" test "$(at 18 12 16)" = " <ESC> to abort "
+check "help hint on row 18" test "$(at 18 52 18)" = " <Alt-H> for help "
+label=$(date +'%-d %b %H:%M')
+clock=$(at 5 56 14)
+check "clock shows the date label ($clock)" grep -qF -- "$label" <<<"$clock"
+check "frame corner" test "$(at 5 10 1)" = "╔"
+keys Escape
+check "ESC shows the user abort message" wait_for_text "** User abort **" 3
+wait_for_file "$dir/rc" 5
+check "ESC exits with 2" test "$(cat "$dir/rc")" = 2
+check "screen blank after exit" test -z "$(screen | tr -d ' \n')"
+check "terminal modes restored after ESC" cmp -s "$dir/stty.before" "$dir/stty.after"
+
+for sig in TERM INT HUP; do
+  dir=$(new_dir "sig$sig")
+  start "$dir"
+  wait_for_text "Zorvane Event timer" 5
+  kill -s "$sig" "$(cat "$dir/pid")"
+  wait_for_file "$dir/rc" 5
+  check "SIG$sig ends the run by the signal" test "$(cat "$dir/rc")" -gt 128
+  check "terminal modes restored after SIG$sig" cmp -s "$dir/stty.before" "$dir/stty.after"
+  check "SIG$sig leaves the working files behind" test -f "$dir/ZVWAIT.SEM"
+done
+
+dir=$(new_dir ctrlc)
+start "$dir"
+wait_for_text "Zorvane Event timer" 5
+keys C-c
+wait_for_file "$dir/rc" 5
+check "Ctrl-C ends the run" test "$(cat "$dir/rc")" -gt 128
+check "terminal modes restored after Ctrl-C" cmp -s "$dir/stty.before" "$dir/stty.after"
+
+finish

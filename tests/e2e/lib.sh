@@ -1,0 +1,104 @@
+# Helpers for end-to-end tests: the built program in a real terminal (a tmux
+# pane of 80x25 on a private server), driven with send-keys and read with
+# capture-pane.
+set -u
+
+ZV=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+SOCK="zve2e-$$"
+WORK=$(mktemp -d /tmp/zve2e.XXXXXX)
+FAILS=0
+export LC_ALL=C.UTF-8
+
+tmx() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
+
+cleanup() {
+  tmx kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILS=$((FAILS + 1))
+}
+
+check() {  # check "what" command...
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+# A fresh scratch directory with example settings and a schedule.
+new_dir() {
+  local dir="$WORK/$1"
+  mkdir -p "$dir"
+  cat > "$dir/ZVTIMER.INI" <<'INI'
+Logging = N
+LogDirectory = none
+F1 = 150
+F2 = 0
+F3 = 0
+F4 = 0
+F5 = 0
+F6 = 0
+F7 = 0
+F8 = 0
+F9 = 0
+F10 = 200
+INI
+  printf '******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
+  echo "$dir"
+}
+
+# start DIR [prefix...]: runs the timer in DIR in a new 80x25 pane; the
+# pane's shell records stty before and after and the exit code in DIR/rc.
+start() {
+  local dir=$1
+  shift
+  rm -f "$dir/rc" "$dir/pid"
+  cat > "$dir/run.sh" <<RUN
+cd "$dir"
+stty -a > stty.before
+sh -c 'echo \$\$ > pid; exec "\$@"' sh $* "$ZV"
+echo \$? > rc
+stty -a > stty.after
+exec sleep 600
+RUN
+  tmx kill-server >/dev/null 2>&1
+  tmx new-session -d -x 80 -y 25 "sh $dir/run.sh"
+  wait_for_file "$dir/pid" 5
+}
+
+wait_for_file() {  # wait_for_file PATH SECONDS
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+screen() { tmx capture-pane -p; }
+# row N (1-based) of the screen
+row() { screen | sed -n "${1}p"; }
+# text at column C (1-based) of row N, LEN characters
+at() { row "$1" | cut -c"$2"-$(($2 + $3 - 1)); }
+
+wait_for_text() {  # wait_for_text TEXT SECONDS
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+keys() { tmx send-keys "$@"; }
+
+finish() {
+  if [ "$FAILS" -ne 0 ]; then
+    echo "$FAILS check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
