@@ -1,0 +1,127 @@
+#include "schedule/event_line.h"
+
+#include <limits>
+
+#include "support/console/utf8.h"
+
+namespace zv {
+
+bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+namespace {
+
+bool IsCLibrarySpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next token at or after `pos`: separators in front are skipped, and a
+// token ends at a separator or at the line end. `pos` moves behind it.
+std::string_view NextToken(std::string_view line, size_t& pos) {
+  while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
+  size_t start = pos;
+  while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
+  return line.substr(start, pos - start);
+}
+
+// The longest head of `text` of at most `bytes` bytes that does not end
+// inside a UTF-8 sequence.
+std::string_view HeadWithinBytes(std::string_view text, size_t bytes) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t len = Utf8SequenceLength(text.substr(pos));
+    if (len == 0) len = 1;
+    if (pos + len > bytes) break;
+    pos += len;
+  }
+  return text.substr(0, pos);
+}
+
+std::string_view WithoutLineEnd(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseLeadingNumber(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size() && IsCLibrarySpace(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return std::nullopt;
+  // Accumulate on the negative side, which reaches one further than the
+  // positive one, and stop at the limit rather than overflow.
+  constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+  int64_t value = 0;
+  bool clipped = false;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    int digit = text[pos] - '0';
+    if (clipped) continue;
+    if (value < (lowest + digit) / 10) {
+      clipped = true;
+      continue;
+    }
+    value = value * 10 - digit;
+  }
+  if (clipped) return negative ? lowest : std::numeric_limits<int64_t>::max();
+  if (negative) return value;
+  return value == lowest ? std::numeric_limits<int64_t>::max() : -value;
+}
+
+int64_t LeadingNumberOrZero(std::string_view text) { return ParseLeadingNumber(text).value_or(0); }
+
+int16_t WrapTo16Bits(int64_t value) {
+  // Conversion to a narrower signed type is modular since C++20.
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
+}
+
+std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken,
+                             std::string_view forcedFlag, std::string_view subject) {
+  std::string line = std::to_string(eventTime);
+  line += ' ';
+  line += errorlevelToken;
+  line += ' ';
+  line += forcedFlag;
+  line += ' ';
+  subject = Utf8Head(subject, MAX_SUBJECT);
+  // A line longer than the readers take would come back to them as two
+  // lines, the second of them a bogus event.
+  size_t room = MAX_LINE - 1 > line.size() ? MAX_LINE - 1 - line.size() : 0;
+  if (subject.size() > room) subject = HeadWithinBytes(subject, room);
+  line += subject;
+  line += '\n';
+  return line;
+}
+
+EventFields SplitEventLine(std::string_view line) {
+  EventFields fields;
+  size_t pos = 0;
+  fields.eventTime = LeadingNumberOrZero(NextToken(line, pos));
+  fields.errorlevel = WrapTo16Bits(LeadingNumberOrZero(NextToken(line, pos)));
+  fields.forcedFlag = std::string(NextToken(line, pos));
+  if (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
+  fields.subject = std::string(WithoutLineEnd(line.substr(pos)));
+  return fields;
+}
+
+SelectionFields SplitForSelection(std::string_view line) {
+  SelectionFields fields;
+  size_t pos = 0;
+  fields.eventTime = LeadingNumberOrZero(NextToken(line, pos));
+  NextToken(line, pos);
+  fields.forcedFlag = NextToken(line, pos);
+  return fields;
+}
+
+bool IsUnforcedForSelection(std::string_view forcedFlag) {
+  return !forcedFlag.empty() && (forcedFlag[0] == 'N' || forcedFlag[0] == 'n');
+}
+
+bool IsShownAsForced(std::string_view forcedFlag) {
+  return !forcedFlag.empty() && (forcedFlag[0] == 'Y' || forcedFlag[0] == 'y');
+}
+
+}  // namespace zv

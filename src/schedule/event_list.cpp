@@ -1,0 +1,86 @@
+#include "schedule/event_list.h"
+
+#include "schedule/event_line.h"
+#include "schedule/schedule.h"
+#include "support/dos/clock.h"
+#include "support/dos/text_file.h"
+
+namespace zv {
+
+namespace {
+
+// The schedule lines of ZVTIMER.CFG in file order. The file is read once and
+// not once per day: it is the same file for every day of the window, and
+// reading it nine times would only cost time.
+bool ReadScheduleEntries(std::vector<ScheduleEntry>& entries) {
+  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+  if (!file) return false;
+  std::string line;
+  while (file->ReadLine(line, MAX_LINE + 1) && !file->Eof())
+    if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
+  file->Close();
+  return true;
+}
+
+}  // namespace
+
+int WeekdayOfOffset(int todayWeekday, int dayOffset) {
+  int w = todayWeekday + dayOffset;
+  if (w < 0) w += 7;
+  if (w > 6) w -= 7;
+  return w;
+}
+
+int MaskPosition(int weekday) { return weekday == 0 ? 6 : weekday - 1; }
+
+int64_t ComputeEventTime(int64_t midnight, int16_t dayOffset, int16_t hour, int16_t minute) {
+  // The 16-bit terms cannot overflow 64 bits; only the clock value itself
+  // could, so that sum wraps rather than trap.
+  int64_t offset = int64_t{dayOffset} * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60;
+  return static_cast<int64_t>(static_cast<uint64_t>(midnight) + static_cast<uint64_t>(offset));
+}
+
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, int todayWeekday,
+                           int64_t midnight) {
+  std::string list;
+  for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
+    size_t p = static_cast<size_t>(MaskPosition(WeekdayOfOffset(todayWeekday, d)));
+    for (const ScheduleEntry& e : entries) {
+      if (p >= e.dayMask.size() || e.dayMask[p] != '*') continue;
+      list += ComposeEventLine(ComputeEventTime(midnight, static_cast<int16_t>(d), e.hour, e.minute),
+                               e.errorlevelToken, e.forcedFlag, e.subject);
+    }
+  }
+  return list;
+}
+
+int ExpandEventList() {
+  if (!TextFile::Open(SCHEDULE_FILE, OpenMode::Read)) return 5;
+  if (ValidateSchedule() != 0) {
+    DeleteFile(EVENT_LIST_FILE);
+    return SCHEDULE_INVALID;
+  }
+  std::vector<ScheduleEntry> entries;
+  if (!ReadScheduleEntries(entries)) return 5;
+
+  // One reading gives both the weekday and the start of today, so that a
+  // start just before midnight cannot mix two days.
+  DosDateTime today = ReadDateTime();
+  int64_t now = ClockValue(today, PrepareTimeZone());
+  int64_t midnight = now - (int64_t{today.hour} * 3600 + int64_t{today.minute} * 60 + today.second);
+
+  std::string list = BuildEventList(entries, today.dayOfWeek, midnight);
+  if (list.empty()) {
+    // Nothing to wait for: every mask is "-".
+    DeleteFile(EVENT_LIST_FILE);
+    return SCHEDULE_INVALID;
+  }
+  DeleteFile(EVENT_LIST_FILE);
+  auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write);
+  if (!out) return 5;
+  bool written = out->Write(list);
+  if (!out->Close() || !written) return 5;
+  return 0;
+}
+
+}  // namespace zv

@@ -1,0 +1,90 @@
+#include "schedule/next_event.h"
+
+#include "schedule/event_line.h"
+#include "schedule/schedule.h"
+#include "screen/main_window.h"
+#include "support/dos/clock.h"
+#include "support/dos/text_file.h"
+
+namespace zv {
+
+namespace {
+
+// Set once by the announcement; the due check records it unchanged.
+std::string keptNextEventLine;
+
+std::optional<std::string> ReadFirstLine(const char* name) {
+  auto file = TextFile::Open(name, OpenMode::Read);
+  if (!file) return std::nullopt;
+  std::string line;
+  bool got = file->ReadLine(line, MAX_LINE + 1);
+  file->Close();
+  if (!got) return std::string();
+  return line;
+}
+
+}  // namespace
+
+const std::string& KeptNextEventLine() { return keptNextEventLine; }
+
+int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t now) {
+  if (!lastEventLine) return now;
+  std::optional<int64_t> last = ParseLeadingNumber(*lastEventLine);
+  if (!last || *last > now) return now;
+  return *last;
+}
+
+bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t now) {
+  SelectionFields fields = SplitForSelection(line);
+  if (fields.eventTime <= referenceTime) return false;
+  return !(IsUnforcedForSelection(fields.forcedFlag) && fields.eventTime <= now);
+}
+
+int SelectNextEvent() {
+  int64_t now = ReadClock();
+  int64_t reference = ReferenceTime(ReadFirstLine(LAST_EVENT_FILE), now);
+
+  auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
+  if (!list) return 5;
+  std::string line;
+  std::optional<std::string> choice;
+  while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof()) {
+    // With no line qualifying the last line stands as the choice.
+    choice = line;
+    if (QualifiesAsNextEvent(line, reference, now)) break;
+  }
+  list->Close();
+  // An empty list leaves nothing to wait for.
+  if (!choice) return 5;
+
+  DeleteFile(NEXT_EVENT_FILE);
+  auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write);
+  if (!out) return 5;
+  bool written = out->Write(*choice);
+  if (!out->Close() || !written) return 5;
+  return 0;
+}
+
+std::string NextEventRowText(std::string_view line) {
+  EventFields fields = SplitEventLine(line);
+  DosDateTime when = ClockValueToLocal(fields.eventTime, PrepareTimeZone());
+  std::string text = " Next event: ";
+  text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
+  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
+  return text;
+}
+
+std::string SubjectRowText(std::string_view line) {
+  return " Subject: " + SplitEventLine(line).subject + " ";
+}
+
+int AnnounceNextEvent() {
+  std::optional<std::string> line = ReadFirstLine(NEXT_EVENT_FILE);
+  if (!line || line->empty()) return 5;
+  keptNextEventLine = *line;
+  ShowNextEventRow(NextEventRowText(keptNextEventLine));
+  ShowSubjectRow(SubjectRowText(keptNextEventLine));
+  return 0;
+}
+
+}  // namespace zv
