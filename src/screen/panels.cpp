@@ -1,11 +1,251 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "screen/panels.h"
+
+#include <array>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schedule/event_line.h"
+#include "screen/main_window.h"
+#include "settings/settings.h"
+#include "support/console/console.h"
+#include "support/console/utf8.h"
+#include "support/dos/clock.h"
+#include "support/dos/text_file.h"
+#include "support/tick_timer.h"
 
 namespace zv {
-void ShowLastEventPanel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowFunctionKeysPanel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ShowAltKeysPanel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+constexpr int kBlue = 1, kLightGrey = 7;
+
+constexpr char kShadowChar = '\xDB';
+constexpr char kHint[] = " Press any key ";
+constexpr char kNoLastEvent[] = " No last event information available ";
+constexpr char kShorteningSuffix[] = " ";
+constexpr size_t kLastEventLimit = 50;
+constexpr char kSettingsFile[] = "ZVTIMER.INI";
+// Each key text has three columns; a longer one ends in this mark (a
+// right-pointing double angle) in the third, so that the five lines keep
+// their layout and the operator still sees that the value is out of range.
+constexpr size_t kKeyTextWidth = 3;
+constexpr char kCutMark = '\xAF';
+
+// One module-level copy of the whole screen: only one panel is ever open.
+ScreenCells saveArea;
+
+// Where a panel lies, in screen coordinates. The shadow window is one column
+// left of the box window and one row lower; both are a column wider and a row
+// taller than what is drawn in them, so that the CR LF ending each row
+// neither wraps nor scrolls.
+struct PanelGeometry {
+  int boxLeft, boxTop;  // the box window's top-left corner
+  int width, height;    // of the box as drawn
+  const char* title;
+  int titleCol;  // in the top border, relative to the box window
+};
+
+constexpr PanelGeometry kLastEvent{13, 11, 56, 5, " Last Event ", 25};
+constexpr PanelGeometry kFunctionKeys{39, 7, 30, 9, " Function keys ", 8};
+constexpr PanelGeometry kAltKeys{39, 9, 30, 7, " Alt keys ", 10};
+
+// The content windows of the two panels that write more than one line.
+constexpr int kContentLeft = 42, kContentRight = 69, kContentBottom = 16;
+constexpr int kFunctionKeysContentTop = 9;
+constexpr int kAltKeysContentTop = 10;
+
+void SetBoxWindow(const PanelGeometry& g) {
+  SetWindow(g.boxLeft, g.boxTop, g.boxLeft + g.width, g.boxTop + g.height);
+  SetTextColor(kBlue);
+  SetBackground(kLightGrey);
+}
+
+std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+// Saves the screen and draws shadow, box, title and hint.
+void OpenPanel(const PanelGeometry& g) {
+  SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
+
+  // The background stays the main window's blue, so the block characters
+  // make solid blue cells.
+  SetWindow(g.boxLeft - 1, g.boxTop + 1, g.boxLeft - 1 + g.width, g.boxTop + g.height + 1);
+  SetTextColor(kBlue);
+  for (int row = 1; row < g.height; ++row) ConsoleWrite(std::string(1, kShadowChar) + "\r\n");
+  ConsoleWrite(Repeat(kShadowChar, g.width) + "\r\n");
+
+  SetBoxWindow(g);
+  const int inner = g.width - 2;
+  ConsoleWrite("\xC9" + Repeat('\xCD', inner) + "\xBB\r\n");
+  for (int row = 2; row < g.height; ++row) ConsoleWrite("\xBA" + Repeat(' ', inner) + "\xBA\r\n");
+  ConsoleWrite("\xC8" + Repeat('\xCD', inner) + "\xBC\r\n");
+
+  SetTextColor(kBlue);
+  GotoXY(g.titleCol, 1);
+  ConsoleWrite(g.title);
+  GotoXY(3, g.height);
+  ConsoleWrite(kHint);
+}
+
+// Waits for a key or about five seconds, consumes the key whole, and gives
+// the main window back as it was.
+void ClosePanel(const PanelGeometry& g) {
+  GotoXY(3, g.height);
+
+  TickTimer timer;
+  StartTickTimer(timer, SecondsToTicks(5));
+  // Sleep between checks (the sleep ends at once when a key arrives) rather
+  // than spin on the tick count.
+  while (!KeyWaiting() && !TickTimerExpired(timer))
+    CurrentTickSource().Sleep(TickTimerRemaining(timer), /*wakeOnKey=*/true);
+  if (KeyWaiting()) {
+    // An extended key is a 0 and its scan code; leaving the scan code would
+    // hand the run loop a key nobody pressed (';' for F1).
+    if (ReadKey() == 0) ReadKey();
+  }
+
+  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
+  RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
+
+  SetWindow(10, 5, 72, 19);
+  SetBackground(kBlue);
+  SetTextColor(kLightGrey);
+  GotoXY(3, 14);
+}
+
+bool IsDecimalToken(std::string_view token) {
+  if (!token.empty() && (token.front() == '-' || token.front() == '+')) token.remove_prefix(1);
+  if (token.empty()) return false;
+  for (char c : token)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The blank-separated tokens of the line, in order, up to `count`.
+std::vector<std::string_view> LeadingTokens(std::string_view line, size_t count) {
+  std::vector<std::string_view> tokens;
+  size_t pos = 0;
+  while (tokens.size() < count) {
+    while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
+    size_t start = pos;
+    while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
+    if (pos == start) break;
+    tokens.push_back(line.substr(start, pos - start));
+  }
+  return tokens;
+}
+
+// The record as the due check writes it, or nothing when the line lacks a
+// numeric event time, a numeric errorlevel, a flag or a subject: showing
+// zeros and blanks as if they were an event would mislead the operator.
+std::optional<EventFields> SplitLastEventLine(std::string_view line) {
+  std::vector<std::string_view> tokens = LeadingTokens(line, 3);
+  if (tokens.size() < 3 || !IsDecimalToken(tokens[0]) || !IsDecimalToken(tokens[1])) return std::nullopt;
+  EventFields fields = SplitEventLine(line);
+  if (fields.subject.empty()) return std::nullopt;
+  return fields;
+}
+
+std::string LastEventText(const EventFields& fields) {
+  DosDateTime when = ClockValueToLocal(fields.eventTime, PrepareTimeZone());
+  std::string text = " ";
+  text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
+  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
+  text += fields.subject;
+  text += ' ';
+  if (Utf8Length(text) > kLastEventLimit) {
+    text = std::string(Utf8Head(text, kLastEventLimit));
+    text += kShorteningSuffix;
+  }
+  return text;
+}
+
+std::string FunctionKeyText(int16_t value) {
+  if (value == NOT_ASSIGNED) return " ";
+  std::string text = std::to_string(value);
+  if (text.size() > kKeyTextWidth) {
+    text.resize(kKeyTextWidth - 1);
+    text += kCutMark;
+  }
+  return text;
+}
+
+std::array<int16_t, 10> ReadFunctionKeys(TextFile& file) {
+  // Only the function-key lines matter here; the other fields of the record
+  // are filled and thrown away. Unmentioned keys stay 0 and show as 0.
+  Settings keys;
+  std::string line;
+  while (file.ReadLine(line, MAX_LINE + 1)) ApplySettingsLine(keys, line);
+  std::array<int16_t, 10> values{};
+  for (size_t i = 0; i < values.size(); ++i) values[i] = keys.F[i];
+  return values;
+}
+
+std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
+  std::string out;
+  for (int i = 0; i < 5; ++i) {
+    std::string left = FunctionKeyText(values[static_cast<size_t>(i)]);
+    std::string right = FunctionKeyText(values[static_cast<size_t>(i + 5)]);
+    char line[64];
+    std::snprintf(line, sizeof line, "F%d  = %-3s      F%-2d = %-3s \r\n", i + 1, left.c_str(), i + 6,
+                  right.c_str());
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace
+
+void ShowLastEventPanel() {
+  StartSupport();
+  OpenPanel(kLastEvent);
+  GotoXY(3, 3);
+  std::optional<EventFields> fields;
+  if (auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read)) {
+    std::string line;
+    if (file->ReadLine(line, MAX_LINE + 1)) fields = SplitLastEventLine(line);
+    file->Close();
+  }
+  if (fields) {
+    // The subject is the operator's text: written as it is, never a format.
+    ConsoleWriteUtf8(LastEventText(*fields));
+  } else {
+    ConsoleWrite(kNoLastEvent);
+  }
+  ClosePanel(kLastEvent);
+}
+
+void ShowFunctionKeysPanel() {
+  StartSupport();
+  // Read afresh each time: the panel shows the file as it is now, not as
+  // the run read it at start.
+  auto file = TextFile::Open(kSettingsFile, OpenMode::Read);
+  if (!file) return;
+  std::array<int16_t, 10> values = ReadFunctionKeys(*file);
+  file->Close();
+
+  OpenPanel(kFunctionKeys);
+  SetWindow(kContentLeft, kFunctionKeysContentTop, kContentRight, kContentBottom);
+  SetTextColor(kBlue);
+  SetBackground(kLightGrey);
+  ConsoleWrite(FunctionKeyLines(values));
+  SetBoxWindow(kFunctionKeys);
+  ClosePanel(kFunctionKeys);
+}
+
+void ShowAltKeysPanel() {
+  StartSupport();
+  OpenPanel(kAltKeys);
+  SetWindow(kContentLeft, kAltKeysContentTop, kContentRight, kContentBottom);
+  SetTextColor(kBlue);
+  SetBackground(kLightGrey);
+  ConsoleWrite("\r\n");
+  ConsoleWrite("Alt-E  = Last event\r\n");
+  ConsoleWrite("Alt-F  = Function keys\r\n");
+  ConsoleWrite("Alt-H  = Help\r\n");
+  SetBoxWindow(kAltKeys);
+  ClosePanel(kAltKeys);
+}
+
 }  // namespace zv
