@@ -1,29 +1,218 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "support/console/console.h"
+
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "support/console/utf8.h"
+#include "support/tick_timer.h"
 
 namespace zv {
-void SetConsoleBackend(ConsoleBackend* backend) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ConsoleReset(uint8_t attr) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void SetWindow(int left, int top, int right, int bottom) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ClearWindow() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void SetTextColor(int color) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void SetBackground(int color) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void GotoXY(int col, int row) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int WhereX() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int WhereY() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-uint8_t CurrentAttribute() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ConsoleWrite(std::string_view cp437) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ConsoleWriteUtf8(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void SaveRect(int left, int top, int right, int bottom, Cell* buffer) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-bool KeyWaiting() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int ReadKey() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ConsoleFlush() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ConsoleNotice(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-const ScreenCells& ScreenContents() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-const Cell& CellAt(int col, int row) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-char32_t Cp437ToUnicode(uint8_t byte) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+struct Window {
+  int left = 1, top = 1, right = SCREEN_COLS, bottom = SCREEN_ROWS;
+};
+
+struct ConsoleState {
+  ScreenCells cells{};
+  Window window;
+  uint8_t attr = 0x07;
+  int col = 1, row = 1;  // the cursor, screen coordinates
+  std::deque<int> keys;
+  ConsoleBackend* backend = nullptr;
+};
+
+ConsoleState state;
+
+bool ValidRect(int left, int top, int right, int bottom) {
+  return 1 <= left && left <= right && right <= SCREEN_COLS && 1 <= top && top <= bottom &&
+         bottom <= SCREEN_ROWS;
+}
+
+Cell& At(int col, int row) { return state.cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
+
+void FillRow(int row, int left, int right, Cell blank) {
+  for (int col = left; col <= right; ++col) At(col, row) = blank;
+}
+
+// One row down; below the last row the window's text moves up instead.
+void LineFeed() {
+  const Window& w = state.window;
+  if (state.row < w.bottom) {
+    ++state.row;
+    return;
+  }
+  for (int row = w.top; row < w.bottom; ++row)
+    for (int col = w.left; col <= w.right; ++col) At(col, row) = At(col, row + 1);
+  FillRow(w.bottom, w.left, w.right, Cell{U' ', state.attr});
+}
+
+void PutChar(char32_t ch) {
+  At(state.col, state.row) = Cell{ch, state.attr};
+  if (state.col < state.window.right) {
+    ++state.col;
+  } else {
+    state.col = state.window.left;
+    LineFeed();
+  }
+}
+
+// The bytes the write acts on instead of showing; false for every other.
+bool Control(unsigned char byte) {
+  switch (byte) {
+    case '\r':
+      state.col = state.window.left;
+      return true;
+    case '\n':
+      LineFeed();
+      return true;
+    case '\a':
+      if (state.backend) state.backend->Beep();
+      return true;
+    case '\b':
+      if (state.col > state.window.left) --state.col;
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t DecodeUtf8(std::string_view seq) {
+  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(seq[i])); };
+  switch (seq.size()) {
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+}  // namespace
+
+std::string NoticeLine(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  std::string line = "zvtimer: ";
+  if (first != std::string_view::npos) line.append(text.substr(first, last - first + 1));
+  // One notice, one line, whatever the text holds.
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  line += '\n';
+  return line;
+}
+
+void SetConsoleBackend(ConsoleBackend* backend) {
+  state.backend = backend;
+  // Keys typed for another backend do not belong to this one.
+  state.keys.clear();
+}
+
+void ConsoleReset(uint8_t attr) {
+  state.cells.fill(Cell{U' ', attr});
+  state.window = Window{};
+  // The blink bit is not taken over as the colour to write in.
+  state.attr = static_cast<uint8_t>(attr & 0x7F);
+  state.col = state.row = 1;
+}
+
+void SetWindow(int left, int top, int right, int bottom) {
+  if (!ValidRect(left, top, right, bottom)) return;
+  state.window = Window{left, top, right, bottom};
+  state.col = left;
+  state.row = top;
+}
+
+void ClearWindow() {
+  const Window& w = state.window;
+  for (int row = w.top; row <= w.bottom; ++row) FillRow(row, w.left, w.right, Cell{U' ', state.attr});
+  state.col = w.left;
+  state.row = w.top;
+}
+
+void SetTextColor(int color) { state.attr = static_cast<uint8_t>((state.attr & 0xF0) | (color & 0x0F)); }
+
+void SetBackground(int color) {
+  state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((color & 0x07) << 4));
+}
+
+void GotoXY(int col, int row) {
+  const Window& w = state.window;
+  if (col < 1 || row < 1 || col > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
+  state.col = w.left + col - 1;
+  state.row = w.top + row - 1;
+}
+
+int WhereX() { return state.col - state.window.left + 1; }
+int WhereY() { return state.row - state.window.top + 1; }
+uint8_t CurrentAttribute() { return state.attr; }
+
+void ConsoleWrite(std::string_view cp437) {
+  for (char c : cp437) {
+    auto byte = static_cast<unsigned char>(c);
+    if (!Control(byte)) PutChar(Cp437ToUnicode(byte));
+  }
+}
+
+void ConsoleWriteUtf8(std::string_view text) {
+  while (!text.empty()) {
+    size_t n = Utf8SequenceLength(text);
+    if (n > 0) {
+      PutChar(DecodeUtf8(text.substr(0, n)));
+      text.remove_prefix(n);
+      continue;
+    }
+    auto byte = static_cast<unsigned char>(text.front());
+    if (!Control(byte)) PutChar(Cp437ToUnicode(byte));
+    text.remove_prefix(1);
+  }
+}
+
+void SaveRect(int left, int top, int right, int bottom, Cell* buffer) {
+  if (!ValidRect(left, top, right, bottom)) return;
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) *buffer++ = At(col, row);
+}
+
+void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer) {
+  if (!ValidRect(left, top, right, bottom)) return;
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col) At(col, row) = *buffer++;
+}
+
+bool KeyWaiting() {
+  if (state.keys.empty() && state.backend) state.backend->PollKeys(state.keys);
+  return !state.keys.empty();
+}
+
+int ReadKey() {
+  while (!KeyWaiting()) CurrentTickSource().Sleep(1, true);
+  int key = state.keys.front();
+  state.keys.pop_front();
+  return key;
+}
+
+void ConsoleFlush() {
+  if (state.backend) state.backend->Present(state.cells, state.col, state.row);
+}
+
+void ConsoleNotice(std::string_view text) {
+  if (state.backend) {
+    state.backend->Notice(text);
+    return;
+  }
+  std::string line = NoticeLine(text);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+const ScreenCells& ScreenContents() { return state.cells; }
+
+const Cell& CellAt(int col, int row) {
+  static const Cell outside{};
+  if (col < 1 || col > SCREEN_COLS || row < 1 || row > SCREEN_ROWS) return outside;
+  return At(col, row);
+}
+
 }  // namespace zv

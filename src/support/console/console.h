@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -71,6 +72,9 @@ int ReadKey();
 // Sends the screen to the backend.
 void ConsoleFlush();
 void ConsoleNotice(std::string_view text);
+// A notice as written to stderr: "zvtimer: ", the text without its outer
+// blanks, and a line end.
+std::string NoticeLine(std::string_view text);
 
 const ScreenCells& ScreenContents();
 const Cell& CellAt(int col, int row);  // screen coordinates from 1

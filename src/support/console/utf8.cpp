@@ -1,11 +1,53 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "support/console/utf8.h"
-#include <cstdio>
-#include <cstdlib>
 
 namespace zv {
-size_t Utf8SequenceLength(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-size_t Utf8Length(std::string_view text) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-std::string_view Utf8Head(std::string_view text, size_t count) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+
+size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length;
+  // The second byte's range is narrower after some leads: that is what
+  // shuts out overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+size_t Utf8Length(std::string_view text) {
+  size_t count = 0;
+  while (!text.empty()) {
+    size_t n = Utf8SequenceLength(text);
+    text.remove_prefix(n ? n : 1);
+    ++count;
+  }
+  return count;
+}
+
+std::string_view Utf8Head(std::string_view text, size_t count) {
+  size_t pos = 0;
+  while (count > 0 && pos < text.size()) {
+    size_t n = Utf8SequenceLength(text.substr(pos));
+    pos += n ? n : 1;
+    --count;
+  }
+  return text.substr(0, pos);
+}
+
 }  // namespace zv

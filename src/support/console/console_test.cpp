@@ -1,0 +1,299 @@
+#include "support/console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::EncodeUtf8;
+using testing::FakeBackend;
+using testing::FakeWorld;
+
+// Only the console and a backend: no other seam is involved.
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() {
+    SetConsoleBackend(&backend);
+    ConsoleReset();
+  }
+  ~ConsoleTest() override { SetConsoleBackend(nullptr); }
+  static std::string RowText(int row, int fromCol, int toCol) {
+    std::string out;
+    for (int col = fromCol; col <= toCol; ++col) out += EncodeUtf8(CellAt(col, row).ch);
+    return out;
+  }
+  // The window-relative cursor as a pair, for short checks.
+  static std::pair<int, int> Cursor() { return {WhereX(), WhereY()}; }
+  FakeBackend backend;
+};
+
+TEST_F(ConsoleTest, ResetBlanksTheScreenInTheGivenAttribute) {
+  ConsoleWrite("junk");
+  ConsoleReset(0x9E);
+  EXPECT_EQ(CellAt(1, 1), (Cell{U' ', 0x9E}));
+  EXPECT_EQ(CellAt(80, 25), (Cell{U' ', 0x9E}));
+  EXPECT_EQ(CurrentAttribute(), 0x1E);  // blink is not taken over
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
+  SetWindow(10, 5, 72, 19);
+  GotoXY(3, 3);
+  const int invalid[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
+                            {5, 1, 4, 25},  {1, 5, 80, 4}};
+  for (const auto& w : invalid) {
+    SetWindow(w[0], w[1], w[2], w[3]);
+    EXPECT_EQ(Cursor(), std::make_pair(3, 3)) << w[0] << "," << w[1] << "," << w[2] << "," << w[3];
+  }
+  ConsoleWrite("X");
+  EXPECT_EQ(CellAt(12, 7).ch, U'X');
+}
+
+TEST_F(ConsoleTest, OneCellWindowIsValid) {
+  SetWindow(80, 25, 80, 25);
+  ConsoleWrite("Z");
+  EXPECT_EQ(CellAt(80, 25).ch, U' ');  // written, then scrolled away at once
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(ConsoleTest, ClearWindowBlanksOnlyTheWindowInTheCurrentColours) {
+  ConsoleReset(0x07);
+  SetWindow(10, 5, 12, 6);
+  SetTextColor(14);
+  SetBackground(9);  // only the low three bits count: blue
+  EXPECT_EQ(CurrentAttribute(), 0x1E);
+  ConsoleWrite("ab");
+  ClearWindow();
+  EXPECT_EQ(CellAt(10, 5), (Cell{U' ', 0x1E}));
+  EXPECT_EQ(CellAt(12, 6), (Cell{U' ', 0x1E}));
+  EXPECT_EQ(CellAt(9, 5), (Cell{U' ', 0x07}));
+  EXPECT_EQ(CellAt(13, 5), (Cell{U' ', 0x07}));
+  EXPECT_EQ(CellAt(10, 7), (Cell{U' ', 0x07}));
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(ConsoleTest, ColoursChangeOnlyTheirOwnBits) {
+  ConsoleReset(0x07);
+  SetBackground(1);
+  SetTextColor(12);
+  EXPECT_EQ(CurrentAttribute(), 0x1C);
+  SetTextColor(7);
+  EXPECT_EQ(CurrentAttribute(), 0x17);
+  SetBackground(0);
+  EXPECT_EQ(CurrentAttribute(), 0x07);
+}
+
+TEST_F(ConsoleTest, GotoOutsideTheWindowIsIgnored) {
+  SetWindow(10, 5, 72, 19);  // 63 x 15
+  GotoXY(63, 15);
+  EXPECT_EQ(Cursor(), std::make_pair(63, 15));
+  const int outside[][2] = {{0, 1}, {1, 0}, {64, 1}, {1, 16}, {-1, -1}};
+  for (const auto& p : outside) {
+    GotoXY(p[0], p[1]);
+    EXPECT_EQ(Cursor(), std::make_pair(63, 15)) << p[0] << "," << p[1];
+  }
+}
+
+TEST_F(ConsoleTest, WriteHandlesCrLfBelAndBackspace) {
+  SetWindow(10, 5, 20, 10);
+  GotoXY(4, 2);
+  ConsoleWrite("ab\r\nc\nd\b\bX\a");
+  EXPECT_EQ(RowText(6, 10, 15), "   ab ");
+  EXPECT_EQ(RowText(7, 10, 11), "c ");
+  EXPECT_EQ(RowText(8, 10, 11), "Xd");  // two columns back, then over 'c''s column
+  EXPECT_EQ(backend.beeps, 1);
+  EXPECT_EQ(Cursor(), std::make_pair(2, 4));
+}
+
+TEST_F(ConsoleTest, BackspaceStopsAtTheFirstColumn) {
+  SetWindow(10, 5, 20, 10);
+  ConsoleWrite("a\b\b\bZ");
+  EXPECT_EQ(CellAt(10, 5).ch, U'Z');
+  EXPECT_EQ(CellAt(9, 5).ch, U' ');
+}
+
+TEST_F(ConsoleTest, LastColumnWrapsAtOnceAndBottomRowScrolls) {
+  SetWindow(10, 5, 13, 7);  // 4 x 3
+  ConsoleWrite("abcd");
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));  // wrapped right after 'd'
+  ConsoleWrite("efgh");
+  ConsoleWrite("ijkl");  // 'l' in the bottom-right cell scrolls at once
+  EXPECT_EQ(Cursor(), std::make_pair(1, 3));
+  EXPECT_EQ(RowText(5, 10, 13), "efgh");
+  EXPECT_EQ(RowText(6, 10, 13), "ijkl");
+  EXPECT_EQ(RowText(7, 10, 13), "    ");
+}
+
+TEST_F(ConsoleTest, ScrollMovesOnlyTheWindowAndBlanksInTheCurrentAttribute) {
+  ConsoleReset(0x07);
+  ConsoleWrite("outside");
+  SetWindow(3, 2, 6, 3);
+  SetBackground(1);
+  ConsoleWrite("top\r\nbot\r\n");  // the last LF scrolls
+  EXPECT_EQ(RowText(1, 1, 7), "outside");
+  EXPECT_EQ(RowText(2, 3, 6), "bot ");
+  EXPECT_EQ(CellAt(3, 3), (Cell{U' ', 0x17}));
+  EXPECT_EQ(CellAt(7, 3), (Cell{U' ', 0x07}));
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+}
+
+TEST_F(ConsoleTest, FrameRowEndingInCrLfInAWiderWindowDoesNotScroll) {
+  // The main window's arrangement: 62 frame characters in a 63-column window.
+  SetWindow(10, 5, 72, 19);
+  const std::string top = "\xC9" + std::string(60, '\xCD') + "\xBB\r\n";
+  for (int i = 0; i < 14; ++i) ConsoleWrite(top);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 15));
+  EXPECT_EQ(CellAt(10, 5).ch, U'╔');
+  EXPECT_EQ(CellAt(11, 5).ch, U'═');
+  EXPECT_EQ(CellAt(71, 5).ch, U'╗');
+  EXPECT_EQ(CellAt(72, 5).ch, U' ');
+}
+
+TEST_F(ConsoleTest, WriteShowsEveryOtherControlByteAsItsGlyph) {
+  ConsoleWrite(std::string("\x01\x1B\x7F\x00\xB0\xDB\xFF", 7));
+  EXPECT_EQ(CellAt(1, 1).ch, U'☺');
+  EXPECT_EQ(CellAt(2, 1).ch, U'←');
+  EXPECT_EQ(CellAt(3, 1).ch, U'⌂');
+  EXPECT_EQ(CellAt(4, 1).ch, U' ');
+  EXPECT_EQ(CellAt(5, 1).ch, U'░');
+  EXPECT_EQ(CellAt(6, 1).ch, U'█');
+  EXPECT_EQ(CellAt(7, 1).ch, U'\u00A0');
+}
+
+TEST_F(ConsoleTest, Utf8WriteTakesValidSequencesWholeAndOtherBytesAsCp437) {
+  // é as UTF-8, then 0xB0 0xDB (not UTF-8: ░█), a cut sequence, CR LF.
+  ConsoleWriteUtf8("\xC3\xA9\xB0\xDB\xE2\x95\r\nA\xF0\x9F\x98\x80");
+  EXPECT_EQ(RowText(1, 1, 5), "é░█Γò");
+  EXPECT_EQ(CellAt(1, 2).ch, U'A');
+  EXPECT_EQ(CellAt(2, 2).ch, U'\U0001F600');
+  EXPECT_EQ(Cursor(), std::make_pair(3, 2));
+}
+
+TEST_F(ConsoleTest, FrameBytesNeedTheCp437Write) {
+  // 0xCD 0xBB is also valid UTF-8 (U+037B): only the code page write keeps
+  // the two frame characters.
+  ConsoleWrite("\xCD\xBB");
+  EXPECT_EQ(RowText(1, 1, 2), "═╗");
+  ConsoleWriteUtf8("\xCD\xBB");
+  EXPECT_EQ(CellAt(3, 1).ch, U'\u037B');
+  EXPECT_EQ(Cursor(), std::make_pair(4, 1));
+}
+
+TEST_F(ConsoleTest, ControlBytesInUtf8TextActAsInTheCp437Write) {
+  GotoXY(5, 3);
+  ConsoleWriteUtf8("x\b\by\a");
+  EXPECT_EQ(CellAt(4, 3).ch, U'y');
+  EXPECT_EQ(backend.beeps, 1);
+}
+
+TEST_F(ConsoleTest, SaveAndRestoreRoundTripARectangle) {
+  SetWindow(5, 5, 8, 6);
+  SetBackground(1);
+  ConsoleWrite("abcdefg");
+  std::vector<Cell> saved(4 * 2);
+  SaveRect(5, 5, 8, 6, saved.data());
+  EXPECT_EQ(saved[0], (Cell{U'a', 0x17}));
+  EXPECT_EQ(saved[4], (Cell{U'e', 0x17}));  // row by row
+  EXPECT_EQ(saved[7], (Cell{U' ', 0x07}));
+  ClearWindow();
+  RestoreRect(5, 5, 8, 6, saved.data());
+  EXPECT_EQ(RowText(5, 5, 8), "abcd");
+  EXPECT_EQ(RowText(6, 5, 8), "efg ");
+}
+
+TEST_F(ConsoleTest, WholeScreenSaveRestoreUndoesAPanel) {
+  ConsoleWrite("main");
+  std::vector<Cell> saved(SCREEN_COLS * SCREEN_ROWS);
+  SaveRect(1, 1, 80, 25, saved.data());
+  const ScreenCells before = ScreenContents();
+  SetWindow(1, 1, 80, 25);
+  SetBackground(7);
+  ClearWindow();
+  RestoreRect(1, 1, 80, 25, saved.data());
+  EXPECT_EQ(ScreenContents(), before);
+}
+
+TEST_F(ConsoleTest, InvalidRectanglesTouchNoBuffer) {
+  std::vector<Cell> buffer(4, Cell{U'q', 0x42});
+  SaveRect(0, 1, 2, 2, buffer.data());
+  SaveRect(1, 1, 81, 1, buffer.data());
+  RestoreRect(2, 1, 1, 1, buffer.data());
+  RestoreRect(1, 25, 1, 26, buffer.data());
+  EXPECT_EQ(buffer[0], (Cell{U'q', 0x42}));
+  EXPECT_EQ(CellAt(1, 1).ch, U' ');
+  EXPECT_EQ(CellAt(1, 25).ch, U' ');
+}
+
+TEST_F(ConsoleTest, KeyWaitingLeavesTheKeyAndExtendedKeysComeInTwoReads) {
+  EXPECT_FALSE(KeyWaiting());
+  backend.typed.push_back(27);
+  backend.TypeExtended(0x3B);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), 27);
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), 0x3B);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+using ConsoleReadKeyTest = FakeWorld;
+
+TEST_F(ConsoleReadKeyTest, ReadKeySleepsTickByTickUntilAKeyComes) {
+  ticks.at.emplace_back(5, [this] { backend.typed.push_back('x'); });
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(ticks.slept, 5);
+}
+
+TEST_F(ConsoleTest, FlushPresentsAndNoticesGoToTheBackend) {
+  ConsoleFlush();
+  EXPECT_EQ(backend.presents, 1);
+  ConsoleNotice(" ** User abort ** ");
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], " ** User abort ** ");
+}
+
+TEST_F(ConsoleTest, WithoutBackendNothingIsShownAndNoKeysCome) {
+  SetConsoleBackend(nullptr);
+  ConsoleWrite("\a");
+  ConsoleFlush();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(backend.beeps, 0);
+  EXPECT_EQ(backend.presents, 0);
+  ::testing::internal::CaptureStderr();
+  ConsoleNotice(" Error: Failed to open LASTEVEN.TMP ");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zvtimer: Error: Failed to open LASTEVEN.TMP\n");
+}
+
+TEST(NoticeLineTest, TrimsOuterBlanksAndKeepsToOneLine) {
+  EXPECT_EQ(NoticeLine("  ** Event abort (errorlevel 120) ** "), "zvtimer: ** Event abort (errorlevel 120) **\n");
+  EXPECT_EQ(NoticeLine("a\nb"), "zvtimer: a b\n");
+  EXPECT_EQ(NoticeLine("   "), "zvtimer: \n");
+}
+
+TEST(Cp437Test, MapsTheWholeCodePage) {
+  struct {
+    uint8_t byte;
+    char32_t ch;
+  } const cases[] = {{0x00, U' '},  {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x1F, U'▼'},
+                     {0x20, U' '},  {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'},
+                     {0x9B, U'¢'},  {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xBA, U'║'},
+                     {0xBB, U'╗'},  {0xBC, U'╝'}, {0xC8, U'╚'}, {0xC9, U'╔'}, {0xCD, U'═'},
+                     {0xDB, U'█'},  {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.ch) << int(c.byte);
+  // Every byte above the control range is a character of its own.
+  std::u32string seen;
+  for (int b = 0x20; b < 256; ++b) {
+    char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(b));
+    EXPECT_EQ(seen.find(ch), std::u32string::npos) << b;
+    seen += ch;
+  }
+}
+
+}  // namespace
+}  // namespace zv
