@@ -1,0 +1,291 @@
+#include "support/console/key_decoder.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zv {
+namespace {
+
+// A code with this bit is an extended key: it goes out as 0, then the scan
+// code in the low byte.
+constexpr int EXT = 0x100;
+
+constexpr int kUp = EXT | 0x48, kDown = EXT | 0x50, kLeft = EXT | 0x4B, kRight = EXT | 0x4D;
+constexpr int kHome = EXT | 0x47, kEnd = EXT | 0x4F, kPgUp = EXT | 0x49, kPgDn = EXT | 0x51;
+constexpr int kIns = EXT | 0x52, kDel = EXT | 0x53;
+constexpr int kF1 = EXT | 0x3B, kF2 = EXT | 0x3C, kF3 = EXT | 0x3D, kF4 = EXT | 0x3E, kF5 = EXT | 0x3F;
+constexpr int kF6 = EXT | 0x40, kF7 = EXT | 0x41, kF8 = EXT | 0x42, kF9 = EXT | 0x43, kF10 = EXT | 0x44;
+constexpr int kF11 = EXT | 0x85, kF12 = EXT | 0x86;
+constexpr int kShiftTab = EXT | 0x0F;
+constexpr int kAltO = EXT | 0x18;
+
+struct Sequence {
+  std::string_view form;  // the sequence after ESC, modifiers taken out
+  int code;
+};
+
+// Sequences are looked up in a normal form: "[" + first parameter + final
+// for CSI (a lone parameter 1 dropped before a letter, so that ESC [1;5P
+// reads as ESC [P; rxvt's ^ $ @ endings read as ~), "O" + final for SS3
+// (its modifier digits dropped), "[[" + letter for the Linux console.
+constexpr Sequence kSequences[] = {
+    {"[A", kUp},      // cursor keys, normal mode (all terminals)
+    {"[B", kDown},
+    {"[C", kRight},
+    {"[D", kLeft},
+    {"OA", kUp},      // cursor keys, application mode (xterm, tmux, screen)
+    {"OB", kDown},
+    {"OC", kRight},
+    {"OD", kLeft},
+    {"[H", kHome},    // xterm Home / End
+    {"[F", kEnd},
+    {"OH", kHome},    // xterm Home / End, application mode
+    {"OF", kEnd},
+    {"[1~", kHome},   // Linux console, tmux, screen Home
+    {"[7~", kHome},   // rxvt Home
+    {"[4~", kEnd},    // Linux console, tmux, screen End
+    {"[8~", kEnd},    // rxvt End
+    {"[2~", kIns},    // Insert (all)
+    {"[3~", kDel},    // Delete (all)
+    {"[5~", kPgUp},   // Page Up (all)
+    {"[6~", kPgDn},   // Page Down (all)
+    {"OP", kF1},      // F1-F4: xterm, tmux, screen (VT100 PF1-PF4)
+    {"OQ", kF2},
+    {"OR", kF3},
+    {"OS", kF4},
+    {"[P", kF1},      // F1-F4 with modifiers in xterm: ESC [1;2P and the like
+    {"[Q", kF2},
+    {"[R", kF3},
+    {"[S", kF4},
+    {"[11~", kF1},    // F1-F4: rxvt, older xterm, putty
+    {"[12~", kF2},
+    {"[13~", kF3},
+    {"[14~", kF4},
+    {"[[A", kF1},     // F1-F5: Linux console
+    {"[[B", kF2},
+    {"[[C", kF3},
+    {"[[D", kF4},
+    {"[[E", kF5},
+    {"[15~", kF5},    // F5-F12 (all but the Linux console's F1-F5)
+    {"[17~", kF6},
+    {"[18~", kF7},
+    {"[19~", kF8},
+    {"[20~", kF9},
+    {"[21~", kF10},
+    {"[23~", kF11},
+    {"[24~", kF12},
+    {"[Z", kShiftTab},  // Shift-Tab (back tab)
+    {"OM", '\r'},       // keypad Enter in application keypad mode
+};
+
+// PC scan codes of the letter keys, which the Alt letters give.
+constexpr std::array<uint8_t, 26> kLetterScan = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A-M
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N-Z
+};
+
+constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
+
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+std::vector<int> Codes(int code) {
+  if (code & EXT) return {0, code & 0xFF};
+  return {code};
+}
+
+std::vector<int> AltLetter(unsigned char letter) {
+  return Codes(EXT | kLetterScan[(letter | 0x20) - 'a']);
+}
+
+std::vector<int> Lookup(std::string_view form) {
+  for (const auto& s : kSequences)
+    if (s.form == form) return Codes(s.code);
+  return {};  // an unknown key is dropped whole
+}
+
+// One step of decoding at the front of the input.
+struct Step {
+  size_t consumed = 0;
+  std::vector<int> codes;
+  bool needMore = false;   // the input ends inside a sequence
+  bool skipRest = false;   // a sequence too long to keep: drop up to its final byte
+};
+
+Step NeedMore(const Step& settled, bool timedOut) {
+  if (timedOut) return settled;
+  Step s;
+  s.needMore = true;
+  return s;
+}
+
+Step Settled(size_t consumed, std::vector<int> codes = {}) {
+  Step s;
+  s.consumed = consumed;
+  s.codes = std::move(codes);
+  return s;
+}
+
+// A CSI sequence whose parameters start at `start`.
+Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
+  if (start >= in.size()) return NeedMore(Settled(in.size()), timedOut);
+  if (in[start] == '[') {  // the Linux console's ESC [ [ letter
+    if (start + 1 >= in.size()) return NeedMore(Settled(in.size()), timedOut);
+    auto f = static_cast<unsigned char>(in[start + 1]);
+    if (!IsFinal(f)) return Settled(start + 1);
+    return Settled(start + 2, Lookup(std::string("[[") + static_cast<char>(f)));
+  }
+  bool plain = true;  // digits and semicolons only
+  for (size_t j = start; j < in.size(); ++j) {
+    auto c = static_cast<unsigned char>(in[j]);
+    if (j - start > kMaxCsi) {
+      Step s = Settled(j);
+      s.skipRest = true;
+      return s;
+    }
+    bool rxvtFinal = c == '$' && plain && j > start;  // rxvt's shifted keys end in '$'
+    if (!IsFinal(c) && !rxvtFinal) {
+      if (c >= 0x20 && c <= 0x3F) {
+        if (!((c >= '0' && c <= '9') || c == ';')) plain = false;
+        continue;
+      }
+      return Settled(j);  // a broken sequence: drop it, decode this byte afresh
+    }
+    if (!plain) return Settled(j + 1);
+    std::string_view params = in.substr(start, j - start);
+    std::string_view first = params.substr(0, params.find(';'));
+    char final = static_cast<char>(c);
+    if ((final == '^' || final == '$' || final == '@') && !first.empty()) final = '~';
+    std::string form = "[";
+    if (final == '~') {
+      form.append(first);
+    } else if (!(first.empty() || first == "1")) {
+      return Settled(j + 1);
+    }
+    form += final;
+    return Settled(j + 1, Lookup(form));
+  }
+  return NeedMore(Settled(in.size()), timedOut);
+}
+
+// An SS3 sequence whose body starts at `start`; `altO` is what the
+// introducer alone means when nothing follows it.
+Step ParseSs3(std::string_view in, size_t start, bool timedOut, std::vector<int> altO) {
+  if (start >= in.size()) return NeedMore(Settled(in.size(), std::move(altO)), timedOut);
+  for (size_t j = start; j < in.size(); ++j) {
+    auto c = static_cast<unsigned char>(in[j]);
+    if (c >= '0' && c <= '9' && j - start < 4) continue;  // modifier digits
+    if (!IsFinal(c)) return Settled(j);
+    return Settled(j + 1, Lookup(std::string("O") + static_cast<char>(c)));
+  }
+  return NeedMore(Settled(in.size()), timedOut);
+}
+
+// A byte with bit 7 set: the start of a UTF-8 character (dropped whole) or
+// a key with the meta bit (an Alt letter); told apart by what follows.
+Step ParseHighByte(std::string_view in, bool timedOut) {
+  auto lead = static_cast<unsigned char>(in[0]);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  const auto meta = [&] {
+    auto key = static_cast<unsigned char>(lead & 0x7F);
+    return Settled(1, IsLetter(key) ? AltLetter(key) : std::vector<int>{});
+  };
+  if (length == 0) return meta();
+  size_t have = 1;
+  for (; have < length && have < in.size(); ++have) {
+    auto c = static_cast<unsigned char>(in[have]);
+    bool ok = have == 1 ? (c >= low && c <= high) : IsContinuation(c);
+    if (!ok) break;
+  }
+  if (have == length) return Settled(length);  // a typed character: no PC key
+  if (have < in.size()) return have == 1 ? meta() : Settled(have);  // broken off
+  // The input ends inside what may still become a character.
+  if (have == 1) return NeedMore(meta(), timedOut);
+  return NeedMore(Settled(have), timedOut);
+}
+
+Step ParseOne(std::string_view in, bool timedOut) {
+  auto b = static_cast<unsigned char>(in[0]);
+  if (b == 0x1B) {
+    if (in.size() < 2) return NeedMore(Settled(1, {27}), timedOut);
+    auto c = static_cast<unsigned char>(in[1]);
+    if (c == '[') return ParseCsi(in, 2, timedOut);
+    if (c == 'O') return ParseSs3(in, 2, timedOut, Codes(kAltO));
+    if (c == 0x1B) {
+      // ESC ESC [ ... and ESC ESC O ...: a special key with Alt, no PC key.
+      if (in.size() < 3) return NeedMore(Settled(1, {27}), timedOut);
+      auto d = static_cast<unsigned char>(in[2]);
+      Step inner;
+      if (d == '[') {
+        inner = ParseCsi(in.substr(1), 2, timedOut);
+      } else if (d == 'O') {
+        inner = ParseSs3(in.substr(1), 2, timedOut, {});
+      } else {
+        return Settled(1, {27});
+      }
+      if (inner.needMore) return inner;
+      inner.consumed += 1;
+      inner.codes.clear();
+      return inner;
+    }
+    if (IsLetter(c)) return Settled(2, AltLetter(c));
+    if (c >= 0x80) return Settled(1);  // Alt with a character that has no PC code
+    return Settled(2);                 // Alt with a digit, sign or control key
+  }
+  if (b == 0x9B) return ParseCsi(in, 1, timedOut);      // 8-bit CSI
+  if (b == 0x8F) return ParseSs3(in, 1, timedOut, {});  // 8-bit SS3
+  if (b == 0x00) return Settled(1, Codes(EXT | 0x03));   // Ctrl-@: never a bare 0
+  if (b == 0x7F || b == 0x08) return Settled(1, {8});
+  if (b < 0x80) return Settled(1, {b});
+  return ParseHighByte(in, timedOut);
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, std::deque<int>& keys) {
+  pending_.append(bytes);
+  Drain(keys, false);
+}
+
+void KeyDecoder::Timeout(std::deque<int>& keys) {
+  Drain(keys, true);
+  skipping_ = false;
+}
+
+void KeyDecoder::Drain(std::deque<int>& keys, bool timedOut) {
+  size_t pos = 0;
+  while (pos < pending_.size()) {
+    if (skipping_) {
+      auto c = static_cast<unsigned char>(pending_[pos]);
+      if (c >= 0x20 && c <= 0x3F) {
+        ++pos;
+        continue;
+      }
+      skipping_ = false;
+      if (IsFinal(c)) ++pos;
+      continue;
+    }
+    Step step = ParseOne(std::string_view(pending_).substr(pos), timedOut);
+    if (step.needMore) break;
+    keys.insert(keys.end(), step.codes.begin(), step.codes.end());
+    pos += step.consumed;
+    if (step.skipRest) skipping_ = true;
+  }
+  pending_.erase(0, pos);
+}
+
+}  // namespace zv
