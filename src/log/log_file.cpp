@@ -1,12 +1,65 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "log/log_file.h"
+
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
+
+#include "screen/main_window.h"
+#include "settings/settings.h"
+#include "support/dos/clock.h"
+#include "support/dos/text_file.h"
 
 namespace zv {
-int OpenLog() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void WriteLogLine(std::string_view message) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void CloseLog() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-std::string FormatLogDateLabel() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+// Open from a successful OpenLog until CloseLog; null otherwise.
+std::unique_ptr<TextFile> logFile;
+
+}  // namespace
+
+std::optional<std::string> LogFilePath(std::string_view logPath) {
+  // The settings keep a drive letter and colon in front of the resolved path
+  // ("X:/dir"); every other LogPath is empty or begins at the root.
+  if (logPath.size() >= 2 && logPath[1] == ':') return std::nullopt;
+  return std::string(logPath) + "/ZVTIMER.LOG";
+}
+
+std::string FormatLogDateLabel() {
+  DosDateTime now = ReadDateTime();
+  char label[80];
+  std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", now.day, MonthAbbreviation(now.month),
+                now.year, now.hour, now.minute, now.second);
+  return label;
+}
+
+int OpenLog() {
+  const Settings& settings = CurrentSettings();
+  if (!settings.LoggingOn) return 0;
+  std::optional<std::string> path = LogFilePath(settings.LogPath);
+  if (!path) return 5;
+  std::unique_ptr<TextFile> file = TextFile::Open(*path, OpenMode::Append);
+  if (!file) return 5;
+  logFile = std::move(file);
+  // Failed writes are passed over: the run does not depend on its log.
+  logFile->Write("** " + FormatLogDateLabel() + "\n");
+  return 0;
+}
+
+void WriteLogLine(std::string_view message) {
+  if (!logFile) return;
+  DosDateTime now = ReadDateTime();
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::string line = stamp;
+  line += message;  // literally: a message is never a format
+  line += '\n';
+  logFile->Write(line);
+}
+
+void CloseLog() {
+  if (!logFile) return;
+  logFile->Write("\n\n");
+  logFile->Close();
+  logFile.reset();
+}
+
 }  // namespace zv

@@ -1,13 +1,73 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "semaphore/semaphores.h"
-#include <cstdio>
-#include <cstdlib>
+
+#include <memory>
+
+#include "log/log_file.h"
+#include "screen/main_window.h"
+#include "support/dos/text_file.h"
+#include "support/tick_timer.h"
 
 namespace zv {
-int CreateWaitSemaphore() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int DeleteWaitSemaphore() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int16_t CheckAbortSemaphore() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int16_t AbortValue() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-const std::string& FoundSemaphoreName() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+constexpr const char* kWaitSemaphore = "ZVWAIT.SEM";
+constexpr int16_t kNoNumber = 999;
+constexpr int16_t kIllegalValue = 3;
+constexpr int32_t kIllegalPause = 18;  // long enough to read the message
+
+int16_t abortValue = kNoNumber;
+std::string foundName;
+
+}  // namespace
+
+int CreateWaitSemaphore() {
+  std::unique_ptr<TextFile> file = TextFile::Open(kWaitSemaphore, OpenMode::ReadWrite);
+  if (!file) return 5;
+  file->Close();
+  return 0;
+}
+
+int DeleteWaitSemaphore() {
+  DeleteFile(kWaitSemaphore);
+  return 0;
+}
+
+int16_t AbortNumberOfName(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return kNoNumber;
+  std::string_view ext = name.substr(dot + 1);
+  size_t i = 0;
+  bool negative = false;
+  if (i < ext.size() && (ext[i] == '+' || ext[i] == '-')) negative = ext[i++] == '-';
+  if (i >= ext.size() || ext[i] < '0' || ext[i] > '9') return kNoNumber;
+  // Another program chooses the name: a long run of digits must neither
+  // overflow nor wrap round into a legal value.
+  int32_t number = 0;
+  for (; i < ext.size() && ext[i] >= '0' && ext[i] <= '9'; ++i)
+    if (number < 100000) number = number * 10 + (ext[i] - '0');
+  if (negative) number = -number;
+  if (number > INT16_MAX) number = INT16_MAX;
+  if (number < INT16_MIN) number = INT16_MIN;
+  return static_cast<int16_t>(number);
+}
+
+int16_t CheckAbortSemaphore() {
+  std::optional<std::string> found = FindFirstFile("ZVABORT.*");
+  if (!found) return NO_SEMAPHORE;
+  foundName = *found;
+  abortValue = AbortNumberOfName(foundName);
+  if (abortValue > 255 || abortValue < 0) {
+    constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
+    WriteLogLine(kIllegal);
+    ShowMessage(kIllegal);
+    PauseTicks(kIllegalPause);
+    abortValue = kIllegalValue;
+  }
+  return abortValue;
+}
+
+int16_t AbortValue() { return abortValue; }
+
+const std::string& FoundSemaphoreName() { return foundName; }
+
 }  // namespace zv

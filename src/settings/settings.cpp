@@ -1,12 +1,204 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "settings/settings.h"
-#include <cstdio>
-#include <cstdlib>
+
+#include <array>
+#include <memory>
+
+#include "run/termination.h"
+#include "support/dos/text_file.h"
 
 namespace zv {
-void LoadSettings() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-void ValidateSettings() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-const Settings& CurrentSettings() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-int16_t FunctionKeyErrorlevel(int n) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+namespace {
+
+Settings settings;
+
+// A line is read in pieces of at most 255 characters, the terminator's place
+// counted in.
+constexpr size_t kLineBuffer = 256;
+// LogPath holds 79 characters and its terminator.
+constexpr size_t kLogPathSize = 80;
+
+constexpr const char* kMissing = " Error in ZVTIMER.INI (required value missing) ";
+constexpr const char* kLoggingWord = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
+constexpr const char* kLogDirectory = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
+constexpr const char* kErrorlevel = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
+
+// What the value readers pass over and stop at: blank, tab, the line end,
+// and the other white space a C reader would take for a blank.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (Lower(text[i]) != Lower(prefix[i])) return false;
+  return true;
+}
+
+// The first word of a value; empty when the value holds only blanks.
+std::string_view FirstWord(std::string_view value) {
+  size_t start = 0;
+  while (start < value.size() && IsBlank(value[start])) ++start;
+  size_t end = start;
+  while (end < value.size() && !IsBlank(value[end])) ++end;
+  return value.substr(start, end - start);
+}
+
+bool BeginsWithYes(const std::string& word) { return !word.empty() && Lower(word[0]) == 'y'; }
+
+bool IsNoneValue(const std::string& directory) { return StartsWithNoCase(directory, "none"); }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The full path of a log directory, or nothing when none can be formed.
+// This system has no drives: "X:\dir" keeps its drive in front of the
+// resolved path, so that the log file cannot be opened there later, while
+// "X:dir" would need the current directory of a drive that does not exist.
+std::optional<std::string> LogDirectoryFullPath(const std::string& directory) {
+  if (directory.size() >= 2 && IsLetter(directory[0]) && directory[1] == ':') {
+    std::string_view rest = std::string_view(directory).substr(2);
+    if (rest.empty() || !IsSeparator(rest[0])) return std::nullopt;
+    std::optional<std::string> path = FullPath(rest, kLogPathSize - 2);
+    if (!path) return std::nullopt;
+    return directory.substr(0, 2) + *path;
+  }
+  return FullPath(directory, kLogPathSize);
+}
+
+}  // namespace
+
+SettingsKeyMatch MatchSettingsKey(std::string_view line) {
+  struct Key {
+    std::string_view name;
+    SettingsKey key;
+    int functionKey;
+  };
+  // F10 before F1: compared over its own two characters, F1 would take it.
+  static constexpr std::array<Key, 12> kKeys = {{
+      {"Logging", SettingsKey::Logging, 0},
+      {"LogDirectory", SettingsKey::LogDirectory, 0},
+      {"F10", SettingsKey::FunctionKey, 10},
+      {"F1", SettingsKey::FunctionKey, 1},
+      {"F2", SettingsKey::FunctionKey, 2},
+      {"F3", SettingsKey::FunctionKey, 3},
+      {"F4", SettingsKey::FunctionKey, 4},
+      {"F5", SettingsKey::FunctionKey, 5},
+      {"F6", SettingsKey::FunctionKey, 6},
+      {"F7", SettingsKey::FunctionKey, 7},
+      {"F8", SettingsKey::FunctionKey, 8},
+      {"F9", SettingsKey::FunctionKey, 9},
+  }};
+  for (const Key& k : kKeys)
+    if (StartsWithNoCase(line, k.name)) return {k.key, k.functionKey};
+  return {};
+}
+
+std::optional<std::string_view> SettingsValue(std::string_view line) {
+  size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  // The character right after "=" is passed over, whatever it is.
+  size_t start = equals + 2;
+  if (start >= line.size()) return std::nullopt;
+  return line.substr(start);
+}
+
+std::optional<int16_t> ReadSettingsNumber(std::string_view value) {
+  size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i >= value.size() || value[i] < '0' || value[i] > '9') return std::nullopt;
+  // Stop growing once far beyond the 16-bit range: a long run of digits must
+  // not overflow, nor wrap round into a valid errorlevel.
+  int32_t number = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    if (number < 100000) number = number * 10 + (value[i] - '0');
+  if (negative) number = -number;
+  if (number > INT16_MAX) number = INT16_MAX;
+  if (number < INT16_MIN) number = INT16_MIN;
+  return static_cast<int16_t>(number);
+}
+
+void ApplySettingsLine(Settings& s, std::string_view line) {
+  SettingsKeyMatch match = MatchSettingsKey(line);
+  std::optional<std::string_view> value = SettingsValue(line);
+  switch (match.key) {
+    case SettingsKey::None:
+      return;
+    case SettingsKey::Logging:
+      if (value) {
+        std::string_view word = FirstWord(*value);
+        if (!word.empty()) s.Logging = word;
+      }
+      return;
+    case SettingsKey::LogDirectory:
+      // Only a Logging line with a Y value, read before, lets the directory
+      // through; otherwise it is "none", whatever the line says.
+      if (BeginsWithYes(s.Logging)) {
+        if (value) {
+          std::string_view word = FirstWord(*value);
+          if (!word.empty()) s.LogDirectory = word;
+        }
+      } else {
+        s.LogDirectory = "none";
+      }
+      return;
+    case SettingsKey::FunctionKey: {
+      int16_t& entry = s.F[match.functionKey - 1];
+      if (value) {
+        if (std::optional<int16_t> number = ReadSettingsNumber(*value)) entry = *number;
+      }
+      if (entry == 0) entry = NOT_ASSIGNED;
+      return;
+    }
+  }
+}
+
+const char* SettingsError(Settings& s) {
+  if (s.Logging.empty() || s.LogDirectory.empty()) return kMissing;
+  for (int16_t f : s.F)
+    if (f == 0) return kMissing;
+
+  char first = Lower(s.Logging[0]);
+  if (first != 'y' && first != 'n') return kLoggingWord;
+
+  s.LoggingOn = first == 'y';
+
+  if (s.LogDirectory.size() < 3) return kLogDirectory;
+
+  s.LogPath.clear();
+  if (!IsNoneValue(s.LogDirectory)) {
+    std::optional<std::string> path = LogDirectoryFullPath(s.LogDirectory);
+    if (!path) return kLogDirectory;
+    s.LogPath = *path;
+  }
+
+  for (int16_t f : s.F)
+    if (f != NOT_ASSIGNED && (f < 100 || f > 250)) return kErrorlevel;
+  return nullptr;
+}
+
+void LoadSettings() {
+  settings = Settings{};
+  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
+  if (!file) ErrorExit(" Error: Could not open ZVTIMER.INI ");
+  std::string line;
+  while (file->ReadLine(line, kLineBuffer)) ApplySettingsLine(settings, line);
+  file->Close();
+}
+
+void ValidateSettings() {
+  if (const char* message = SettingsError(settings)) ErrorExit(message);
+}
+
+const Settings& CurrentSettings() { return settings; }
+
+int16_t FunctionKeyErrorlevel(int n) {
+  if (n < 1 || n > 10) return NOT_ASSIGNED;
+  return settings.F[n - 1];
+}
+
 }  // namespace zv

@@ -1,18 +1,20 @@
 #pragma once
 // ZVTIMER.INI: logging, log directory and the function-key errorlevels.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
 constexpr int16_t NOT_ASSIGNED = 999;
 
 struct Settings {
-  std::string Logging;
-  std::string LogDirectory;
-  int16_t F[10] = {};  // F1 .. F10
+  std::string Logging;       // the first word of the Logging value, kept whole
+  std::string LogDirectory;  // the first word of the LogDirectory value, or "none"
+  int16_t F[10] = {};        // F1 .. F10; 0 while no line for the key was seen
   bool LoggingOn = false;
-  std::string LogPath;
+  std::string LogPath;       // full path of LogDirectory; empty for a none value
 };
 
 // Reads ZVTIMER.INI into the settings; takes the error exit when the file
@@ -23,7 +25,31 @@ void LoadSettings();
 void ValidateSettings();
 
 const Settings& CurrentSettings();
-// Errorlevel of function key n (1..10).
+// Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
 int16_t FunctionKeyErrorlevel(int n);
+
+// The pieces of the line rules, shared with the Function keys panel, which
+// reads the function-key lines again.
+
+enum class SettingsKey { None, Logging, LogDirectory, FunctionKey };
+struct SettingsKeyMatch {
+  SettingsKey key = SettingsKey::None;
+  int functionKey = 0;  // 1..10 for SettingsKey::FunctionKey
+};
+// The key a line begins with (case-insensitive, each key over its own
+// length, F10 tried before F1).
+SettingsKeyMatch MatchSettingsKey(std::string_view line);
+// The value of a line: from the second character after its first "=". No
+// value when the line has no "=" or the line ends before that position.
+std::optional<std::string_view> SettingsValue(std::string_view line);
+// A decimal integer after leading blanks, with an optional sign; nothing
+// when no digit follows. Out-of-range numbers stick at the int16 limits.
+std::optional<int16_t> ReadSettingsNumber(std::string_view value);
+
+// Applies one line (or one 255-character piece of a longer line).
+void ApplySettingsLine(Settings& settings, std::string_view line);
+// Runs the validation rules in order on `settings`, setting LoggingOn and
+// LogPath on the way; the message of the first rule that fails, or nullptr.
+const char* SettingsError(Settings& settings);
 
 }  // namespace zv

@@ -1,0 +1,316 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+constexpr const char* kMissing = " Error in ZVTIMER.INI (required value missing) ";
+constexpr const char* kLoggingWord = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
+constexpr const char* kLogDirectory = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
+constexpr const char* kErrorlevel = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
+
+// Applies the lines of `text` one by one, each with its "\n", as the loader
+// hands them on.
+Settings Parse(const std::string& text) {
+  Settings s;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    ApplySettingsLine(s, std::string_view(text).substr(start, end - start));
+    start = end;
+  }
+  return s;
+}
+
+// Valid lines for the function keys, leaving out key `omit`.
+std::string FunctionKeyLines(int omit = 0) {
+  std::string text;
+  for (int n = 1; n <= 10; ++n)
+    if (n != omit) text += "F" + std::to_string(n) + "= " + std::to_string(100 + n) + "\n";
+  return text;
+}
+
+// A complete, valid file without logging, leaving out function key `omit`.
+std::string BaseFile(int omit = 0) { return "Logging = N\nLogDirectory = none\n" + FunctionKeyLines(omit); }
+
+std::string Message(const char* error) { return error ? error : "(valid)"; }
+
+struct FunctionKeyCase {
+  const char* lines;  // appended to a file that has no line for `key`
+  int key;
+  int16_t value;      // the key's entry after reading
+  const char* error;  // the validation outcome
+};
+
+class SettingsFunctionKeyLines : public ::testing::TestWithParam<FunctionKeyCase> {};
+
+TEST_P(SettingsFunctionKeyLines, GiveTheEntryAndTheValidationOutcome) {
+  const FunctionKeyCase& c = GetParam();
+  Settings s = Parse(BaseFile(c.key) + c.lines);
+  EXPECT_EQ(s.F[c.key - 1], c.value);
+  EXPECT_EQ(Message(SettingsError(s)), Message(c.error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsFunctionKeyLines,
+    ::testing::Values(
+        FunctionKeyCase{"F1= 150\n", 1, 150, nullptr},
+        // the character right after "=" is skipped, whatever it is
+        FunctionKeyCase{"F1=150\n", 1, 50, kErrorlevel},
+        FunctionKeyCase{"F1=100\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 = 0\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 = abc\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 =\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 = 120\nF1 = abc\n", 1, 120, nullptr},
+        FunctionKeyCase{"F1 = 120\nF1 = 0\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 = 120\nF1 = 130\n", 1, 130, nullptr},
+        FunctionKeyCase{"F1 =   +150\n", 1, 150, nullptr},
+        FunctionKeyCase{"F1 = 150abc\n", 1, 150, nullptr},
+        FunctionKeyCase{"F1 = 150", 1, 150, nullptr},  // last line without its end
+        FunctionKeyCase{"f3 = 120\n", 3, 120, nullptr},
+        FunctionKeyCase{"F11 = 120\n", 1, 120, nullptr},
+        FunctionKeyCase{"F10 = 130\n", 10, 130, nullptr},
+        FunctionKeyCase{"F10 = 130\n", 1, 0, kMissing},  // F10 is not F1
+        FunctionKeyCase{" F3 = 120\n", 3, 0, kMissing},
+        FunctionKeyCase{"F1 = 100\n", 1, 100, nullptr},
+        FunctionKeyCase{"F1 = 250\n", 1, 250, nullptr},
+        FunctionKeyCase{"F1 = 999\n", 1, NOT_ASSIGNED, nullptr},
+        FunctionKeyCase{"F1 = 99\n", 1, 99, kErrorlevel},
+        FunctionKeyCase{"F1 = 251\n", 1, 251, kErrorlevel},
+        FunctionKeyCase{"F1 = 998\n", 1, 998, kErrorlevel},
+        FunctionKeyCase{"F1 = -1\n", 1, -1, kErrorlevel},
+        FunctionKeyCase{"F10 = 251\n", 10, 251, kErrorlevel},
+        // 65636 would wrap round to 100 in 16 bits; a huge number must not
+        // pass for a valid errorlevel
+        FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, kErrorlevel},
+        FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
+        FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX, kErrorlevel}));
+
+struct WordCase {
+  const char* lines;  // followed by valid function-key lines
+  const char* logging;
+  const char* logDirectory;
+  bool loggingOn;
+  const char* error;
+};
+
+class SettingsLoggingLines : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(SettingsLoggingLines, GiveTheWordsAndTheValidationOutcome) {
+  const WordCase& c = GetParam();
+  Settings s = Parse(c.lines + FunctionKeyLines());
+  EXPECT_EQ(s.Logging, c.logging);
+  EXPECT_EQ(s.LogDirectory, c.logDirectory);
+  EXPECT_EQ(Message(SettingsError(s)), Message(c.error));
+  if (!c.error) {
+    EXPECT_EQ(s.LoggingOn, c.loggingOn);
+    EXPECT_EQ(s.LogPath, "");  // every valid case here is a none value
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsLoggingLines,
+    ::testing::Values(
+        WordCase{"Logging = Yes\nLogDirectory = none\n", "Yes", "none", true, nullptr},
+        WordCase{"Logging = no\nLogDirectory = /var/log\n", "no", "none", false, nullptr},
+        WordCase{"logging = y\nlogdirectory = NONE\n", "y", "NONE", true, nullptr},
+        WordCase{"Logging = Y\nLogDirectory = Nonexistent\n", "Y", "Nonexistent", true, nullptr},
+        WordCase{"LoggingX = Y\nLogDirectory = none\n", "Y", "none", true, nullptr},
+        WordCase{"Logging = Yessir\nLogDirectory = none\n", "Yessir", "none", true, nullptr},
+        WordCase{"Logging =   Y   trailing\nLogDirectory = none\n", "Y", "none", true, nullptr},
+        // a LogDirectory line before the Logging line becomes "none"
+        WordCase{"LogDirectory = /var/log\nLogging = Y\n", "Y", "none", true, nullptr},
+        WordCase{"Logging = N\nLogDirectory\n", "N", "none", false, nullptr},
+        WordCase{"Logging = Y\nLogDirectory = none dir\n", "Y", "none", true, nullptr},
+        WordCase{"Logging = Y\nLogging = \nLogDirectory = none\n", "Y", "none", true, nullptr},
+        WordCase{"Logging = Y\nLogging = N\nLogDirectory = /var/log\n", "N", "none", false, nullptr},
+        WordCase{"Logging = X\nLogDirectory = none\n", "X", "none", false, kLoggingWord},
+        WordCase{"Logging = N\n", "N", "", false, kMissing},
+        WordCase{"LogDirectory = none\n", "", "none", false, kMissing},
+        WordCase{"Logging=Y\nLogDirectory = none\n", "", "none", false, kMissing},
+        WordCase{"Logging = Y\nLogDirectory = \n", "Y", "", false, kMissing},
+        WordCase{" Logging = Y\nLogDirectory = none\n", "", "none", false, kMissing},
+        WordCase{"Logging = Y\nLogDirectory = C:\n", "Y", "C:", false, kLogDirectory},
+        WordCase{"Logging = Y\nLogDirectory = ab\n", "Y", "ab", false, kLogDirectory},
+        // relative on a drive, and this system has no drives
+        WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, kLogDirectory},
+        WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N", "none",
+                 false, nullptr}));
+
+TEST(SettingsRules, EmptyFileMissesEveryValue) {
+  Settings s = Parse("");
+  EXPECT_EQ(Message(SettingsError(s)), Message(kMissing));
+}
+
+TEST(SettingsRules, FirstFailingRuleDecides) {
+  // every case breaks several rules; F1 is read last and replaces the base's
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines(5) + "F1 = 50\n", kMissing},
+      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines() + "F1 = 50\n", kLoggingWord},
+      {BaseFile() + "Logging = Y\nLogDirectory = ab\nF1 = 50\n", kLogDirectory},
+      {BaseFile() + "Logging = Y\nLogDirectory = X:dir\nF1 = 50\n", kLogDirectory},
+  };
+  for (const Case& c : cases) {
+    Settings s = Parse(c.text);
+    EXPECT_EQ(Message(SettingsError(s)), Message(c.error)) << c.text;
+  }
+}
+
+TEST(SettingsRules, LoggingOnIsSetBeforeTheLaterRulesFail) {
+  Settings s = Parse(BaseFile(1) + "F1 = 99\nLogging = y\n");
+  EXPECT_EQ(Message(SettingsError(s)), Message(kErrorlevel));
+  EXPECT_TRUE(s.LoggingOn);
+}
+
+TEST(SettingsValue, StartsTwoCharactersAfterTheFirstEquals) {
+  EXPECT_EQ(SettingsValue("F1= 150\n"), std::optional<std::string_view>("150\n"));
+  EXPECT_EQ(SettingsValue("F1 == 7=8"), std::optional<std::string_view>(" 7=8"));
+  EXPECT_EQ(SettingsValue("F1=x"), std::nullopt);
+  EXPECT_EQ(SettingsValue("F1 150"), std::nullopt);
+}
+
+TEST(SettingsKeys, OrderAndLength) {
+  struct Case {
+    const char* line;
+    SettingsKey key;
+    int functionKey;
+  };
+  const Case cases[] = {
+      {"Logging", SettingsKey::Logging, 0},   {"LOGDIRECTORY=x", SettingsKey::LogDirectory, 0},
+      {"LogDir = x", SettingsKey::None, 0},   {"Log = Y", SettingsKey::None, 0},
+      {"F10", SettingsKey::FunctionKey, 10},  {"f100", SettingsKey::FunctionKey, 10},
+      {"F1", SettingsKey::FunctionKey, 1},    {"F19", SettingsKey::FunctionKey, 1},
+      {"F9=", SettingsKey::FunctionKey, 9},   {"F0 = 1", SettingsKey::None, 0},
+      {"F", SettingsKey::None, 0},            {"", SettingsKey::None, 0},
+      {"\tF1 = 150", SettingsKey::None, 0},
+  };
+  for (const Case& c : cases) {
+    SettingsKeyMatch m = MatchSettingsKey(c.line);
+    EXPECT_EQ(m.key, c.key) << c.line;
+    EXPECT_EQ(m.functionKey, c.functionKey) << c.line;
+  }
+}
+
+struct PathCase {
+  const char* directory;
+  const char* logPath;  // "" with error; a leading "./" stands for the current directory
+  bool valid;
+};
+
+class SettingsLogPath : public ::testing::TestWithParam<PathCase> {
+ protected:
+  testing::ScratchDir dir;
+};
+
+TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
+  const PathCase& c = GetParam();
+  Settings s = Parse("Logging = Y\nLogDirectory = " + std::string(c.directory) + "\n" + FunctionKeyLines());
+  if (!c.valid) {
+    EXPECT_EQ(Message(SettingsError(s)), Message(kLogDirectory));
+    return;
+  }
+  std::string expected = c.logPath;
+  if (expected.rfind("./", 0) == 0)
+    expected = std::filesystem::current_path().string() + expected.substr(1);
+  EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
+  EXPECT_EQ(s.LogPath, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsLogPath,
+    ::testing::Values(PathCase{"/var/log", "/var/log", true},
+                      PathCase{"\\var\\log\\", "/var/log", true},  // a DOS settings file
+                      PathCase{"/no/such/dir", "/no/such/dir", true},  // need not exist
+                      PathCase{"logs", "./logs", true},
+                      PathCase{"./a/../logs", "./logs", true},
+                      PathCase{"/a/./b/../c", "/a/c", true},
+                      // a drive passes, and the log file cannot be opened there
+                      PathCase{"X:\\dir", "X:/dir", true},
+                      PathCase{"x:/a/./b", "x:/a/b", true},
+                      PathCase{"X:\\", "X:/", true},
+                      PathCase{"X:\\..", "", false},
+                      PathCase{"/..", "", false},
+                      PathCase{"/a/../..", "", false},
+                      // 79 characters and the terminator fit, 80 do not
+                      PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                               "/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
+                      PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
+                               false},
+                      PathCase{"X:/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
+                               false},
+                      // kept whole: cut to 100 characters this word would name /a
+                      PathCase{"/a/././././././././././././././././././././././././././././././././././././././././"
+                               "././././././././././././././././././././logs",
+                               "/a/logs", true}));
+
+class SettingsFile : public testing::FakeWorld {
+ protected:
+  int Ends(void (*step)()) {
+    try {
+      step();
+    } catch (const testing::ProcessEnded& ended) {
+      return ended.code;
+    }
+    return -1;
+  }
+};
+
+TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesInPiecesOf255) {
+  // A piece ends after 255 characters: what follows is a line of its own.
+  std::string text = "Logging = Y\r\nLogDirectory = logs\r\n";
+  for (int n = 1; n <= 10; ++n) text += "F" + std::to_string(n) + "= 150\r\n";
+  text += std::string(255, 'x') + "F2= 130\r\n";
+  text += std::string(254, 'x') + "F3= 140\r\n";  // "F" ends the first piece
+  testing::WriteBytes("ZVTIMER.INI", text);
+  LoadSettings();
+  ValidateSettings();  // would end the process if a rule failed
+  EXPECT_EQ(FunctionKeyErrorlevel(2), 130);
+  EXPECT_EQ(FunctionKeyErrorlevel(3), 150);  // "xx..xF" and "3= 140" name no key
+  EXPECT_EQ(FunctionKeyErrorlevel(10), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(0), NOT_ASSIGNED);
+  EXPECT_EQ(FunctionKeyErrorlevel(11), NOT_ASSIGNED);
+  EXPECT_EQ(CurrentSettings().Logging, "Y");
+  EXPECT_TRUE(CurrentSettings().LoggingOn);
+  EXPECT_EQ(CurrentSettings().LogPath, std::filesystem::current_path().string() + "/logs");
+}
+
+TEST_F(SettingsFile, LoadingStartsFromEmptySettings) {
+  testing::WriteBytes("ZVTIMER.INI", BaseFile() + "F1 = 200\n");
+  LoadSettings();
+  ValidateSettings();
+  testing::WriteBytes("ZVTIMER.INI", "Logging = N\n");
+  LoadSettings();
+  EXPECT_EQ(CurrentSettings().LogDirectory, "");
+  EXPECT_EQ(CurrentSettings().F[0], 0);
+  EXPECT_EQ(Ends(ValidateSettings), 1);
+}
+
+TEST_F(SettingsFile, FailuresTakeTheErrorExitWithTheirMessage) {
+  EXPECT_EQ(Ends(LoadSettings), 1);
+  ASSERT_FALSE(backend.notices.empty());
+  EXPECT_EQ(backend.notices.back(), " Error: Could not open ZVTIMER.INI ");
+
+  testing::WriteBytes("ZVTIMER.INI", "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
+  std::filesystem::create_directory("logs");
+  LoadSettings();
+  EXPECT_EQ(Ends(ValidateSettings), 1);
+  EXPECT_EQ(backend.notices.back(), kErrorlevel);
+  // logging was on, but the log was never opened: nothing is logged
+  EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
+}
+
+}  // namespace
+}  // namespace zv
