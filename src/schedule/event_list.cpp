@@ -42,13 +42,30 @@ int64_t ComputeEventTime(int64_t midnight, int16_t dayOffset, int16_t hour, int1
 
 std::string BuildEventList(const std::vector<ScheduleEntry>& entries, int todayWeekday,
                            int64_t midnight) {
+  // An event line depends on its time only through the time's text and the
+  // length of that text, so each entry's part behind the time is composed
+  // once and reused while the length stays the same (nearly always).
+  struct Tail {
+    size_t timeLength = 0;
+    std::string text;
+  };
+  std::vector<Tail> tails(entries.size());
   std::string list;
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
     size_t p = static_cast<size_t>(MaskPosition(WeekdayOfOffset(todayWeekday, d)));
-    for (const ScheduleEntry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const ScheduleEntry& e = entries[i];
       if (p >= e.dayMask.size() || e.dayMask[p] != '*') continue;
-      list += ComposeEventLine(ComputeEventTime(midnight, static_cast<int16_t>(d), e.hour, e.minute),
-                               e.errorlevelToken, e.forcedFlag, e.subject);
+      int64_t eventTime = ComputeEventTime(midnight, static_cast<int16_t>(d), e.hour, e.minute);
+      std::string time = std::to_string(eventTime);
+      Tail& tail = tails[i];
+      if (tail.text.empty() || tail.timeLength != time.size()) {
+        std::string line = ComposeEventLine(eventTime, e.errorlevelToken, e.forcedFlag, e.subject);
+        tail.timeLength = time.size();
+        tail.text = line.substr(time.size());
+      }
+      list += time;
+      list += tail.text;
     }
   }
   return list;

@@ -1,0 +1,134 @@
+#include "schedule/event_line.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace zv {
+namespace {
+
+TEST(EventLineNumbers, LeadingNumberReadsLikeTheCLibrary) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* text;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"1773225000 120 N x\n", 1773225000},
+      {"005", 5},
+      {"  -42abc", -42},
+      {"+7", 7},
+      {"\t12", 12},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"- 5", std::nullopt},
+      {"9223372036854775807", kMax},
+      {"-9223372036854775808", kMin},
+      {"99999999999999999999999", kMax},
+      {"-99999999999999999999999", kMin},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
+  EXPECT_EQ(LeadingNumberOrZero("AB"), 0);
+}
+
+TEST(EventLineNumbers, ErrorlevelKeepsTheLow16BitsSigned) {
+  struct Case {
+    int64_t in;
+    int16_t out;
+  } cases[] = {{120, 120}, {-5, -5}, {32767, 32767}, {32768, -32768},
+               {65535, -1}, {65536, 0}, {70000, 4464}, {-32769, 32767}};
+  for (const Case& c : cases) EXPECT_EQ(WrapTo16Bits(c.in), c.out) << c.in;
+}
+
+TEST(EventLineCompose, SingleBlanksAndOneLineEnd) {
+  EXPECT_EQ(ComposeEventLine(1773225000, "120", "N", "Daily backup"), "1773225000 120 N Daily backup\n");
+  EXPECT_EQ(ComposeEventLine(-3600, "5", "Yes", "none"), "-3600 5 Yes none\n");
+  // Inner and trailing blanks of the subject belong to it.
+  EXPECT_EQ(ComposeEventLine(7, "1", "Y", "a  b  "), "7 1 Y a  b  \n");
+}
+
+TEST(EventLineCompose, SubjectCutTo98Characters) {
+  std::string ascii(120, 'x');
+  std::string line = ComposeEventLine(1773225000, "120", "N", ascii);
+  EXPECT_EQ(line, "1773225000 120 N " + std::string(98, 'x') + "\n");
+
+  // Two bytes a character: 98 characters stay whole, none is split.
+  std::string accents;
+  for (int i = 0; i < 110; ++i) accents += "\xC3\xA9";
+  line = ComposeEventLine(1773225000, "120", "N", accents);
+  EXPECT_EQ(line, "1773225000 120 N " + accents.substr(0, 196) + "\n");
+}
+
+TEST(EventLineCompose, LineNeverLongerThanTheReadersTake) {
+  // A flag that the validation lets through at any length leaves less room
+  // for the subject; the cut must not split a UTF-8 character either.
+  std::string flag = "Y" + std::string(180, 'e');
+  std::string subject;
+  for (int i = 0; i < 60; ++i) subject += "\xE2\x82\xAC";  // euro signs, 3 bytes each
+  std::string line = ComposeEventLine(1773225000, "120", flag, subject);
+  EXPECT_LE(line.size(), MAX_LINE);
+  EXPECT_EQ(line.back(), '\n');
+  std::string kept = SplitEventLine(line).subject;
+  EXPECT_EQ(kept.size() % 3, 0u);
+  EXPECT_EQ(kept, subject.substr(0, kept.size()));
+  EXPECT_GE(line.size(), MAX_LINE - 2);  // cut no further than it must
+}
+
+TEST(EventLineSplit, FullSplitAtBlanks) {
+  struct Case {
+    const char* line;
+    int64_t time;
+    int16_t errorlevel;
+    const char* flag;
+    const char* subject;
+  } cases[] = {
+      {"1773225000 120 N Daily backup\n", 1773225000, 120, "N", "Daily backup"},
+      {"1773225000 005 Y Mail run\n", 1773225000, 5, "Y", "Mail run"},
+      // Tokens of other widths than three and one come out right.
+      {"1773225000 5 Yes Short token\n", 1773225000, 5, "Yes", "Short token"},
+      {"1773225000 42 No x\n", 1773225000, 42, "No", "x"},
+      // Only the one blank behind the flag is dropped.
+      {"100 7 y  two  blanks \n", 100, 7, "y", " two  blanks "},
+      {"100 7 n none\n", 100, 7, "n", "none"},
+      // Not numbers: read as 0. Too large: low 16 bits.
+      {"100 ABC Y x\n", 100, 0, "Y", "x"},
+      {"100 70000 Y x\n", 100, 4464, "Y", "x"},
+      {"-5 -3 Y neg\n", -5, -3, "Y", "neg"},
+      // No line end (a hand-made record): nothing of the subject is lost.
+      {"100 120 N tail", 100, 120, "N", "tail"},
+      {"100\n", 100, 0, "", ""},
+      {"", 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    EventFields f = SplitEventLine(c.line);
+    EXPECT_EQ(f.eventTime, c.time) << c.line;
+    EXPECT_EQ(f.errorlevel, c.errorlevel) << c.line;
+    EXPECT_EQ(f.forcedFlag, c.flag) << c.line;
+    EXPECT_EQ(f.subject, c.subject) << c.line;
+
+    SelectionFields s = SplitForSelection(c.line);
+    EXPECT_EQ(s.eventTime, c.time) << c.line;
+    EXPECT_EQ(s.forcedFlag, c.flag) << c.line;
+  }
+}
+
+TEST(EventLineSplit, FlagMeaningsDifferByReader) {
+  struct Case {
+    const char* flag;
+    bool unforcedForSelection;
+    bool shownAsForced;
+  } cases[] = {
+      {"Y", false, true}, {"y", false, true}, {"Yes", false, true},
+      {"N", true, false}, {"n", true, false}, {"No", true, false},
+      // Neither letter: forced for the selection, shown as unforced.
+      {"X", false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsUnforcedForSelection(c.flag), c.unforcedForSelection) << c.flag;
+    EXPECT_EQ(IsShownAsForced(c.flag), c.shownAsForced) << c.flag;
+  }
+}
+
+}  // namespace
+}  // namespace zv

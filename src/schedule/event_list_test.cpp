@@ -1,0 +1,223 @@
+#include "schedule/event_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "schedule/event_line.h"
+#include "schedule/schedule.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+constexpr int kWednesday = 3;
+constexpr int64_t kDay = 86400;
+constexpr int64_t kMidnight = 1773205200;  // some day's start; only offsets matter
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+std::vector<ScheduleEntry> Entries(std::initializer_list<const char*> lines) {
+  std::vector<ScheduleEntry> entries;
+  for (const char* line : lines) entries.push_back(ParseScheduleLine(line));
+  return entries;
+}
+
+TEST(EventListWindow, WeekdaysOfTheNineDays) {
+  // Started on a Wednesday: Tuesday, then Wednesday round to Wednesday.
+  const int expected[] = {2, 3, 4, 5, 6, 0, 1, 2, 3};
+  for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d)
+    EXPECT_EQ(WeekdayOfOffset(kWednesday, d), expected[d + 1]) << d;
+  EXPECT_EQ(WeekdayOfOffset(0, -1), 6);
+  EXPECT_EQ(WeekdayOfOffset(6, 7), 6);
+  EXPECT_EQ(MaskPosition(0), 6);  // Sunday is the last mask character
+  EXPECT_EQ(MaskPosition(1), 0);
+  EXPECT_EQ(MaskPosition(6), 5);
+}
+
+TEST(EventListWindow, EventTimes) {
+  struct Case {
+    int16_t d, h, m;
+    int64_t offset;
+  } cases[] = {
+      {0, 0, 0, 0},  // the start of today, already past
+      {0, 6, 30, 6 * 3600 + 30 * 60},
+      {-1, 23, 59, -kDay + 23 * 3600 + 59 * 60},
+      {7, 12, 0, 7 * kDay + 12 * 3600},
+      // Hours and minutes are not limited: 25:30 is 01:30 of the next day.
+      {2, 25, 30, 3 * kDay + 1 * 3600 + 30 * 60},
+      {0, 99, 99, 99 * 3600 + 99 * 60},
+      {0, -5, 0, -5 * 3600},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ComputeEventTime(kMidnight, c.d, c.h, c.m), kMidnight + c.offset)
+        << c.d << " " << c.h << ":" << c.m;
+  EXPECT_EQ(ComputeEventTime(kMidnight, 2, 25, 30), ComputeEventTime(kMidnight, 3, 1, 30));
+}
+
+TEST(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
+  auto lines = Lines(BuildEventList(Entries({"******* 06:30 120 N Daily backup\n"}), kWednesday, kMidnight));
+  ASSERT_EQ(lines.size(), 9u);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
+}
+
+TEST(EventListBuild, SundayOnlyMask) {
+  struct Case {
+    int today;
+    std::vector<int> offsets;
+  } cases[] = {
+      {kWednesday, {4}},
+      {0, {0, 7}},   // today is Sunday
+      {1, {-1, 6}},  // yesterday was
+  };
+  for (const Case& c : cases) {
+    auto lines = Lines(BuildEventList(Entries({"------* 10:00 7 Y Sunday\n"}), c.today, kMidnight));
+    ASSERT_EQ(lines.size(), c.offsets.size()) << c.today;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], std::to_string(kMidnight + c.offsets[i] * kDay + 36000) + " 7 Y Sunday\n");
+  }
+}
+
+TEST(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
+  auto lines = Lines(BuildEventList(Entries({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}),
+                                    kWednesday, kMidnight));
+  // Wednesday is today and a week from today.
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::to_string(kMidnight + 18 * 3600) + " 20 N Evening\n");
+  EXPECT_EQ(lines[1], std::to_string(kMidnight + 9 * 3600) + " 10 N Morning\n");
+  EXPECT_EQ(lines[2], std::to_string(kMidnight + 7 * kDay + 18 * 3600) + " 20 N Evening\n");
+  EXPECT_EQ(lines[3], std::to_string(kMidnight + 7 * kDay + 9 * 3600) + " 10 N Morning\n");
+}
+
+TEST(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
+  struct Case {
+    const char* scheduleLine;
+    const char* eventLineTail;
+  } cases[] = {
+      {"--*---- 06:30 120 N Daily backup\n", " 120 N Daily backup\n"},
+      {"   --*----   06:30    120   N    Daily  backup \n", " 120 N Daily  backup \n"},
+      {"--*----\t06:30\t120\tN\tTabbed\n", " 120 N Tabbed\n"},
+      {"--*---- 06:30 5 Yes Wide flag\n", " 5 Yes Wide flag\n"},
+      {"--*---- 06:30 120 N x\n", " 120 N none\n"},
+      {"--*---- 06:30 120 N\n", " 120 N none\n"},
+  };
+  for (const Case& c : cases) {
+    auto lines = Lines(BuildEventList(Entries({c.scheduleLine}), kWednesday, kMidnight));
+    ASSERT_EQ(lines.size(), 2u) << c.scheduleLine;
+    EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail) << c.scheduleLine;
+  }
+}
+
+class EventListExpansion : public testing::FakeWorld {
+ protected:
+  // The clock value of the start of the fake world's day.
+  int64_t Midnight() const {
+    DosDateTime start = clock.now;
+    start.hour = start.minute = start.second = 0;
+    return ClockValue(start, ParseTimeZone("EST5EDT"));
+  }
+};
+
+TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
+  WriteBytes("ZVTIMER.CFG", "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  std::string expected;
+  for (int d = -1; d <= 7; ++d) {
+    expected += std::to_string(Midnight() + d * kDay + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
+    if (d == 4) expected += std::to_string(Midnight() + 4 * kDay + 36000) + " 7 Y Sunday\r\n";
+  }
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"), expected);
+}
+
+TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
+  // A clock that moves on with every reading: started a second before
+  // midnight, a second reading would already belong to Thursday.
+  struct MovingClock : testing::FakeClock {
+    DosDateTime Read() override {
+      DosDateTime reading = now;
+      Advance(1);
+      return reading;
+    }
+  } moving;
+  moving.Set(2026, 3, 11, 23, 59, 59);
+  SetWallClock(&moving);
+  DosDateTime start = moving.now;
+  start.hour = start.minute = start.second = 0;
+  int64_t midnight = ClockValue(start, ParseTimeZone("EST5EDT"));
+
+  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+            std::to_string(midnight - kDay + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 23400) + " 120 N Wednesdays\r\n" +
+                std::to_string(midnight + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 5 * kDay + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 6 * kDay + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 7 * kDay + 23400) + " 120 N Wednesdays\r\n" +
+                std::to_string(midnight + 7 * kDay + 25200) + " 1 Y Mon to Wed\r\n");
+  SetWallClock(&clock);
+}
+
+TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
+  // 255 characters are read at a time: the first piece has no line end of
+  // its own, and the three characters left over make a short line.
+  std::string head = "--*---- 06:30 120 N ";
+  WriteBytes("ZVTIMER.CFG", head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 23400) + tail +
+                                         std::to_string(Midnight() + 25200) + " 1 Y next\r\n" +
+                                         std::to_string(Midnight() + 7 * kDay + 23400) + tail +
+                                         std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y next\r\n");
+}
+
+TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {
+  clock.Set(2040, 3, 14, 5, 50, 0);  // a Wednesday
+  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Later\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  int64_t first = LeadingNumberOrZero(ReadBytes("EVENTS.TMP"));
+  EXPECT_GT(first, int64_t{INT32_MAX});
+  EXPECT_EQ(first, Midnight() + 23400);
+}
+
+TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
+  struct Case {
+    const char* name;
+    const char* schedule;  // nullptr: no schedule file
+    int status;
+    bool eventListLeft;
+  } cases[] = {
+      {"missing schedule", nullptr, 5, true},
+      {"refused schedule", "******* 06:30 120 X bad flag\r\n", SCHEDULE_INVALID, false},
+      {"only comments", "; nothing\r\n", SCHEDULE_INVALID, false},
+      {"no event on any day", "------- 06:30 120 N never\r\n", SCHEDULE_INVALID, false},
+      {"good schedule", "--*---- 06:30 120 N ok\r\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("ZVTIMER.CFG");
+    WriteBytes("EVENTS.TMP", "old list\r\n");
+    if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
+    EXPECT_EQ(ExpandEventList(), c.status) << c.name;
+    EXPECT_EQ(testing::Exists("EVENTS.TMP"), c.eventListLeft) << c.name;
+  }
+}
+
+TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
+  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
+  std::filesystem::create_directory("EVENTS.TMP");
+  WriteBytes("EVENTS.TMP/keep", "x");
+  EXPECT_EQ(ExpandEventList(), 5);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,182 @@
+#include "schedule/next_event.h"
+
+#include <gtest/gtest.h>
+
+#include "schedule/due_check.h"
+#include "schedule/event_list.h"
+#include "schedule/schedule.h"
+#include "screen/main_window.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+TEST(NextEventReference, LastEventRecordOrNow) {
+  const int64_t now = 1000;
+  struct Case {
+    const char* name;
+    std::optional<std::string> record;
+    int64_t reference;
+  } cases[] = {
+      {"no record", std::nullopt, now},
+      {"earlier event", "400 120 Y x\n", 400},
+      {"event at now", "1000 120 Y x\n", 1000},
+      {"clock set back", "1500 120 Y x\n", now},
+      {"empty record", "", now},
+      {"not a number", "garbage 120 Y x\n", now},
+      {"blank line", "\n", now},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReferenceTime(c.record, now), c.reference) << c.name;
+}
+
+class NextEventSelection : public testing::FakeWorld {
+ protected:
+  std::string At(int64_t offset, const char* flag, const char* subject) {
+    return std::to_string(now + offset) + " 120 " + flag + " " + subject + "\n";
+  }
+  // The event list on disk as the expansion writes it, CR LF line ends.
+  void WriteList(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line.substr(0, line.size() - 1) + "\r\n";
+    WriteBytes("EVENTS.TMP", bytes);
+  }
+  std::string OnDisk(const std::string& line) { return line.substr(0, line.size() - 1) + "\r\n"; }
+
+  int64_t now = ReadClock();
+};
+
+TEST_F(NextEventSelection, Rule) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> lastEvent;  // offset from now
+    std::vector<std::pair<int64_t, const char*>> list;
+    size_t chosen;
+  } cases[] = {
+      {"first later than now, forced or not", std::nullopt, {{-100, "Y"}, {0, "Y"}, {0, "N"}, {60, "N"}, {120, "Y"}}, 3},
+      {"without a record a missed forced event is not caught up", std::nullopt, {{-100, "Y"}, {30, "Y"}}, 1},
+      {"a forced event missed since the last event", -1000, {{-2000, "Y"}, {-500, "N"}, {-400, "Y"}, {60, "N"}}, 2},
+      {"unforced events of that span are passed over", -1000, {{-500, "n"}, {-300, "No"}, {60, "N"}}, 2},
+      {"an event at now counts as missed", -1000, {{0, "N"}, {0, "Y"}, {10, "N"}}, 1},
+      {"any flag but N counts as forced", -1000, {{-500, "X"}, {60, "N"}}, 0},
+      {"a record later than now counts as now", 5000, {{-10, "Y"}, {100, "N"}}, 1},
+      {"equal times: the twin of the last event is never chosen", -600, {{-600, "Y"}, {-600, "Y"}, {300, "Y"}}, 2},
+      {"list order, not time order", std::nullopt, {{10 * 3600, "N"}, {3 * 3600, "N"}}, 0},
+      {"nothing qualifies: the last line", std::nullopt, {{-300, "N"}, {-200, "Y"}, {-100, "N"}}, 2},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("LASTEVEN.DAT");
+    if (c.lastEvent) WriteBytes("LASTEVEN.DAT", std::to_string(now + *c.lastEvent) + " 120 Y last\r\n");
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < c.list.size(); ++i)
+      lines.push_back(At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
+    WriteList(lines);
+    ASSERT_EQ(SelectNextEvent(), 0) << c.name;
+    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
+  }
+}
+
+TEST_F(NextEventSelection, CatchingUpIsOneEventPerRun) {
+  std::vector<std::string> lines = {At(-900, "Y", "first missed"), At(-600, "Y", "second missed"),
+                                    At(3600, "N", "coming")};
+  WriteList(lines);
+  WriteBytes("LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
+  ASSERT_EQ(SelectNextEvent(), 0);
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[0]));
+
+  // That run recorded the first one; the next run takes the second.
+  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  ASSERT_EQ(SelectNextEvent(), 0);
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[1]));
+
+  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  ASSERT_EQ(SelectNextEvent(), 0);
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[2]));
+}
+
+TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
+  clock.Set(2026, 3, 11, 8, 0, 0);
+  WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(SelectNextEvent(), 0);
+  DosDateTime start = clock.now;
+  start.hour = 0;
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
+            std::to_string(ClockValue(start, PrepareTimeZone()) + 18 * 3600) + " 20 N Evening\r\n");
+}
+
+TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
+  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(SelectNextEvent(), 0);
+  std::string list = ReadBytes("EVENTS.TMP");
+  std::string next = ReadBytes("NEXTEVEN.DAT");
+  ASSERT_GE(next.size(), 2u);
+  EXPECT_EQ(next.substr(next.size() - 2), "\r\n");
+  EXPECT_NE(list.find(next), std::string::npos);
+  EXPECT_EQ(next.find("Daily\tbackup  \r\n"), next.size() - 16);
+}
+
+TEST_F(NextEventSelection, Failures) {
+  EXPECT_EQ(SelectNextEvent(), 5);  // no event list
+  WriteBytes("EVENTS.TMP", "");
+  EXPECT_EQ(SelectNextEvent(), 5);  // nothing to choose
+  EXPECT_FALSE(testing::Exists("NEXTEVEN.DAT"));
+
+  WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
+  std::filesystem::create_directory("NEXTEVEN.DAT");
+  WriteBytes("NEXTEVEN.DAT/keep", "x");
+  EXPECT_EQ(SelectNextEvent(), 5);
+}
+
+class NextEventAnnouncement : public testing::FakeWorld {
+ protected:
+  NextEventAnnouncement() { DrawMainWindow(); }
+  int64_t Local(int month, int day, int hour, int minute) {
+    return ClockValue(DosDateTime{2026, month, day, DayOfWeek(2026, month, day), hour, minute, 0, 0},
+                      PrepareTimeZone());
+  }
+};
+
+TEST_F(NextEventAnnouncement, RowTexts) {
+  struct Case {
+    std::string line;
+    const char* nextRow;
+    const char* subjectRow;
+  } cases[] = {
+      {std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n", " Next event: 5 Mar 07:05 (forced) ",
+       " Subject: Daily backup "},
+      {std::to_string(Local(3, 12, 6, 30)) + " 120 y x\n", " Next event: 12 Mar 06:30 (forced) ", " Subject: x "},
+      {std::to_string(Local(12, 31, 23, 59)) + " 005 N none\n", " Next event: 31 Dec 23:59 (unforced) ",
+       " Subject: none "},
+      // Summer time: the label is the local wall time all the same.
+      {std::to_string(Local(7, 4, 12, 0)) + " 1 Yes  lead\n", " Next event: 4 Jul 12:00 (forced) ",
+       " Subject:  lead "},
+      {std::to_string(Local(3, 5, 7, 5)) + " 1 X %s%d\n", " Next event: 5 Mar 07:05 (unforced) ",
+       " Subject: %s%d "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NextEventRowText(c.line), c.nextRow) << c.line;
+    EXPECT_EQ(SubjectRowText(c.line), c.subjectRow) << c.line;
+  }
+}
+
+TEST_F(NextEventAnnouncement, ShowsTheRowsAndKeepsTheLine) {
+  std::string line = std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n";
+  WriteBytes("NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
+  ASSERT_EQ(AnnounceNextEvent(), 0);
+  EXPECT_EQ(KeptNextEventLine(), line);
+  EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
+  EXPECT_EQ(RowText(12, 14, 36), " Subject: Daily backup ");
+}
+
+TEST_F(NextEventAnnouncement, Failures) {
+  EXPECT_EQ(AnnounceNextEvent(), 5);
+  WriteBytes("NEXTEVEN.DAT", "");
+  EXPECT_EQ(AnnounceNextEvent(), 5);
+}
+
+}  // namespace
+}  // namespace zv
