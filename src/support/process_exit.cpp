@@ -1,10 +1,23 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "support/process_exit.h"
-#include <cstdio>
+
 #include <cstdlib>
 
 namespace zv {
-void SetProcessExit(ProcessExit* exit) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
-[[noreturn]] void EndProcess(int errorlevel) { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+
+namespace {
+ProcessExit* processExit = nullptr;
+}
+
+void SetProcessExit(ProcessExit* exit) { processExit = exit; }
+
+[[noreturn]] void EndProcess(int errorlevel) {
+  int code = errorlevel & 0xFF;
+  if (processExit) {
+    processExit->Exit(code);
+    // A handler that comes back would let a termination path run on.
+    std::abort();
+  }
+  std::exit(code);
+}
+
 }  // namespace zv

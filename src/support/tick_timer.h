@@ -2,6 +2,7 @@
 // The tick count (18.2 a second, since midnight), countdowns on it, and
 // pauses that sleep until a tick boundary instead of spinning.
 #include <cstdint>
+#include <ctime>
 
 namespace zv {
 
@@ -31,16 +32,27 @@ class TickSource {
 // through `waiter`.
 TickSource& MonotonicTickSource(Waiter& waiter);
 
+// The tick scale of the monotonic clock itself, not reduced to a day: the
+// count at a CLOCK_MONOTONIC instant, and the instant at which a count begins.
+int64_t MonotonicTicksAt(const timespec& t);
+timespec MonotonicTickInstant(int64_t tick);
+
 // nullptr: the monotonic tick source with the plain waiter.
 void SetTickSource(TickSource* source);
 TickSource& CurrentTickSource();
 
+// The one-time start-up: binds the tick source (the monotonic one unless
+// another was set). Later calls change nothing.
 void StartSupport();
 int32_t SecondsToTicks(int32_t seconds);
+// Lengths above TICKS_PER_DAY are cut to it. A countdown of exactly a full
+// day never reports expired: it cannot tell its end from its start.
 int32_t StartTickTimer(TickTimer& timer, int32_t ticks);
 bool TickTimerExpired(TickTimer timer);
 // Ticks left before the countdown runs out (0 once it has).
 int32_t TickTimerRemaining(TickTimer timer);
+// Returns at the n-th tick boundary after the call (at once for n <= 0);
+// a pause of a full day or more lasts one day.
 void PauseTicks(int32_t ticks);
 
 }  // namespace zv

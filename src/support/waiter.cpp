@@ -1,9 +1,23 @@
-// PLACEHOLDER until the module is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "support/waiter.h"
-#include <cstdio>
-#include <cstdlib>
 
 namespace zv {
-Waiter& PlainWaiter() { std::fprintf(stderr, "not built yet: %s\n", __func__); std::abort(); }
+
+namespace {
+
+class Plain : public Waiter {
+ public:
+  void WaitUntil(const timespec& deadline, bool /*wakeOnKey*/) override {
+    // A signal ends the sleep early; the caller re-checks its countdown and
+    // sleeps again, so EINTR needs no loop here.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+  }
+};
+
+}  // namespace
+
+Waiter& PlainWaiter() {
+  static Plain waiter;
+  return waiter;
+}
+
 }  // namespace zv
