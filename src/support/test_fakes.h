@@ -61,9 +61,18 @@ class FakeTicks : public TickSource {
   FakeClock* clock = nullptr;
   // Keys to type when the sleep total reaches a given tick count.
   std::vector<std::pair<int64_t, std::function<void()>>> at;
+  // When set, a sleep that wakes on keys ends after the tick at which this
+  // says a key has arrived, as the terminal's sleep does.
+  std::function<bool()> keyArrived;
 
   uint32_t Ticks() override { return ticks; }
-  void Sleep(int32_t n, bool /*wakeOnKey*/) override { Advance(n < 1 ? 1 : n); }
+  void Sleep(int32_t n, bool wakeOnKey) override {
+    if (!wakeOnKey || !keyArrived) return Advance(n < 1 ? 1 : n);
+    for (int32_t i = 0; i < (n < 1 ? 1 : n); ++i) {
+      Advance(1);
+      if (keyArrived()) return;
+    }
+  }
   void Advance(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       ticks = (ticks + 1) % static_cast<uint32_t>(TICKS_PER_DAY);

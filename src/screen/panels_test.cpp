@@ -1,0 +1,375 @@
+#include "screen/panels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "screen/main_window.h"
+#include "support/console/console.h"
+#include "support/dos/clock.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::FakeWorld;
+using testing::WriteBytes;
+
+constexpr uint8_t kBoxAttr = 0x71;     // blue on light grey
+constexpr uint8_t kShadowAttr = 0x11;  // blue on the main window's blue
+constexpr uint8_t kMainAttr = 0x17;    // light grey on blue
+
+constexpr char kIni[] =
+    "Logging = N\r\nLogDirectory = none\r\n"
+    "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = 0\r\nF10 = 200\r\n";
+
+// What the screen looked like at one moment while a panel was open.
+struct Shot {
+  ScreenCells cells{};
+  int x = 0, y = 0;  // cursor, relative to the window then current
+  uint8_t attr = 0;
+  bool taken = false;
+
+  const Cell& at(int col, int row) const { return cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
+  std::string text(int col, int row, int len) const {
+    std::string out;
+    for (int c = col; c < col + len; ++c) out += testing::EncodeUtf8(at(c, row).ch);
+    return out;
+  }
+};
+
+char32_t Cp(unsigned char byte) { return Cp437ToUnicode(byte); }
+
+class PanelTest : public FakeWorld {
+ protected:
+  PanelTest() {
+    // The terminal's sleep ends when a key arrives; so does this one.
+    ticks.keyArrived = [this] { return !backend.typed.empty(); };
+    WriteBytes("ZVTIMER.INI", kIni);
+    DrawMainWindow();
+    RefreshClock();
+    ShowSubjectRow(" Subject: Daily backup ");
+    ShowMessage(" a message under the shadow ");
+  }
+
+  // Runs `show` and takes a picture of the screen `afterTicks` ticks into
+  // its wait.
+  Shot ShowAndCapture(void (*show)(), int64_t afterTicks = 1) {
+    Shot shot;
+    ticks.at.emplace_back(ticks.slept + afterTicks, [&shot] {
+      shot.cells = ScreenContents();
+      shot.x = WhereX();
+      shot.y = WhereY();
+      shot.attr = CurrentAttribute();
+      shot.taken = true;
+    });
+    show();
+    EXPECT_TRUE(shot.taken) << "the panel did not wait";
+    return shot;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The common frame, for each of the three panels.
+
+struct PanelCase {
+  const char* name;
+  void (*show)();
+  int left, top, width, height;  // the box as drawn, screen coordinates
+  const char* title;
+  int titleCol;  // relative to the box
+  friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const PanelCase kPanels[] = {
+    {"LastEvent", ShowLastEventPanel, 13, 11, 56, 5, " Last Event ", 25},
+    {"FunctionKeys", ShowFunctionKeysPanel, 39, 7, 30, 9, " Function keys ", 8},
+    {"AltKeys", ShowAltKeysPanel, 39, 9, 30, 7, " Alt keys ", 10},
+};
+
+class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
+  const PanelCase& p = GetParam();
+  const ScreenCells before = ScreenContents();
+  Shot shot = ShowAndCapture(p.show);
+  const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
+
+  EXPECT_EQ(shot.at(p.left, p.top), (Cell{Cp(0xC9), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left + 1, p.top), (Cell{Cp(0xCD), kBoxAttr}));
+  EXPECT_EQ(shot.at(right, p.top), (Cell{Cp(0xBB), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left, p.top + 1), (Cell{Cp(0xBA), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left + 1, p.top + 1), (Cell{U' ', kBoxAttr}));
+  EXPECT_EQ(shot.at(right, bottom - 1), (Cell{Cp(0xBA), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left, bottom), (Cell{Cp(0xC8), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left + 1, bottom), (Cell{Cp(0xCD), kBoxAttr}));
+  EXPECT_EQ(shot.at(right, bottom), (Cell{Cp(0xBC), kBoxAttr}));
+
+  const std::string title = p.title;
+  EXPECT_EQ(shot.text(p.left + p.titleCol - 1, p.top, static_cast<int>(title.size())), title);
+  EXPECT_EQ(shot.at(p.left + p.titleCol - 1, p.top).attr, kBoxAttr);
+  EXPECT_EQ(shot.text(p.left + 2, bottom, 15), " Press any key ");
+  EXPECT_EQ(shot.at(p.left + 2, bottom).attr, kBoxAttr);
+
+  // The shadow: one column left of the box from its second row down, and
+  // one row below it, ending one column short of the box's right edge.
+  const Cell block{Cp(0xDB), kShadowAttr};
+  for (int row = p.top + 1; row <= bottom; ++row) EXPECT_EQ(shot.at(p.left - 1, row), block) << "row " << row;
+  for (int col = p.left - 1; col < right; ++col) EXPECT_EQ(shot.at(col, bottom + 1), block) << "col " << col;
+
+  // Nothing outside box and shadow changed: no row wrapped, nothing scrolled.
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    for (int col = 1; col <= SCREEN_COLS; ++col) {
+      bool inBox = col >= p.left && col <= right && row >= p.top && row <= bottom;
+      bool inShadow = (col == p.left - 1 && row > p.top && row <= bottom + 1) ||
+                      (row == bottom + 1 && col >= p.left - 1 && col < right);
+      if (!inBox && !inShadow) {
+        EXPECT_EQ(shot.at(col, row), before[(row - 1) * SCREEN_COLS + (col - 1)]) << col << "," << row;
+      }
+    }
+  }
+
+  // While waiting the cursor stands on the hint, in the box's colours.
+  EXPECT_EQ(shot.x, 3);
+  EXPECT_EQ(shot.y, p.height);
+  EXPECT_EQ(shot.attr, kBoxAttr);
+}
+
+TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
+  const PanelCase& p = GetParam();
+  const ScreenCells before = ScreenContents();
+  const int64_t start = ticks.slept;
+  Shot last = ShowAndCapture(p.show, 90);
+
+  EXPECT_EQ(ticks.slept - start, 91);
+  EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ") << "closed too early";
+  EXPECT_TRUE(ScreenContents() == before);
+
+  // The main window's console state is back: a write lands on the blank
+  // before "<ESC>" in light grey on blue.
+  EXPECT_EQ(CurrentAttribute(), kMainAttr);
+  ConsoleWrite("Z");
+  EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', kMainAttr}));
+}
+
+TEST_P(PanelFrameTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
+  const PanelCase& p = GetParam();
+  struct Key {
+    const char* name;
+    std::vector<int> codes;
+  };
+  const Key keys[] = {{"x", {'x'}}, {"ESC", {27}}, {"F1", {0, 0x3B}}, {"Alt-E", {0, 0x12}}};
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.name);
+    const ScreenCells before = ScreenContents();
+    const int64_t start = ticks.slept;
+    for (int code : key.codes) backend.typed.push_back(code);
+    backend.typed.push_back('q');  // typed after it, for the run loop
+
+    p.show();
+
+    EXPECT_EQ(ticks.slept, start);
+    EXPECT_TRUE(ScreenContents() == before);
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(ReadKey(), 'q');
+    EXPECT_FALSE(KeyWaiting());
+  }
+}
+
+TEST_P(PanelFrameTest, KeyDuringTheWaitClosesAtOnce) {
+  const PanelCase& p = GetParam();
+  const ScreenCells before = ScreenContents();
+  const int64_t start = ticks.slept;
+  ticks.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
+
+  p.show();
+
+  EXPECT_EQ(ticks.slept - start, 10);
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_TRUE(ScreenContents() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(kPanels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The Last event panel.
+
+class LastEventPanelTest : public PanelTest {
+ protected:
+  // 12 March 2026, 06:30 local time.
+  int64_t EventTime() {
+    DosDateTime when{2026, 3, 12, DayOfWeek(2026, 3, 12), 6, 30, 0, 0};
+    return ClockValue(when, PrepareTimeZone());
+  }
+  void WriteRecord(const std::string& flag, const std::string& subject) {
+    WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
+  }
+  // The box's inner row with the text, columns 14 to 67.
+  std::string ContentRow() {
+    Shot shot = ShowAndCapture(ShowLastEventPanel);
+    return shot.text(14, 13, 54);
+  }
+  // The text as it should stand at (3, 3) of the box, padded to the row.
+  static std::string Row(const std::string& text) {
+    std::string row = " " + text;
+    size_t chars = 0;
+    for (unsigned char c : row) chars += (c & 0xC0) != 0x80;
+    return row + std::string(54 - chars, ' ');
+  }
+};
+
+TEST_F(LastEventPanelTest, ShowsDateFlagAndSubjectOfTheRecord) {
+  struct Case {
+    const char* flag;
+    const char* shownAs;
+  };
+  const Case cases[] = {{"Y", "(forced)"}, {"y", "(forced)"}, {"N", "(unforced)"},
+                        {"n", "(unforced)"}, {"X", "(unforced)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    WriteRecord(c.flag, "Daily backup");
+    EXPECT_EQ(ContentRow(), Row(std::string(" 12 Mar 06:30 ") + c.shownAs + " Daily backup "));
+  }
+}
+
+TEST_F(LastEventPanelTest, SubjectIsShownLiterally) {
+  WriteRecord("N", "100% done %s %d %n");
+  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (unforced) 100% done %s %d %n "));
+}
+
+TEST_F(LastEventPanelTest, TextOfMoreThan50CharactersIsCutAndEndsInABlank) {
+  // Multi-byte characters in the subject: the rule counts characters, so a
+  // count of bytes would cut these texts too early.
+  const std::vector<std::string> chars = [] {
+    std::vector<std::string> out = {"é", "ü", "€"};
+    for (char c = 'A'; c <= 'Z'; ++c) out.emplace_back(1, c);
+    return out;
+  }();
+  auto subject = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += chars[i % chars.size()];
+    return s;
+  };
+  const std::string prefix = " 12 Mar 06:30 (forced) ";  // 23 characters
+  struct Case {
+    size_t subjectChars;  // the text is 24 characters longer
+    size_t shownChars;
+  };
+  const Case cases[] = {{26, 26}, {27, 27}, {28, 27}, {120, 27}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subjectChars);
+    WriteRecord("Y", subject(c.subjectChars));
+    EXPECT_EQ(ContentRow(), Row(prefix + subject(c.shownChars) + " "));
+  }
+}
+
+TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
+  const std::string t = std::to_string(EventTime());
+  struct Case {
+    const char* name;
+    std::optional<std::string> record;
+  };
+  const Case cases[] = {
+      {"no record", std::nullopt},
+      {"empty record", ""},
+      {"empty line", "\r\n"},
+      {"no flag", t + " 120\r\n"},
+      {"no subject", t + " 120 Y\r\n"},
+      {"time not a number", "noon 120 Y Daily backup\r\n"},
+      {"errorlevel not a number", t + " abc Y Daily backup\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove("LASTEVEN.DAT");
+    if (c.record) WriteBytes("LASTEVEN.DAT", *c.record);
+    EXPECT_EQ(ContentRow(), Row(" No last event information available "));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The Function keys panel.
+
+class FunctionKeysPanelTest : public PanelTest {
+ protected:
+  // Columns 40 to 67 of the five key rows: the inner box around the lines.
+  std::vector<std::string> KeyRows() {
+    Shot shot = ShowAndCapture(ShowFunctionKeysPanel);
+    std::vector<std::string> rows;
+    for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
+    // The right border must survive every line.
+    for (int row = 8; row <= 14; ++row) EXPECT_EQ(shot.at(68, row).ch, Cp(0xBA)) << "row " << row;
+    return rows;
+  }
+  static std::string Line(const std::string& a, const std::string& b, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "  F%-2d = %-3s      F%-2d = %-3s  ", n, a.c_str(), n + 5, b.c_str());
+    return buf;
+  }
+  const std::string kEmptyRow = std::string(28, ' ');
+};
+
+TEST_F(FunctionKeysPanelTest, ShowsTheValuesOfTheFileUnchecked) {
+  WriteBytes("ZVTIMER.INI",
+             "; function keys\r\nLogging = N\r\nF1 = 999\r\nF2 = 0\r\nF3 =\r\nF4 = 150\r\n"
+             "f5 = 120\r\nF6 = 99\r\nF7 = -1\r\nF9 = 251\r\nF10 = 250\r\n");
+  const std::vector<std::string> expected = {
+      Line("", "99", 1), Line("", "-1", 2), Line("", "0", 3), Line("150", "251", 4), Line("120", "250", 5),
+      kEmptyRow,
+  };
+  EXPECT_EQ(KeyRows(), expected);
+}
+
+TEST_F(FunctionKeysPanelTest, TextLongerThanThreeCharactersIsCutAndMarked) {
+  WriteBytes("ZVTIMER.INI", "F1 = 1000\r\nF2 = 99999\r\nF10 = -100\r\nF3 = 150\r\n");
+  const std::string mark = testing::EncodeUtf8(Cp(0xAF));
+  const std::vector<std::string> expected = {
+      Line("10" + mark, "0", 1), Line("32" + mark, "0", 2), Line("150", "0", 3), Line("0", "0", 4),
+      Line("0", "-1" + mark, 5), kEmptyRow,
+  };
+  // A marked text fills its three columns, so no padding follows it.
+  EXPECT_EQ(KeyRows(), expected);
+}
+
+TEST_F(FunctionKeysPanelTest, ReadsTheFileAfreshEachTime) {
+  WriteBytes("ZVTIMER.INI", "F1 = 150\r\n");
+  EXPECT_EQ(KeyRows()[0], Line("150", "0", 1));
+  WriteBytes("ZVTIMER.INI", "F1 = 200\r\n");
+  EXPECT_EQ(KeyRows()[0], Line("200", "0", 1));
+}
+
+TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
+  std::remove("ZVTIMER.INI");
+  const ScreenCells before = ScreenContents();
+  const int64_t start = ticks.slept;
+  backend.typed.push_back('x');
+
+  ShowFunctionKeysPanel();
+
+  EXPECT_EQ(ticks.slept, start);
+  EXPECT_TRUE(ScreenContents() == before);
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), 'x');
+}
+
+// ---------------------------------------------------------------------------
+// The Alt keys panel.
+
+TEST_F(PanelTest, AltKeysPanelListsTheAltKeysBelowAnEmptyLine) {
+  Shot shot = ShowAndCapture(ShowAltKeysPanel);
+  auto inner = [&](int row) { return shot.text(40, row, 28); };
+  auto pad = [](std::string s) { return "  " + s + std::string(26 - s.size(), ' '); };
+  EXPECT_EQ(inner(10), pad(""));
+  EXPECT_EQ(inner(11), pad("Alt-E  = Last event"));
+  EXPECT_EQ(inner(12), pad("Alt-F  = Function keys"));
+  EXPECT_EQ(inner(13), pad("Alt-H  = Help"));
+  EXPECT_EQ(inner(14), pad(""));
+  EXPECT_EQ(shot.at(42, 11).attr, kBoxAttr);
+}
+
+}  // namespace
+}  // namespace zv
