@@ -1,0 +1,380 @@
+#include "support/console/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "support/console/key_decoder.h"
+#include "support/console/render.h"
+
+namespace zv {
+namespace {
+
+// Set by the signal handlers, acted on by the waiter.
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gStopRequested = 0;
+volatile sig_atomic_t gContinued = 0;
+volatile sig_atomic_t gEndSignal = 0;
+int gWakePipe[2] = {-1, -1};
+
+constexpr int kHandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+void OnSignal(int sig) {
+  const int savedErrno = errno;
+  switch (sig) {
+    case SIGWINCH: gResized = 1; break;
+    case SIGTSTP: gStopRequested = 1; break;
+    case SIGCONT: gContinued = 1; break;
+    default: gEndSignal = sig; break;
+  }
+  if (gWakePipe[1] >= 0) {
+    // A full pipe already holds a wake-up.
+    ssize_t ignored = write(gWakePipe[1], "!", 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+// Writes everything, in one write() unless the terminal takes less.
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) return;
+    } else {
+      return;  // the terminal is gone: nothing more can be shown
+    }
+  }
+}
+
+class NoTerminal : public ConsoleBackend {
+ public:
+  void Present(const ScreenCells&, int, int) override {}
+  void PollKeys(std::deque<int>&) override {}
+  void Beep() override {}
+  void Notice(std::string_view text) override {
+    std::string line = NoticeLine(text);
+    WriteAll(STDERR_FILENO, line);
+  }
+};
+
+class Terminal : public ConsoleBackend {
+ public:
+  int inFd = STDIN_FILENO;
+  int outFd = STDOUT_FILENO;
+  int modeFd = -1;  // the terminal whose modes we change
+  bool reading = false;
+  bool active = false;
+  bool rawOn = false;
+  bool stderrIsTerminal = false;
+  termios saved{};
+  TerminalSize size;
+  Charset charset = Charset::Ascii;
+  Frame shown;
+  bool shownValid = false;
+  KeyDecoder decoder;
+  struct sigaction oldActions[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
+  bool installed[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
+
+  void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
+    if (!active) return;
+    Frame next;
+    next.cells = cells;
+    next.cursorCol = cursorCol;
+    next.cursorRow = cursorRow;
+    std::string bytes = RenderFrame(shownValid ? &shown : nullptr, next, size, charset);
+    shown = next;
+    shownValid = true;
+    if (!bytes.empty()) WriteAll(outFd, bytes);
+  }
+
+  void PollKeys(std::deque<int>& keys) override {
+    if (!active || !reading) return;
+    int waitMs = 0;
+    for (;;) {
+      pollfd p{inFd, POLLIN, 0};
+      int r = poll(&p, 1, waitMs);
+      if (r < 0 && errno == EINTR) r = 0;
+      if (r <= 0) {
+        if (decoder.Pending()) decoder.Timeout(keys);
+        return;
+      }
+      if (p.revents & POLLIN) {
+        char buf[256];
+        ssize_t n = read(inFd, buf, sizeof buf);
+        if (n > 0) {
+          decoder.Feed(std::string_view(buf, static_cast<size_t>(n)), keys);
+          waitMs = decoder.Pending() ? KEY_SEQUENCE_TIMEOUT_MS : 0;
+          continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      }
+      // End of input or a hung-up terminal: no key can come any more, and
+      // polling it again would return at once forever.
+      reading = false;
+      decoder.Timeout(keys);
+      return;
+    }
+  }
+
+  void Beep() override {
+    if (active) WriteAll(outFd, "\a");
+  }
+
+  void Notice(std::string_view text) override {
+    // On the terminal the message row shows it; elsewhere stderr keeps it.
+    if (!stderrIsTerminal) WriteAll(STDERR_FILENO, NoticeLine(text));
+  }
+
+  void QuerySize() {
+    winsize ws{};
+    if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      size.cols = ws.ws_col;
+      size.rows = ws.ws_row;
+    } else {
+      size = TerminalSize{};
+    }
+  }
+
+  void EnterRaw() {
+    if (modeFd < 0) return;
+    termios raw = saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    // ISIG stays on: Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;  // reads never block: poll says when to read
+    raw.c_cc[VTIME] = 0;
+    rawOn = tcsetattr(modeFd, TCSAFLUSH, &raw) == 0;
+  }
+
+  // Leaves the screen as it is, puts colours, cursor and modes back. With
+  // `below`, the cursor goes under the drawn screen so that the shell's
+  // prompt does not land inside the window.
+  void Release(bool below) {
+    std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
+    if (below) {
+      int row = std::min(size.rows, SCREEN_ROWS);
+      out += "\x1b[" + std::to_string(row) + ";1H\r\n";
+    }
+    WriteAll(outFd, out);
+    if (rawOn) tcsetattr(modeFd, TCSADRAIN, &saved);
+    rawOn = false;
+  }
+
+  void Resume() {
+    EnterRaw();
+    QuerySize();
+    shownValid = false;
+  }
+
+  void InstallHandlers() {
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+      struct sigaction sa {};
+      sa.sa_handler = OnSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      if (sigaction(kHandledSignals[i], nullptr, &oldActions[i]) != 0) continue;
+      // A signal the caller set to be ignored (nohup, a background job)
+      // stays ignored.
+      if (oldActions[i].sa_handler == SIG_IGN) continue;
+      installed[i] = sigaction(kHandledSignals[i], &sa, nullptr) == 0;
+    }
+  }
+
+  void RestoreHandlers() {
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
+      if (installed[i]) sigaction(kHandledSignals[i], &oldActions[i], nullptr);
+    std::fill(std::begin(installed), std::end(installed), false);
+  }
+
+  bool Installed(int sig) const {
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
+      if (kHandledSignals[i] == sig) return installed[i];
+    return false;
+  }
+
+  // Ends the process by the signal that asked for it, the terminal given
+  // back first.
+  [[noreturn]] void EndBySignal(int sig) {
+    Release(true);
+    RestoreHandlers();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // only if the signal did not end it
+  }
+
+  void Suspend() {
+    Release(true);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &dfl, &ours);
+    raise(SIGTSTP);  // stops here until the shell continues us
+    sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 0;
+    Resume();
+  }
+
+  // Acts on what the handlers noted; true when the screen must be sent anew.
+  bool HandleSignals() {
+    if (!active) return false;
+    if (gEndSignal) EndBySignal(gEndSignal);
+    bool repaint = false;
+    if (gStopRequested) {
+      gStopRequested = 0;
+      Suspend();
+      repaint = true;
+    }
+    if (gContinued) {
+      // Stopped by a signal we cannot catch and continued: the shell may
+      // have changed the modes and the screen meanwhile.
+      gContinued = 0;
+      Resume();
+      repaint = true;
+    }
+    if (gResized) {
+      gResized = 0;
+      QuerySize();
+      shownValid = false;
+      repaint = true;
+    }
+    return repaint;
+  }
+};
+
+NoTerminal gNoTerminal;
+Terminal gTerminal;
+bool gStarted = false;
+ConsoleBackend* gBackend = nullptr;
+
+void DrainWakePipe() {
+  char buf[64];
+  while (gWakePipe[0] >= 0 && read(gWakePipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+class TerminalWaiterImpl : public Waiter {
+ public:
+  void WaitUntil(const timespec& deadline, bool wakeOnKey) override {
+    gTerminal.HandleSignals();
+    ConsoleFlush();
+    for (;;) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      if (!Before(now, deadline)) return;
+      timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+      if (left.tv_nsec < 0) {
+        left.tv_nsec += 1000000000L;
+        --left.tv_sec;
+      }
+      if (!gTerminal.active) {
+        // No terminal: a plain sleep; a signal ends it early.
+        nanosleep(&left, nullptr);
+        return;
+      }
+      pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
+      nfds_t count = wakeOnKey && gTerminal.reading ? 2 : 1;
+      int r = ppoll(fds, count, &left, nullptr);
+      if (r < 0) {
+        if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
+        if (gTerminal.HandleSignals()) ConsoleFlush();
+        return;
+      }
+      if (r == 0) return;
+      if (fds[0].revents) {
+        DrainWakePipe();
+        if (gTerminal.HandleSignals()) ConsoleFlush();
+        return;
+      }
+      if (count == 2 && fds[1].revents) {
+        if (fds[1].revents & POLLIN) return;  // a key, or part of one
+        gTerminal.reading = false;            // hung up: keys cannot come
+      }
+    }
+  }
+};
+
+TerminalWaiterImpl gWaiter;
+
+}  // namespace
+
+ConsoleBackend& StartTerminal() {
+  if (gStarted) return *gBackend;
+  gStarted = true;
+  std::setlocale(LC_CTYPE, "");
+  const bool drawing = isatty(STDOUT_FILENO) == 1;
+  if (!drawing) {
+    gBackend = &gNoTerminal;
+    SetConsoleBackend(gBackend);
+    return *gBackend;
+  }
+  Terminal& t = gTerminal;
+  t.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
+  t.reading = isatty(STDIN_FILENO) == 1;
+  t.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+  // Without keys to read, the output terminal's modes still change, so
+  // that typing does not echo over the screen.
+  t.modeFd = t.reading ? STDIN_FILENO : STDOUT_FILENO;
+  if (tcgetattr(t.modeFd, &t.saved) != 0) t.modeFd = -1;
+  if (pipe(gWakePipe) == 0) {
+    for (int fd : gWakePipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  t.QuerySize();
+  t.active = true;
+  t.InstallHandlers();
+  t.EnterRaw();
+  std::atexit(StopTerminal);
+  gBackend = &t;
+  SetConsoleBackend(gBackend);
+  return *gBackend;
+}
+
+Waiter& TerminalWaiter() { return gWaiter; }
+
+void StopTerminal() {
+  Terminal& t = gTerminal;
+  if (!t.active) return;
+  ConsoleFlush();
+  t.Release(false);
+  t.active = false;
+  t.RestoreHandlers();
+  SetConsoleBackend(nullptr);
+  // A signal that came after the last wait still ends the process by itself.
+  if (const int sig = gEndSignal) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+}
+
+}  // namespace zv
