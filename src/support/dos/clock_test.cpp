@@ -246,7 +246,7 @@ TEST_F(ClockReading, HostClockGivesTheLocalTimeOfOneReading) {
   EXPECT_EQ(t.dayOfWeek, DayOfWeek(t.year, t.month, t.day)) << Show(t);
   EXPECT_GE(t.hundredths, 0);
   EXPECT_LE(t.hundredths, 99);
-  int64_t read = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  int64_t read = DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
   EXPECT_GE(read, static_cast<int64_t>(before)) << Show(t);
   EXPECT_LE(read, static_cast<int64_t>(after)) << Show(t);
 }

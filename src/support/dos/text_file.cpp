@@ -17,7 +17,7 @@ namespace {
 constexpr char CTRL_Z = 26;
 // Writes are gathered and sent in pieces of about this size, so that an
 // event list of many thousand lines costs a few system calls, not one a line.
-constexpr size_t WRITE_CHUNK = 64 * 1024;
+constexpr size_t WRITE_CHUNK = size_t{64} * 1024;
 
 // The text as a DOS program sees it: no CR at all, nothing from the first
 // Ctrl-Z on.
