@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "log/log_file.h"
+#include "settings/settings.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -77,6 +79,21 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     // finding is not deleting: the exit deletes the file
     for (const char* name : c.files) EXPECT_TRUE(Exists(name));
   }
+}
+
+TEST_F(Semaphores, IllegalValueIsLogged) {
+  std::filesystem::create_directory("logs");
+  WriteBytes("ZVTIMER.INI",
+             "Logging = Y\nLogDirectory = logs\nF1= 0\nF2= 0\nF3= 0\nF4= 0\nF5= 0\nF6= 0\nF7= 0\nF8= 0\n"
+             "F9= 0\nF10= 0\n");
+  LoadSettings();
+  ValidateSettings();
+  ASSERT_EQ(OpenLog(), 0);
+  WriteBytes("ZVABORT.ABC", "");
+  EXPECT_EQ(CheckAbortSemaphore(), 3);
+  CloseLog();
+  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+            "** 11 Mar 2026 05:50:00\r\n05:50:00 Error: Illegal value semaphore abort \r\n\r\n\r\n");
 }
 
 TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
