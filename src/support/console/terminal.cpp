@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -204,12 +205,6 @@ class Terminal : public ConsoleBackend {
     for (size_t i = 0; i < std::size(kHandledSignals); ++i)
       if (installed[i]) sigaction(kHandledSignals[i], &oldActions[i], nullptr);
     std::fill(std::begin(installed), std::end(installed), false);
-  }
-
-  bool Installed(int sig) const {
-    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
-      if (kHandledSignals[i] == sig) return installed[i];
-    return false;
   }
 
   // Ends the process by the signal that asked for it, the terminal given
