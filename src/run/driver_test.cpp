@@ -93,13 +93,16 @@ TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
 }
 
 TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
-  clock.Set(2026, 3, 11, 6, 30, 0);
-  backend.typed.push_back(27);
+  // From 06:29:58 the clock reaches 06:30:00 at the 37th tick.
+  clock.Set(2026, 3, 11, 6, 29, 58);
+  TypeAt(37, {27});
   EXPECT_EQ(Run(), 2);
   EXPECT_FALSE(Exists("LASTEVEN.DAT"));
 
-  WriteBytes("ZVABORT.7", "");
-  clock.Set(2026, 3, 11, 6, 30, 0);
+  clock.Set(2026, 3, 11, 6, 29, 58);
+  ticks.slept = 0;
+  ticks.at.clear();
+  ticks.at.emplace_back(37, [] { WriteBytes("ZVABORT.7", ""); });
   EXPECT_EQ(Run(), 120);
   EXPECT_TRUE(Exists("ZVABORT.7"));  // it ends the next run
 
