@@ -4,7 +4,9 @@
 set -u
 
 ZV=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-SOCK="zve2e-$$"
+SOCK_BASE="zve2e-$$"
+SOCK="$SOCK_BASE-0"
+STARTS=0
 WORK=$(mktemp -d /tmp/zve2e.XXXXXX)
 FAILS=0
 export LC_ALL=C.UTF-8
@@ -12,7 +14,8 @@ export LC_ALL=C.UTF-8
 tmx() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
 
 cleanup() {
-  tmx kill-server >/dev/null 2>&1
+  local i
+  for ((i = 0; i <= STARTS; i++)); do tmux -L "$SOCK_BASE-$i" kill-server >/dev/null 2>&1; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -58,13 +61,20 @@ start() {
   rm -f "$dir/rc" "$dir/pid"
   cat > "$dir/run.sh" <<RUN
 cd "$dir"
+# Ctrl-C goes to the whole foreground group: the shell must live on to record
+# how the timer ended.
+trap : INT
 stty -a > stty.before
 sh -c 'echo \$\$ > pid; exec "\$@"' sh $* "$ZV"
 echo \$? > rc
 stty -a > stty.after
 exec sleep 600
 RUN
+  # A server of its own for every run: a server being killed may still
+  # answer the next new-session.
   tmx kill-server >/dev/null 2>&1
+  STARTS=$((STARTS + 1))
+  SOCK="$SOCK_BASE-$STARTS"
   tmx new-session -d -x 80 -y 25 "sh $dir/run.sh"
   wait_for_file "$dir/pid" 5
 }
@@ -82,7 +92,11 @@ screen() { tmx capture-pane -p; }
 # row N (1-based) of the screen
 row() { screen | sed -n "${1}p"; }
 # text at column C (1-based) of row N, LEN characters
-at() { row "$1" | cut -c"$2"-$(($2 + $3 - 1)); }
+at() {
+  local r
+  r=$(row "$1")
+  printf '%s' "${r:$(($2 - 1)):$3}"
+}
 
 wait_for_text() {  # wait_for_text TEXT SECONDS
   local i
