@@ -8,6 +8,7 @@ demo="$here/../demo"
 mkdir -p "$demo"
 cd "$demo"
 cp "$here/ZVTIMER.INI" .
+mkdir -p logs
 rm -f LASTEVEN.DAT
 soon=$(date -d '+2 minutes' +%H:%M)
 # The event list keeps the schedule's order within a day, so the demo event

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Every way a run ends, in a real terminal: a due event (with the next-event
+# and subject rows shown before), a forced event caught up at start, function
+# keys, an abort semaphore, a start-up error, and a run without a terminal.
+source "$(dirname "$0")/lib.sh"
+FAKE="env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT faketime -f"
+
+# A due event: the rows, then the event-abort exit with the event's errorlevel.
+dir=$(new_dir due)
+start "$dir" $FAKE "'@2026-03-11 06:29:52'"
+wait_for_text "Next event" 5
+check "next-event row" test "$(at 10 14 37)" = " Next event: 11 Mar 06:30 (unforced) "
+check "subject row" test "$(at 12 14 23)" = " Subject: Daily backup "
+check "wait semaphore while waiting" test -f "$dir/ZVWAIT.SEM"
+check "event abort shown" wait_for_text "** Event abort **" 15
+wait_for_file "$dir/rc" 5
+check "due event exits with its errorlevel" test "$(cat "$dir/rc")" = 120
+check "LASTEVEN.DAT holds the event line" \
+  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773228600 120 N Daily backup\r')"
+for f in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
+  check "no $f after the event" test ! -e "$dir/$f"
+done
+
+# A forced event missed while no timer ran ends the next run at its first pass.
+dir=$(new_dir catchup)
+printf '******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
+printf '1773133200 130 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00
+start "$dir" $FAKE "'@2026-03-11 05:50:00'"
+wait_for_file "$dir/rc" 6
+check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc")" = 130
+check "LASTEVEN.DAT holds the caught-up event" \
+  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773219600 130 Y Clean-up\r')"
+
+# An assigned function key, with the log on.
+dir=$(new_dir fkey)
+sed -i 's/^Logging = N/Logging = Y/; s#^LogDirectory = none#LogDirectory = '"$dir"'#' "$dir/ZVTIMER.INI"
+start "$dir"
+wait_for_text "Next event" 5
+keys F1
+wait_for_file "$dir/rc" 5
+check "F1 exits with its errorlevel" test "$(cat "$dir/rc")" = 150
+check "the log holds F1's closing message" grep -qE '^[0-9]{2}:[0-9]{2}:[0-9]{2} \*\* Function key abort <F1> \*\* .$' "$dir/ZVTIMER.LOG"
+
+# An unassigned function key does nothing.
+dir=$(new_dir fnone)
+start "$dir"
+wait_for_text "Next event" 5
+keys F3
+sleep 2.5
+check "F3 (not assigned) keeps the timer waiting" test ! -e "$dir/rc"
+keys Escape
+wait_for_file "$dir/rc" 5
+check "then ESC ends it with 2" test "$(cat "$dir/rc")" = 2
+
+# An abort semaphore created while the timer waits.
+dir=$(new_dir semaphore)
+start "$dir"
+wait_for_text "Next event" 5
+touch "$dir/zvabort.42"
+t0=$(date +%s%N)
+until [ ! -e "$dir/zvabort.42" ] || (( $(date +%s%N) - t0 > 3000000000 )); do sleep 0.05; done
+t1=$(date +%s%N)
+check "the semaphore is found within about a second ($(( (t1 - t0) / 1000000 )) ms)" \
+  test $(( (t1 - t0) / 1000000 )) -le 1500
+wait_for_file "$dir/rc" 5
+check "semaphore exits with its number" test "$(cat "$dir/rc")" = 42
+check "no ZVWAIT.SEM after the semaphore exit" test ! -e "$dir/ZVWAIT.SEM"
+
+# A start-up error: the message stays readable, then exit code 1.
+dir=$(new_dir error)
+rm "$dir/ZVTIMER.CFG"
+start "$dir"
+check "start-up error shown" wait_for_text "Error: Failed to open ZVTIMER.CFG or EVENTS.TMP" 5
+wait_for_file "$dir/rc" 5
+check "start-up error exits with 1" test "$(cat "$dir/rc")" = 1
+
+# Without a terminal the whole job is done and the reason goes to stderr.
+dir=$(new_dir noterm)
+(cd "$dir" && $FAKE '@2026-03-11 06:29:58' "$ZV" > out 2> err < /dev/null; echo $? > rc)
+check "without a terminal the event still ends the run" test "$(cat "$dir/rc")" = 120
+check "nothing on stdout" test ! -s "$dir/out"
+check "the reason on stderr" test "$(cat "$dir/err")" = "zvtimer: ** Event abort **"
+
+finish
