@@ -36,7 +36,7 @@ class DriverTest : public FakeWorld {
   }
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
   // Types `keys` when the timer has slept `afterTicks` ticks.
-  void TypeAt(int64_t afterTicks, std::vector<int> keys) {
+  void TypeAt(int64_t afterTicks, const std::vector<int>& keys) {
     ticks.at.emplace_back(afterTicks, [this, keys] {
       for (int k : keys) backend.typed.push_back(k);
     });

@@ -13,7 +13,7 @@ namespace {
 // The console window of the main window, in screen coordinates.
 constexpr int kLeft = 10, kTop = 5, kRight = 72, kBottom = 19;
 
-constexpr int kBlue = 1, kLightGrey = 7, kLightBlue = 9, kLightRed = 12, kWhite = 15;
+constexpr int kLightGrey = 7, kLightBlue = 9, kLightRed = 12, kWhite = 15;
 
 constexpr char kTitle[] = " Zorvane Event timer v1.1 ";
 constexpr char kAbortHint[] = " <ESC> to abort ";

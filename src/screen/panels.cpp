@@ -186,7 +186,7 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
   std::string out;
   for (int i = 0; i < 5; ++i) {
     std::string left = FunctionKeyText(values[static_cast<size_t>(i)]);
-    std::string right = FunctionKeyText(values[static_cast<size_t>(i + 5)]);
+    std::string right = FunctionKeyText(values[static_cast<size_t>(i) + 5]);
     char line[64];
     std::snprintf(line, sizeof line, "F%d  = %-3s      F%-2d = %-3s \r\n", i + 1, left.c_str(), i + 6,
                   right.c_str());

@@ -362,7 +362,7 @@ TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
 TEST_F(PanelTest, AltKeysPanelListsTheAltKeysBelowAnEmptyLine) {
   Shot shot = ShowAndCapture(ShowAltKeysPanel);
   auto inner = [&](int row) { return shot.text(40, row, 28); };
-  auto pad = [](std::string s) { return "  " + s + std::string(26 - s.size(), ' '); };
+  auto pad = [](const std::string& s) { return "  " + s + std::string(26 - s.size(), ' '); };
   EXPECT_EQ(inner(10), pad(""));
   EXPECT_EQ(inner(11), pad("Alt-E  = Last event"));
   EXPECT_EQ(inner(12), pad("Alt-F  = Function keys"));
