@@ -1,0 +1,55 @@
+// The settings file as the operator may write it: every line through the
+// line rules, then the validation rules.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "settings/settings.h"
+#include "support/fuzz_support.h"
+
+using namespace zv;
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasBlank(const std::string& word) {
+  return word.find_first_of(" \t\r\n\v\f") != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnterScratchDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The real reader cuts the lines: CRs dropped, a Ctrl-Z ends the file,
+  // pieces of at most 255 characters.
+  fuzz::WriteBytes("ZVTIMER.INI", std::string_view(reinterpret_cast<const char*>(data), size));
+  LoadSettings();
+  Settings s = CurrentSettings();
+
+  fuzz::Check(!HasBlank(s.Logging), "Logging value holds a blank", s.Logging);
+  fuzz::Check(!HasBlank(s.LogDirectory), "LogDirectory value holds a blank", s.LogDirectory);
+
+  if (SettingsError(s) != nullptr) return 0;
+  // Settings that pass must be usable as they are.
+  fuzz::Check(s.LoggingOn == (Lower(s.Logging[0]) == 'y'), "LoggingOn disagrees with Logging", s.Logging);
+  for (int16_t f : s.F)
+    fuzz::Check(f == NOT_ASSIGNED || (f >= 100 && f <= 250), "accepted errorlevel out of range");
+  bool none = s.LogDirectory.size() >= 4 && Lower(s.LogDirectory[0]) == 'n' &&
+              Lower(s.LogDirectory[1]) == 'o' && Lower(s.LogDirectory[2]) == 'n' &&
+              Lower(s.LogDirectory[3]) == 'e';
+  fuzz::Check(none == s.LogPath.empty(), "log path present exactly when logging to a directory",
+              s.LogDirectory);
+  if (!none) {
+    fuzz::Check(s.LogPath.size() <= 79, "log path longer than its field", s.LogPath);
+    size_t root = s.LogPath.size() >= 2 && s.LogPath[1] == ':' ? 2 : 0;
+    fuzz::Check(s.LogPath.size() > root && s.LogPath[root] == '/', "log path not absolute", s.LogPath);
+    fuzz::Check(s.LogPath.find("/../") == std::string::npos && s.LogPath.find("\\") == std::string::npos,
+                "log path not resolved", s.LogPath);
+  }
+  return 0;
+}
