@@ -3,7 +3,8 @@
 # and subject rows shown before), a forced event caught up at start, function
 # keys, an abort semaphore, a start-up error, and a run without a terminal.
 source "$(dirname "$0")/lib.sh"
-FAKE="env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT faketime -f"
+# faketime preloads itself; a sanitizer build must let it.
+FAKE="env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f"
 
 # A due event: the rows, then the event-abort exit with the event's errorlevel.
 dir=$(new_dir due)
