@@ -13,6 +13,15 @@ label=$(date +'%-d %b %H:%M')
 clock=$(at 5 56 14)
 check "clock shows the date label ($clock)" grep -qF -- "$label" <<<"$clock"
 check "frame corner" test "$(at 5 10 1)" = "╔"
+# A smaller terminal shows what fits and the timer keeps working; back at
+# 80x25 the whole window is repainted.
+tmx resize-window -x 50 -y 12
+sleep 1.5
+check "a 50x12 terminal shows the part of the window that fits" test "$(at 5 27 24)" = " Zorvane Event timer v1."
+tmx resize-window -x 80 -y 25
+sleep 1.5
+check "back at 80x25 the hints are repainted" test "$(at 18 52 18)" = " <Alt-H> for help "
+check "and the clock" grep -qF -- "$(date +'%-d %b')" <<<"$(at 5 56 14)"
 keys Escape
 check "ESC shows the user abort message" wait_for_text "** User abort **" 3
 wait_for_file "$dir/rc" 5
