@@ -40,7 +40,8 @@ void CheckSplits(const std::string& line) {
   fuzz::Check(full.eventTime == sel.eventTime, "the splits disagree on the time", line);
   fuzz::Check(full.forcedFlag == sel.forcedFlag, "the splits disagree on the flag", line);
   fuzz::Check(full.subject.find('\n') == std::string::npos, "line end in the subject", line);
-  fuzz::Check(full.forcedFlag.find_first_of(" \t\n") == std::string::npos, "separator in the flag", line);
+  fuzz::Check(full.forcedFlag.find_first_of(" \t\n") == std::string::npos, "separator in the flag",
+              line);
   if (IsShownAsForced(full.forcedFlag))
     fuzz::Check(!IsUnforcedForSelection(full.forcedFlag), "a flag both forced and unforced", line);
 }
@@ -48,13 +49,11 @@ void CheckSplits(const std::string& line) {
 // The announcement writes its two rows and nothing else of the screen.
 void CheckAnnouncementRows(const ScreenCells& before) {
   const ScreenCells& after = ScreenContents();
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    for (int col = 1; col <= SCREEN_COLS; ++col) {
-      size_t i = static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1));
-      bool statusText = (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft &&
-                        col < kFrameRight;
-      if (!statusText && !(before[i] == after[i])) fuzz::Fail("announcement wrote outside its rows");
-    }
+  for (size_t i = 0; i < after.size(); ++i) {
+    int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
+    bool statusText =
+        (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft && col < kFrameRight;
+    if (!statusText && !(before[i] == after[i])) fuzz::Fail("announcement wrote outside its rows");
   }
 }
 
@@ -94,14 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenCells before = ScreenContents();
   int announced = AnnounceNextEvent();
   fuzz::Check(announced == 0, "a selected event was not announced", next);
-  fuzz::Check(fuzz::OnDisk(KeptNextEventLine()) == next, "kept line differs from NEXTEVEN.DAT", next);
+  fuzz::Check(fuzz::OnDisk(KeptNextEventLine()) == next, "kept line differs from NEXTEVEN.DAT",
+              next);
   CheckAnnouncementRows(before);
 
   DueResult due = CheckEventDue();
   fuzz::Check(due.status != DueStatus::RecordFailed, "LASTEVEN.DAT could not be written");
   if (due.status == DueStatus::Due) {
-    fuzz::Check(due.errorlevel == SplitEventLine(KeptNextEventLine()).errorlevel, "wrong errorlevel");
-    fuzz::Check(fuzz::ReadBytes(LAST_EVENT_FILE) == next, "LASTEVEN.DAT differs from the event", next);
+    fuzz::Check(due.errorlevel == SplitEventLine(KeptNextEventLine()).errorlevel,
+                "wrong errorlevel");
+    fuzz::Check(fuzz::ReadBytes(LAST_EVENT_FILE) == next, "LASTEVEN.DAT differs from the event",
+                next);
   }
   return 0;
 }

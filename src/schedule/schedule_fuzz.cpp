@@ -55,7 +55,8 @@ void CheckEventList(const std::string& onDisk) {
       line += '\n';
       fuzz::Check(line.size() <= MAX_LINE, "event line longer than the readers take", line);
 
-      int64_t when = midnight + int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
+      int64_t when =
+          midnight + int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
       EventFields f = SplitEventLine(line);
       fuzz::Check(f.eventTime == when, "event time does not split back", line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),

@@ -48,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Meaning::NoNumber:
       fuzz::Check(number == 999, "no number, yet not the no-number value", name);
       break;
-    case Meaning::Legal:
-      fuzz::Check(number == legal, "a legal value read wrongly", name);
-      break;
+    case Meaning::Legal: fuzz::Check(number == legal, "a legal value read wrongly", name); break;
     case Meaning::Illegal:
       fuzz::Check(number < 0 || number > 255, "an illegal value read as a legal one", name);
       break;

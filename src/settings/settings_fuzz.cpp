@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (SettingsError(s) != nullptr) return 0;
   // Settings that pass must be usable as they are.
-  fuzz::Check(s.LoggingOn == (Lower(s.Logging[0]) == 'y'), "LoggingOn disagrees with Logging", s.Logging);
+  fuzz::Check(s.LoggingOn == (Lower(s.Logging[0]) == 'y'), "LoggingOn disagrees with Logging",
+              s.Logging);
   for (int16_t f : s.F)
     fuzz::Check(f == NOT_ASSIGNED || (f >= 100 && f <= 250), "accepted errorlevel out of range");
   bool none = s.LogDirectory.size() >= 4 && Lower(s.LogDirectory[0]) == 'n' &&
@@ -47,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!none) {
     fuzz::Check(s.LogPath.size() <= 79, "log path longer than its field", s.LogPath);
     size_t root = s.LogPath.size() >= 2 && s.LogPath[1] == ':' ? 2 : 0;
-    fuzz::Check(s.LogPath.size() > root && s.LogPath[root] == '/', "log path not absolute", s.LogPath);
-    fuzz::Check(s.LogPath.find("/../") == std::string::npos && s.LogPath.find("\\") == std::string::npos,
-                "log path not resolved", s.LogPath);
+    fuzz::Check(s.LogPath.size() > root && s.LogPath[root] == '/', "log path not absolute",
+                s.LogPath);
+    fuzz::Check(
+        s.LogPath.find("/../") == std::string::npos && s.LogPath.find('\\') == std::string::npos,
+        "log path not resolved", s.LogPath);
   }
   return 0;
 }

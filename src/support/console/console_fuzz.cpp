@@ -26,8 +26,13 @@ struct Rect {
     return 1 <= left && left <= right && right <= SCREEN_COLS && 1 <= top && top <= bottom &&
            bottom <= SCREEN_ROWS;
   }
-  size_t Cells() const { return Valid() ? static_cast<size_t>((right - left + 1) * (bottom - top + 1)) : 0; }
-  bool Holds(int col, int row) const { return col >= left && col <= right && row >= top && row <= bottom; }
+  size_t Cells() const {
+    if (!Valid()) return 0;
+    return static_cast<size_t>(right - left + 1) * static_cast<size_t>(bottom - top + 1);
+  }
+  bool Holds(int col, int row) const {
+    return col >= left && col <= right && row >= top && row <= bottom;
+  }
 };
 
 // Coordinates mostly on the screen, now and then just off it or far away.
@@ -54,11 +59,11 @@ void CheckCursor(const Rect& window) {
 
 void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
   const ScreenCells& after = ScreenContents();
-  for (int row = 1; row <= SCREEN_ROWS; ++row)
-    for (int col = 1; col <= SCREEN_COLS; ++col) {
-      size_t i = static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1));
-      if (!window.Holds(col, row) && !(before[i] == after[i])) fuzz::Fail("a write changed a cell outside the window");
-    }
+  for (size_t i = 0; i < after.size(); ++i) {
+    int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
+    if (!window.Holds(col, row) && !(before[i] == after[i]))
+      fuzz::Fail("a write changed a cell outside the window");
+  }
 }
 
 }  // namespace
@@ -83,15 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.Valid()) window = r;
         break;
       }
-      case 1:
-        SetTextColor(in.ConsumeIntegral<int>());
-        break;
-      case 2:
-        SetBackground(in.ConsumeIntegral<int>());
-        break;
-      case 3:
-        GotoXY(Coordinate(in, SCREEN_COLS), Coordinate(in, SCREEN_ROWS));
-        break;
+      case 1: SetTextColor(in.ConsumeIntegral<int>()); break;
+      case 2: SetBackground(in.ConsumeIntegral<int>()); break;
+      case 3: GotoXY(Coordinate(in, SCREEN_COLS), Coordinate(in, SCREEN_ROWS)); break;
       case 4:
       case 5: {
         std::string text = in.ConsumeRandomLengthString(300);
@@ -122,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cells.resize(r.Cells());
         ScreenCells before = ScreenContents();
         RestoreRect(r.left, r.top, r.right, r.bottom, cells.data());
-        if (r.Valid()) CheckOutsideUnchanged(before, r);
-        else if (!(before == ScreenContents())) fuzz::Fail("an invalid rectangle was restored");
+        if (r.Valid())
+          CheckOutsideUnchanged(before, r);
+        else if (!(before == ScreenContents()))
+          fuzz::Fail("an invalid rectangle was restored");
         break;
       }
     }
