@@ -40,6 +40,7 @@ wait_for_text "Next event" 5
 keys F1
 wait_for_file "$dir/rc" 5
 check "F1 exits with its errorlevel" test "$(cat "$dir/rc")" = 150
+check "no ZVWAIT.SEM after F1" test ! -e "$dir/ZVWAIT.SEM"
 check "the log holds F1's closing message" grep -qE '^[0-9]{2}:[0-9]{2}:[0-9]{2} \*\* Function key abort <F1> \*\* .$' "$dir/ZVTIMER.LOG"
 
 # An unassigned function key does nothing.
@@ -52,6 +53,7 @@ check "F3 (not assigned) keeps the timer waiting" test ! -e "$dir/rc"
 keys Escape
 wait_for_file "$dir/rc" 5
 check "then ESC ends it with 2" test "$(cat "$dir/rc")" = 2
+check "no ZVWAIT.SEM after ESC" test ! -e "$dir/ZVWAIT.SEM"
 
 # An abort semaphore created while the timer waits.
 dir=$(new_dir semaphore)
@@ -74,6 +76,7 @@ start "$dir"
 check "start-up error shown" wait_for_text "Error: Failed to open ZVTIMER.CFG or EVENTS.TMP" 5
 wait_for_file "$dir/rc" 5
 check "start-up error exits with 1" test "$(cat "$dir/rc")" = 1
+check "no ZVWAIT.SEM after the error" test ! -e "$dir/ZVWAIT.SEM"
 
 # Without a terminal the whole job is done and the reason goes to stderr.
 dir=$(new_dir noterm)
@@ -81,5 +84,13 @@ dir=$(new_dir noterm)
 check "without a terminal the event still ends the run" test "$(cat "$dir/rc")" = 120
 check "nothing on stdout" test ! -s "$dir/out"
 check "the reason on stderr" test "$(cat "$dir/err")" = "zvtimer: ** Event abort **"
+
+# The command line: --help and --version on stdout, anything else refused.
+check "--help prints the usage" bash -c '"$0" --help | grep -q "^Usage: zvtimer"' "$ZV"
+check "--version prints the version" bash -c '[ "$("$0" --version)" = "zvtimer 1.1.0" ]' "$ZV"
+"$ZV" --frobnicate > "$WORK/out" 2> "$WORK/err"
+check "another argument is refused with exit code 1" test $? = 1
+check "with one line on stderr and nothing on stdout" \
+  bash -c '[ ! -s "$0/out" ] && [ "$(wc -l < "$0/err")" = 1 ]' "$WORK"
 
 finish
