@@ -22,28 +22,16 @@ constexpr char kHelpHint[] = " <Alt-H> for help ";
 constexpr char kShorteningSuffix[] = " ";
 constexpr size_t kRowTextLimit = 52;
 
-// A frame row: its two ends and 60 fill characters, then CR LF, which brings
-// the cursor to column 1 of the next row without wrapping: the window is one
-// column wider than the frame.
-std::string FrameRow(char left, char fill, char right) {
-  std::string row;
-  row += left;
-  row.append(60, fill);
-  row += right;
-  row += "\r\n";
-  return row;
-}
-
 const std::string& TopBorder() {
-  static const std::string row = FrameRow('\xC9', '\xCD', '\xBB');
+  static const std::string row = FrameRow('\xC9', '\xCD', '\xBB', 60);
   return row;
 }
 const std::string& MiddleRow() {
-  static const std::string row = FrameRow('\xBA', '\xB0', '\xBA');
+  static const std::string row = FrameRow('\xBA', '\xB0', '\xBA', 60);
   return row;
 }
 const std::string& BottomBorder() {
-  static const std::string row = FrameRow('\xC8', '\xCD', '\xBC');
+  static const std::string row = FrameRow('\xC8', '\xCD', '\xBC', 60);
   return row;
 }
 
@@ -66,11 +54,13 @@ void WriteStatusRow(const StatusRow& where, std::string_view text) {
   GotoXY(5, where.row);
   SetTextColor(where.textColor);
   // Operator text may be UTF-8: the limit counts characters, not bytes. The
-  // text is written as it stands, never used as a format.
+  // text is written as it stands, never used as a format, and its control
+  // characters are shown too: a backspace or line end in a subject would
+  // otherwise carry the text over the frame.
   if (Utf8Length(text) <= kRowTextLimit) {
-    ConsoleWriteUtf8(text);
+    ConsoleWriteUtf8Literal(text);
   } else {
-    ConsoleWriteUtf8(Utf8Head(text, kRowTextLimit));
+    ConsoleWriteUtf8Literal(Utf8Head(text, kRowTextLimit));
     ConsoleWrite(kShorteningSuffix);
   }
   GotoXY(where.cursorCol, where.cursorRow);
@@ -78,6 +68,16 @@ void WriteStatusRow(const StatusRow& where, std::string_view text) {
 }
 
 }  // namespace
+
+std::string FrameRow(char left, char fill, char right, int fillCount) {
+  std::string row;
+  row.reserve(static_cast<size_t>(fillCount) + 4);
+  row += left;
+  row.append(static_cast<size_t>(fillCount), fill);
+  row += right;
+  row += "\r\n";
+  return row;
+}
 
 const char* MonthAbbreviation(int month) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

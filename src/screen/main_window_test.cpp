@@ -108,6 +108,24 @@ TEST_F(MainWindowTest, Utf8TextCountsCharactersNotBytes) {
   EXPECT_EQ(RowText(10, 14, 66), shown + " ");
 }
 
+TEST_F(MainWindowTest, ControlCharactersInTheTextAreShownAndKeepTheFrame) {
+  // Backspaces would walk the text over the left border, a line end down
+  // into the shade rows, and a bell would ring.
+  const ScreenCells before = ScreenContents();
+  ShowSubjectRow(std::string(" Subject: a") + std::string(12, '\b') + "b\n\rc\a ");
+  EXPECT_EQ(RowText(12, 10, 13), "║░░░");
+  EXPECT_EQ(RowText(12, 14, 42), " Subject: a◘◘◘◘◘◘◘◘◘◘◘◘b◙♪c• ");
+  std::string rowEnd;
+  for (int col = 43; col <= 70; ++col) rowEnd += "░";
+  EXPECT_EQ(RowText(12, 43, 71), rowEnd + "║");
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    if (row == 12) continue;
+    for (int col = 1; col <= SCREEN_COLS; ++col)
+      EXPECT_EQ(CellAt(col, row), before[(row - 1) * SCREEN_COLS + (col - 1)]) << col << "," << row;
+  }
+  EXPECT_EQ(backend.beeps, 0);
+}
+
 TEST_F(MainWindowTest, RowWritersColoursAndCursor) {
   ShowNextEventRow(" Next event: 5 Mar 07:05 (forced) ");
   EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");

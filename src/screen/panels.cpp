@@ -62,8 +62,6 @@ void SetBoxWindow(const PanelGeometry& g) {
   SetBackground(kLightGrey);
 }
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
-
 // Saves the screen and draws shadow, box, title and hint.
 void OpenPanel(const PanelGeometry& g) {
   SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
@@ -72,14 +70,15 @@ void OpenPanel(const PanelGeometry& g) {
   // make solid blue cells.
   SetWindow(g.boxLeft - 1, g.boxTop + 1, g.boxLeft - 1 + g.width, g.boxTop + g.height + 1);
   SetTextColor(kBlue);
-  for (int row = 1; row < g.height; ++row) ConsoleWrite(std::string(1, kShadowChar) + "\r\n");
-  ConsoleWrite(Repeat(kShadowChar, g.width) + "\r\n");
+  const std::string shadowEdge = {kShadowChar, '\r', '\n'};
+  for (int row = 1; row < g.height; ++row) ConsoleWrite(shadowEdge);
+  ConsoleWrite(std::string(static_cast<size_t>(g.width), kShadowChar).append("\r\n"));
 
   SetBoxWindow(g);
   const int inner = g.width - 2;
-  ConsoleWrite("\xC9" + Repeat('\xCD', inner) + "\xBB\r\n");
-  for (int row = 2; row < g.height; ++row) ConsoleWrite("\xBA" + Repeat(' ', inner) + "\xBA\r\n");
-  ConsoleWrite("\xC8" + Repeat('\xCD', inner) + "\xBC\r\n");
+  ConsoleWrite(FrameRow('\xC9', '\xCD', '\xBB', inner));
+  for (int row = 2; row < g.height; ++row) ConsoleWrite(FrameRow('\xBA', ' ', '\xBA', inner));
+  ConsoleWrite(FrameRow('\xC8', '\xCD', '\xBC', inner));
 
   SetTextColor(kBlue);
   GotoXY(g.titleCol, 1);
@@ -208,8 +207,9 @@ void ShowLastEventPanel() {
     file->Close();
   }
   if (fields) {
-    // The subject is the operator's text: written as it is, never a format.
-    ConsoleWriteUtf8(LastEventText(*fields));
+    // The subject is the operator's text: written as it is, never a format,
+    // its control characters shown rather than moving the cursor.
+    ConsoleWriteUtf8Literal(LastEventText(*fields));
   } else {
     ConsoleWrite(kNoLastEvent);
   }

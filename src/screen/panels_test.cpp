@@ -242,6 +242,13 @@ TEST_F(LastEventPanelTest, SubjectIsShownLiterally) {
   EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (unforced) 100% done %s %d %n "));
 }
 
+TEST_F(LastEventPanelTest, ControlCharactersOfTheSubjectAreShownInPlace) {
+  // Backspaces would move the text back over the date, a bell would ring.
+  WriteRecord("N", "ab\b\b\bc\a");
+  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (unforced) ab◘◘◘c• "));
+  EXPECT_EQ(backend.beeps, 0);
+}
+
 TEST_F(LastEventPanelTest, TextOfMoreThan50CharactersIsCutAndEndsInABlank) {
   // Multi-byte characters in the subject: the rule counts characters, so a
   // count of bytes would cut these texts too early.

@@ -155,7 +155,9 @@ void ConsoleWrite(std::string_view cp437) {
   }
 }
 
-void ConsoleWriteUtf8(std::string_view text) {
+namespace {
+
+void WriteUtf8(std::string_view text, bool literal) {
   while (!text.empty()) {
     size_t n = Utf8SequenceLength(text);
     if (n > 0) {
@@ -164,10 +166,16 @@ void ConsoleWriteUtf8(std::string_view text) {
       continue;
     }
     auto byte = static_cast<unsigned char>(text.front());
-    if (!Control(byte)) PutChar(Cp437ToUnicode(byte));
+    if (literal || !Control(byte)) PutChar(Cp437ToUnicode(byte));
     text.remove_prefix(1);
   }
 }
+
+}  // namespace
+
+void ConsoleWriteUtf8(std::string_view text) { WriteUtf8(text, false); }
+
+void ConsoleWriteUtf8Literal(std::string_view text) { WriteUtf8(text, true); }
 
 void SaveRect(int left, int top, int right, int bottom, Cell* buffer) {
   if (!ValidRect(left, top, right, bottom)) return;

@@ -61,6 +61,9 @@ void ConsoleWrite(std::string_view cp437);
 // The same for text from the operator's files: a valid UTF-8 sequence is one
 // character; any other byte is its code page 437 character.
 void ConsoleWriteUtf8(std::string_view text);
+// The same, but CR, LF, BEL and BS too are shown as their code page 437
+// characters: text from a file must not move the cursor out of its field.
+void ConsoleWriteUtf8Literal(std::string_view text);
 
 // Screen coordinates from 1; one cell a character, row by row.
 void SaveRect(int left, int top, int right, int bottom, Cell* buffer);

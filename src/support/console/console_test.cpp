@@ -191,6 +191,15 @@ TEST_F(ConsoleTest, ControlBytesInUtf8TextActAsInTheCp437Write) {
   EXPECT_EQ(backend.beeps, 1);
 }
 
+TEST_F(ConsoleTest, LiteralUtf8WriteShowsControlBytesWithoutMovingTheCursor) {
+  GotoXY(5, 3);
+  ConsoleWriteUtf8Literal("x\b\by\a\r\n\xC3\xA9");
+  EXPECT_EQ(RowText(3, 5, 11), "x◘◘y•♪◙");
+  EXPECT_EQ(CellAt(12, 3).ch, U'é');
+  EXPECT_EQ(Cursor(), std::make_pair(13, 3));
+  EXPECT_EQ(backend.beeps, 0);
+}
+
 TEST_F(ConsoleTest, SaveAndRestoreRoundTripARectangle) {
   SetWindow(5, 5, 8, 6);
   SetBackground(1);
