@@ -6,6 +6,11 @@
 
 namespace zv {
 
+// A stored frame row: its two ends around `fillCount` fill characters (code
+// page 437), then CR LF, which brings the cursor to column 1 of the next row
+// without wrapping, as every window is one column wider than its frame.
+std::string FrameRow(char left, char fill, char right, int fillCount);
+
 void DrawMainWindow();
 void RefreshClock();
 void ShowClockField(std::string_view clockText);
