@@ -2,6 +2,7 @@
 // Counting characters of operator text: a valid UTF-8 sequence is one
 // character, every other byte is one character too.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -12,5 +13,8 @@ size_t Utf8SequenceLength(std::string_view text);
 size_t Utf8Length(std::string_view text);
 // The first `count` characters.
 std::string_view Utf8Head(std::string_view text, size_t count);
+
+// Appends the UTF-8 form of a character.
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace zv
