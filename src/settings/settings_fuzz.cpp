@@ -1,5 +1,6 @@
 // The settings file as the operator may write it: every line through the
 // line rules, then the validation rules.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               s.LogDirectory);
   if (!none) {
     fuzz::Check(s.LogPath.size() <= 79, "log path longer than its field", s.LogPath);
-    size_t root = s.LogPath.size() >= 2 && s.LogPath[1] == ':' ? 2 : 0;
+    // A drive letter stays in front of the resolved path.
+    bool drive = s.LogPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(s.LogPath[0])) &&
+                 s.LogPath[1] == ':';
+    size_t root = drive ? 2 : 0;
     fuzz::Check(s.LogPath.size() > root && s.LogPath[root] == '/', "log path not absolute",
                 s.LogPath);
     fuzz::Check(
