@@ -169,5 +169,33 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
   }
 }
 
+TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
+  const std::string logDir = dir.path().string();
+  WriteBytes("ZVTIMER.INI", std::string("Logging = Y\nLogDirectory = ") + logDir +
+                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
+                                "F8 = 0\nF9 = 0\nF10 = 0\n");
+  clock.Set(2026, 3, 5, 6, 29, 59);  // a Thursday
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(LastNotice(), " ** Event abort ** ");
+
+  WriteBytes("ZVABORT.ABC", "");
+  clock.Set(2026, 3, 5, 9, 12, 0);
+  ticks.slept = 0;
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(ticks.slept, 18 + 18);  // the illegal value is shown a while, then the closing pause
+  EXPECT_FALSE(Exists("ZVABORT.ABC"));
+  EXPECT_EQ(backend.notices[backend.notices.size() - 2], " Error: Illegal value semaphore abort ");
+  EXPECT_EQ(LastNotice(), " ** Semaphore abort (errorlevel 3) ** ");
+
+  EXPECT_EQ(ReadBytes(logDir + "/ZVTIMER.LOG"),
+            "** 5 Mar 2026 06:29:59\r\n"
+            "06:30:00 ** Event abort (errorlevel 120) ** \r\n"
+            "\r\n\r\n"
+            "** 5 Mar 2026 09:12:00\r\n"
+            "09:12:00 Error: Illegal value semaphore abort \r\n"
+            "09:12:00 ** Semaphore abort (errorlevel 3) ** \r\n"
+            "\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace zv
