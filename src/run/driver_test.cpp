@@ -163,7 +163,7 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
   } cases[] = {{"300", 44}, {"-5", 251}, {"000", 0}, {"1", 1}};
   for (const Case& c : cases) {
     WriteBytes("ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
-    clock.Set(2026, 3, 11, 6, 30, 0);
+    clock.Set(2026, 3, 11, 6, 29, 59);
     EXPECT_EQ(Run(), c.code) << c.token;
     EXPECT_EQ(LastNotice(), " ** Event abort ** ");
   }
