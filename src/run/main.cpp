@@ -1,5 +1,6 @@
 // zvtimer: waits for the next event of a weekly schedule and ends with its
 // errorlevel, so that a batch script can branch on it.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvtimer: unexpected argument '%s' (try --help)\n", argv[1]);
     return 1;
   }
+  // A reader of stderr that has gone away must not end the run before its
+  // termination path has cleaned up and set the exit code.
+  std::signal(SIGPIPE, SIG_IGN);
   static TerminalExit terminalExit;
   zv::SetProcessExit(&terminalExit);
   zv::StartTerminal();
