@@ -22,9 +22,13 @@ tmx resize-window -x 80 -y 25
 sleep 1.5
 check "back at 80x25 the hints are repainted" test "$(at 18 52 18)" = " <Alt-H> for help "
 check "and the clock" grep -qF -- "$(date +'%-d %b')" <<<"$(at 5 56 14)"
+t0=$(date +%s%N)
 keys Escape
 check "ESC shows the user abort message" wait_for_text "** User abort **" 3
 wait_for_file "$dir/rc" 5
+ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+# Keys are read once a second, then the closing pause is 36 ticks (~2 s).
+check "ESC ends the run about two seconds later ($ms ms)" test "$ms" -ge 1800 -a "$ms" -le 3400
 check "ESC exits with 2" test "$(cat "$dir/rc")" = 2
 check "screen blank after exit" test -z "$(screen | tr -d ' \n')"
 check "terminal modes restored after ESC" cmp -s "$dir/stty.before" "$dir/stty.after"
