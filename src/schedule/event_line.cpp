@@ -3,16 +3,13 @@
 #include <limits>
 
 #include "support/console/utf8.h"
+#include "support/decimal.h"
 
 namespace zv {
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
 namespace {
-
-bool IsCLibrarySpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // The next token at or after `pos`: separators in front are skipped, and a
 // token ends at a separator or at the line end. `pos` moves behind it.
@@ -43,33 +40,7 @@ std::string_view WithoutLineEnd(std::string_view text) {
 
 }  // namespace
 
-std::optional<int64_t> ParseLeadingNumber(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size() && IsCLibrarySpace(text[pos])) ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return std::nullopt;
-  // Accumulate on the negative side, which reaches one further than the
-  // positive one, and stop at the limit rather than overflow.
-  constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
-  int64_t value = 0;
-  bool clipped = false;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    int digit = text[pos] - '0';
-    if (clipped) continue;
-    if (value < (lowest + digit) / 10) {
-      clipped = true;
-      continue;
-    }
-    value = value * 10 - digit;
-  }
-  if (clipped) return negative ? lowest : std::numeric_limits<int64_t>::max();
-  if (negative) return value;
-  return value == lowest ? std::numeric_limits<int64_t>::max() : -value;
-}
+std::optional<int64_t> ParseLeadingNumber(std::string_view text) { return ReadDecimal(text); }
 
 int64_t LeadingNumberOrZero(std::string_view text) { return ParseLeadingNumber(text).value_or(0); }
 

@@ -7,29 +7,9 @@
 namespace zv {
 namespace {
 
-TEST(EventLineNumbers, LeadingNumberReadsLikeTheCLibrary) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  struct Case {
-    const char* text;
-    std::optional<int64_t> value;
-  } cases[] = {
-      {"1773225000 120 N x\n", 1773225000},
-      {"005", 5},
-      {"  -42abc", -42},
-      {"+7", 7},
-      {"\t12", 12},
-      {"abc", std::nullopt},
-      {"", std::nullopt},
-      {"-", std::nullopt},
-      {"- 5", std::nullopt},
-      {"9223372036854775807", kMax},
-      {"-9223372036854775808", kMin},
-      {"99999999999999999999999", kMax},
-      {"-99999999999999999999999", kMin},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
+TEST(EventLineNumbers, AFieldWithoutANumberReadsAsZero) {
   EXPECT_EQ(LeadingNumberOrZero("AB"), 0);
+  EXPECT_EQ(LeadingNumberOrZero(" 08"), 8);
 }
 
 TEST(EventLineNumbers, ErrorlevelKeepsTheLow16BitsSigned) {

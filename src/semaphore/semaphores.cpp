@@ -4,6 +4,7 @@
 
 #include "log/log_file.h"
 #include "screen/main_window.h"
+#include "support/decimal.h"
 #include "support/dos/text_file.h"
 #include "support/tick_timer.h"
 
@@ -35,20 +36,10 @@ int DeleteWaitSemaphore() {
 int16_t AbortNumberOfName(std::string_view name) {
   size_t dot = name.find('.');
   if (dot == std::string_view::npos) return kNoNumber;
-  std::string_view ext = name.substr(dot + 1);
-  size_t i = 0;
-  bool negative = false;
-  if (i < ext.size() && (ext[i] == '+' || ext[i] == '-')) negative = ext[i++] == '-';
-  if (i >= ext.size() || ext[i] < '0' || ext[i] > '9') return kNoNumber;
-  // Another program chooses the name: a long run of digits must neither
-  // overflow nor wrap round into a legal value.
-  int32_t number = 0;
-  for (; i < ext.size() && ext[i] >= '0' && ext[i] <= '9'; ++i)
-    if (number < 100000) number = number * 10 + (ext[i] - '0');
-  if (negative) number = -number;
-  if (number > INT16_MAX) number = INT16_MAX;
-  if (number < INT16_MIN) number = INT16_MIN;
-  return static_cast<int16_t>(number);
+  // No blank in front of the number. Another program chooses the name: a
+  // long run of digits must neither overflow nor wrap into a legal value.
+  std::optional<int64_t> number = ReadDecimal(name.substr(dot + 1), /*skipSpace=*/false);
+  return number ? ClampTo16Bits(*number) : kNoNumber;
 }
 
 int16_t CheckAbortSemaphore() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "run/termination.h"
+#include "support/decimal.h"
 #include "support/dos/text_file.h"
 
 namespace zv {
@@ -106,20 +107,11 @@ std::optional<std::string_view> SettingsValue(std::string_view line) {
 }
 
 std::optional<int16_t> ReadSettingsNumber(std::string_view value) {
-  size_t i = 0;
-  while (i < value.size() && IsBlank(value[i])) ++i;
-  bool negative = false;
-  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
-  if (i >= value.size() || value[i] < '0' || value[i] > '9') return std::nullopt;
-  // Stop growing once far beyond the 16-bit range: a long run of digits must
-  // not overflow, nor wrap round into a valid errorlevel.
-  int32_t number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-    if (number < 100000) number = number * 10 + (value[i] - '0');
-  if (negative) number = -number;
-  if (number > INT16_MAX) number = INT16_MAX;
-  if (number < INT16_MIN) number = INT16_MIN;
-  return static_cast<int16_t>(number);
+  // Held, not wrapped: a long run of digits must not come round into a
+  // valid errorlevel.
+  std::optional<int64_t> number = ReadDecimal(value);
+  if (!number) return std::nullopt;
+  return ClampTo16Bits(*number);
 }
 
 void ApplySettingsLine(Settings& s, std::string_view line) {

@@ -1,0 +1,45 @@
+#include "support/decimal.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zv {
+
+std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
+  size_t pos = 0;
+  const auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  if (skipSpace)
+    while (pos < text.size() && isSpace(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return std::nullopt;
+  // Accumulate on the negative side, which reaches one further than the
+  // positive one, and stop at the limit rather than overflow.
+  constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+  int64_t value = 0;
+  bool clipped = false;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    const int digit = text[pos] - '0';
+    if (clipped) continue;
+    if (value < (lowest + digit) / 10) {
+      clipped = true;
+      continue;
+    }
+    value = value * 10 - digit;
+  }
+  if (clipped) return negative ? lowest : std::numeric_limits<int64_t>::max();
+  if (negative) return value;
+  return value == lowest ? std::numeric_limits<int64_t>::max() : -value;
+}
+
+int16_t ClampTo16Bits(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace zv
