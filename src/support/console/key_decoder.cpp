@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/console/utf8.h"
+
 namespace zv {
 namespace {
 
@@ -89,7 +91,6 @@ constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 std::vector<int> Codes(int code) {
   if (code & EXT) return {0, code & 0xFF};
@@ -188,29 +189,12 @@ Step ParseSs3(std::string_view in, size_t start, bool timedOut, std::vector<int>
 Step ParseHighByte(std::string_view in, bool timedOut) {
   auto lead = static_cast<unsigned char>(in[0]);
   size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
+  const size_t have = Utf8MatchingPrefix(in, length);
   const auto meta = [&] {
     auto key = static_cast<unsigned char>(lead & 0x7F);
     return Settled(1, IsLetter(key) ? AltLetter(key) : std::vector<int>{});
   };
   if (length == 0) return meta();
-  size_t have = 1;
-  for (; have < length && have < in.size(); ++have) {
-    auto c = static_cast<unsigned char>(in[have]);
-    bool ok = have == 1 ? (c >= low && c <= high) : IsContinuation(c);
-    if (!ok) break;
-  }
   if (have == length) return Settled(length);  // a typed character: no PC key
   if (have < in.size()) return have == 1 ? meta() : Settled(have);  // broken off
   // The input ends inside what may still become a character.

@@ -2,11 +2,11 @@
 
 namespace zv {
 
-size_t Utf8SequenceLength(std::string_view text) {
+size_t Utf8MatchingPrefix(std::string_view text, size_t& length) {
+  length = 0;
   if (text.empty()) return 0;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  size_t length;
   // The second byte's range is narrower after some leads: that is what
   // shuts out overlong forms, surrogates and code points past U+10FFFF.
   unsigned char low = 0x80, high = 0xBF;
@@ -23,11 +23,19 @@ size_t Utf8SequenceLength(std::string_view text) {
   } else {
     return 0;
   }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
+  size_t have = 1;
+  for (; have < length && have < text.size(); ++have) {
+    const unsigned char c = byte(have);
+    const bool fits = have == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+    if (!fits) break;
+  }
+  return have;
+}
+
+size_t Utf8SequenceLength(std::string_view text) {
+  size_t length = 0;
+  const size_t have = Utf8MatchingPrefix(text, length);
+  return length != 0 && have == length ? length : 0;
 }
 
 size_t Utf8Length(std::string_view text) {
