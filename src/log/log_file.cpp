@@ -18,8 +18,9 @@ std::unique_ptr<TextFile> logFile;
 
 std::optional<std::string> LogFilePath(std::string_view logPath) {
   // The settings keep a drive letter and colon in front of the resolved path
-  // ("X:/dir"); every other LogPath is empty or begins at the root.
-  if (logPath.size() >= 2 && logPath[1] == ':') return std::nullopt;
+  // ("X:/dir"); every other LogPath is empty or begins at the root, where
+  // "/:dir" is a directory whose name begins with a colon, not a drive.
+  if (logPath.size() >= 2 && logPath[0] != '/' && logPath[1] == ':') return std::nullopt;
   return std::string(logPath) + "/ZVTIMER.LOG";
 }
 

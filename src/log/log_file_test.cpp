@@ -134,6 +134,8 @@ TEST(LogFilePath, FollowsLogPathWithTheFileName) {
   EXPECT_EQ(LogFilePath(""), std::optional<std::string>("/ZVTIMER.LOG"));  // a none value: the root
   EXPECT_EQ(LogFilePath("/"), std::optional<std::string>("//ZVTIMER.LOG"));
   EXPECT_EQ(LogFilePath("X:/dir"), std::nullopt);
+  EXPECT_EQ(LogFilePath("/:"), std::optional<std::string>("/:/ZVTIMER.LOG"));
+  EXPECT_EQ(LogFilePath("/:dir"), std::optional<std::string>("/:dir/ZVTIMER.LOG"));
 }
 
 }  // namespace
