@@ -106,7 +106,22 @@ class Terminal : public ConsoleBackend {
     if (!bytes.empty()) WriteAll(outFd, bytes);
   }
 
+  // Keys read while the program slept, waiting for the next key read.
+  std::deque<int> arrived;
+
   void PollKeys(std::deque<int>& keys) override {
+    Gather();
+    keys.insert(keys.end(), arrived.begin(), arrived.end());
+    arrived.clear();
+  }
+
+  // Reads and decodes whatever input has come. Called as soon as bytes
+  // arrive, also during a pause: only then does the short wait after an ESC
+  // still tell a lone ESC from the start of a sequence. Bytes left unread for
+  // the rest of a pause would run together, so that ESC typed just before
+  // another key merged with it into one Alt key, or was dropped with it.
+  void Gather() {
+    std::deque<int>& keys = arrived;
     if (!active || !reading) return;
     int waitMs = 0;
     for (;;) {
@@ -296,7 +311,7 @@ class TerminalWaiterImpl : public Waiter {
         return;
       }
       pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
-      nfds_t count = wakeOnKey && gTerminal.reading ? 2 : 1;
+      nfds_t count = gTerminal.reading ? 2 : 1;
       int r = ppoll(fds, count, &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
@@ -310,8 +325,13 @@ class TerminalWaiterImpl : public Waiter {
         return;
       }
       if (count == 2 && fds[1].revents) {
-        if (fds[1].revents & POLLIN) return;  // a key, or part of one
-        gTerminal.reading = false;            // hung up: keys cannot come
+        if (fds[1].revents & POLLIN) {
+          if (wakeOnKey) return;  // a key, or part of one
+          // Decoded now, kept for the next key read; the sleep goes on.
+          gTerminal.Gather();
+          continue;
+        }
+        gTerminal.reading = false;  // hung up: keys cannot come
       }
     }
   }
