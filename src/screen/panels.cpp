@@ -136,11 +136,12 @@ std::vector<std::string_view> LeadingTokens(std::string_view line, size_t count)
 }
 
 // The record as the due check writes it, or nothing when the line lacks a
-// numeric event time, a numeric errorlevel, a flag or a subject: showing
-// zeros and blanks as if they were an event would mislead the operator.
+// numeric event time, an errorlevel token, a flag or a subject: showing zeros
+// and blanks as if they were an event would mislead the operator. The
+// errorlevel is not shown, so any token will do, as the schedule allows.
 std::optional<EventFields> SplitLastEventLine(std::string_view line) {
   std::vector<std::string_view> tokens = LeadingTokens(line, 3);
-  if (tokens.size() < 3 || !IsDecimalToken(tokens[0]) || !IsDecimalToken(tokens[1])) return std::nullopt;
+  if (tokens.size() < 3 || !IsDecimalToken(tokens[0])) return std::nullopt;
   EventFields fields = SplitEventLine(line);
   if (fields.subject.empty()) return std::nullopt;
   return fields;

@@ -288,7 +288,6 @@ TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
       {"no flag", t + " 120\r\n"},
       {"no subject", t + " 120 Y\r\n"},
       {"time not a number", "noon 120 Y Daily backup\r\n"},
-      {"errorlevel not a number", t + " abc Y Daily backup\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +295,13 @@ TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
     if (c.record) WriteBytes("LASTEVEN.DAT", *c.record);
     EXPECT_EQ(ContentRow(), Row(" No last event information available "));
   }
+}
+
+TEST_F(LastEventPanelTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
+  // The schedule lets such a token through and the event fired with it; the
+  // panel does not show the errorlevel anyway.
+  WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 5a Y Daily backup\r\n");
+  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (forced) Daily backup "));
 }
 
 // ---------------------------------------------------------------------------
