@@ -9,16 +9,14 @@ namespace zv {
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
-namespace {
-
-// The next token at or after `pos`: separators in front are skipped, and a
-// token ends at a separator or at the line end. `pos` moves behind it.
-std::string_view NextToken(std::string_view line, size_t& pos) {
+std::string_view NextField(std::string_view line, size_t& pos) {
   while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
   size_t start = pos;
   while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
   return line.substr(start, pos - start);
 }
+
+namespace {
 
 // The longest head of `text` of at most `bytes` bytes that does not end
 // inside a UTF-8 sequence.
@@ -70,9 +68,9 @@ std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken
 EventFields SplitEventLine(std::string_view line) {
   EventFields fields;
   size_t pos = 0;
-  fields.eventTime = LeadingNumberOrZero(NextToken(line, pos));
-  fields.errorlevel = WrapTo16Bits(LeadingNumberOrZero(NextToken(line, pos)));
-  fields.forcedFlag = std::string(NextToken(line, pos));
+  fields.eventTime = LeadingNumberOrZero(NextField(line, pos));
+  fields.errorlevel = WrapTo16Bits(LeadingNumberOrZero(NextField(line, pos)));
+  fields.forcedFlag = std::string(NextField(line, pos));
   if (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
   fields.subject = std::string(WithoutLineEnd(line.substr(pos)));
   return fields;
@@ -81,9 +79,9 @@ EventFields SplitEventLine(std::string_view line) {
 SelectionFields SplitForSelection(std::string_view line) {
   SelectionFields fields;
   size_t pos = 0;
-  fields.eventTime = LeadingNumberOrZero(NextToken(line, pos));
-  NextToken(line, pos);
-  fields.forcedFlag = NextToken(line, pos);
+  fields.eventTime = LeadingNumberOrZero(NextField(line, pos));
+  NextField(line, pos);
+  fields.forcedFlag = NextField(line, pos);
   return fields;
 }
 

@@ -23,6 +23,9 @@ inline constexpr size_t MAX_SUBJECT = 98;
 
 // Blanks and tabs both separate fields.
 bool IsFieldSeparator(char c);
+// The next field at or after `pos`: separators in front are skipped, and a
+// field ends at a separator or at the line end. `pos` moves behind it.
+std::string_view NextField(std::string_view line, size_t& pos);
 
 // The decimal number at the start of `text` the way the C library reads one
 // ("%ld"): leading blanks skipped, an optional sign, then digits. Empty when

@@ -14,13 +14,6 @@ size_t SkipSeparators(std::string_view line, size_t pos) {
   return pos;
 }
 
-std::string_view TakeToken(std::string_view line, size_t& pos) {
-  pos = SkipSeparators(line, pos);
-  size_t start = pos;
-  while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
-  return line.substr(start, pos - start);
-}
-
 bool IsFlagLetter(char c) { return c == 'Y' || c == 'y' || c == 'N' || c == 'n'; }
 
 }  // namespace
@@ -34,10 +27,10 @@ LineKind ClassifyLine(std::string_view line) {
 ScheduleEntry ParseScheduleLine(std::string_view line) {
   ScheduleEntry entry;
   size_t pos = 0;
-  entry.dayMask = TakeToken(line, pos);
-  entry.time = TakeToken(line, pos);
-  entry.errorlevelToken = TakeToken(line, pos);
-  entry.forcedFlag = TakeToken(line, pos);
+  entry.dayMask = NextField(line, pos);
+  entry.time = NextField(line, pos);
+  entry.errorlevelToken = NextField(line, pos);
+  entry.forcedFlag = NextField(line, pos);
   std::string_view rest = line.substr(SkipSeparators(line, pos));
   if (rest.size() < 3) {
     entry.subject = "none";

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "schedule/event_line.h"
 #include "screen/main_window.h"
@@ -121,29 +120,15 @@ bool IsDecimalToken(std::string_view token) {
   return true;
 }
 
-// The blank-separated tokens of the line, in order, up to `count`.
-std::vector<std::string_view> LeadingTokens(std::string_view line, size_t count) {
-  std::vector<std::string_view> tokens;
-  size_t pos = 0;
-  while (tokens.size() < count) {
-    while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
-    size_t start = pos;
-    while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
-    if (pos == start) break;
-    tokens.push_back(line.substr(start, pos - start));
-  }
-  return tokens;
-}
-
 // The record as the due check writes it, or nothing when the line lacks a
 // numeric event time, an errorlevel token, a flag or a subject: showing zeros
 // and blanks as if they were an event would mislead the operator. The
 // errorlevel is not shown, so any token will do, as the schedule allows.
 std::optional<EventFields> SplitLastEventLine(std::string_view line) {
-  std::vector<std::string_view> tokens = LeadingTokens(line, 3);
-  if (tokens.size() < 3 || !IsDecimalToken(tokens[0])) return std::nullopt;
+  size_t pos = 0;
+  if (!IsDecimalToken(NextField(line, pos))) return std::nullopt;
   EventFields fields = SplitEventLine(line);
-  if (fields.subject.empty()) return std::nullopt;
+  if (fields.forcedFlag.empty() || fields.subject.empty()) return std::nullopt;
   return fields;
 }
 
