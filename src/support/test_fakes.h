@@ -31,25 +31,11 @@ class FakeClock : public WallClock {
   void Set(int year, int month, int day, int hour, int minute, int second = 0) {
     now = DosDateTime{year, month, day, DayOfWeek(year, month, day), hour, minute, second, 0};
   }
-  // Moves the clock on by whole seconds, across days when it must.
+  // Moves the clock on by whole seconds, across days when it must: the
+  // clock value of a zone without offset or daylight rule is plain local time.
   void Advance(int64_t seconds) {
-    int64_t days = DaysFromCivil(now.year, now.month, now.day);
-    int64_t secs = now.hour * 3600 + now.minute * 60 + now.second + seconds;
-    int64_t dayShift = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
-    secs -= dayShift * 86400;
-    days += dayShift;
-    // civil from days
-    int64_t z = days + 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t y = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    Set(static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d),
-        static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+    const TimeZone plain{0, false};
+    now = ClockValueToLocal(ClockValue(now, plain) + seconds, plain);
   }
 };
 
