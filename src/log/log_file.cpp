@@ -21,6 +21,10 @@ std::optional<std::string> LogFilePath(std::string_view logPath) {
   // ("X:/dir"); every other LogPath is empty or begins at the root, where
   // "/:dir" is a directory whose name begins with a colon, not a drive.
   if (logPath.size() >= 2 && logPath[0] != '/' && logPath[1] == ':') return std::nullopt;
+  // No log directory (a none value): the log goes beside the timer's other
+  // files, in the working directory, not into the root, which an ordinary
+  // user cannot write.
+  if (logPath.empty()) return std::string("ZVTIMER.LOG");
   return std::string(logPath) + "/ZVTIMER.LOG";
 }
 

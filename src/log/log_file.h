@@ -18,8 +18,9 @@ void CloseLog();
 // "5 Jan 2026 09:07:03" for the present moment, from one clock reading.
 std::string FormatLogDateLabel();
 
-// LogPath followed by "/ZVTIMER.LOG"; nothing when LogPath names a drive,
-// which this system does not have.
+// LogPath followed by "/ZVTIMER.LOG"; "ZVTIMER.LOG" in the working directory
+// when LogPath is empty; nothing when LogPath names a drive, which this
+// system does not have.
 std::optional<std::string> LogFilePath(std::string_view logPath);
 
 }  // namespace zv

@@ -112,6 +112,26 @@ TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
   EXPECT_FALSE(Exists("logs/ZVTIMER.LOG"));
 }
 
+TEST_F(LogFile, WithoutALogDirectoryTheLogIsInTheWorkingDirectory) {
+  // "none", and a LogDirectory line before the Logging line, which reads as
+  // "none": both leave the log path empty.
+  const char* files[] = {
+      "Logging = Y\nLogDirectory = none\n",
+      "LogDirectory = /var/log\nLogging = Y\n",
+  };
+  for (const char* head : files) {
+    SCOPED_TRACE(head);
+    WriteBytes("ZVTIMER.INI", std::string(head) + kFunctionKeys);
+    LoadSettings();
+    ValidateSettings();
+    ASSERT_TRUE(CurrentSettings().LoggingOn);
+    clock.Set(2026, 3, 11, 6, 30, 0);
+    Run(6, 30, 1, " ** User abort ** ");
+    EXPECT_EQ(ReadBytes("ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
+    std::filesystem::remove("ZVTIMER.LOG");
+  }
+}
+
 TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   // "X:" names a drive; a directory of that name must not stand in for it
   std::filesystem::create_directory("X:");
@@ -131,7 +151,8 @@ TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
 
 TEST(LogFilePath, FollowsLogPathWithTheFileName) {
   EXPECT_EQ(LogFilePath("/var/log"), std::optional<std::string>("/var/log/ZVTIMER.LOG"));
-  EXPECT_EQ(LogFilePath(""), std::optional<std::string>("/ZVTIMER.LOG"));  // a none value: the root
+  // a none value: the working directory, beside the timer's other files
+  EXPECT_EQ(LogFilePath(""), std::optional<std::string>("ZVTIMER.LOG"));
   EXPECT_EQ(LogFilePath("/"), std::optional<std::string>("//ZVTIMER.LOG"));
   EXPECT_EQ(LogFilePath("X:/dir"), std::nullopt);
   EXPECT_EQ(LogFilePath("/:"), std::optional<std::string>("/:/ZVTIMER.LOG"));

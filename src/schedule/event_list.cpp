@@ -16,8 +16,10 @@ bool ReadScheduleEntries(std::vector<ScheduleEntry>& entries) {
   auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
   if (!file) return false;
   std::string line;
-  while (file->ReadLine(line, MAX_LINE + 1) && !file->Eof())
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
+    if (!read->terminated) break;
     if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
+  }
   file->Close();
   return true;
 }

@@ -169,8 +169,8 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
 }
 
 TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
-  // 255 characters are read at a time: the first piece has no line end of
-  // its own, and the three characters left over make a short line.
+  // A line longer than 255 characters is one line with its first 254; the
+  // subject is cut as any subject.
   std::string head = "--*---- 06:30 120 N ";
   WriteBytes("ZVTIMER.CFG", head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
   ASSERT_EQ(ExpandEventList(), 0);
@@ -179,6 +179,14 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
                                          std::to_string(Midnight() + 25200) + " 1 Y next\r\n" +
                                          std::to_string(Midnight() + 7 * kDay + 23400) + tail +
                                          std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y next\r\n");
+}
+
+TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
+  WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') + "--*---- 00:01 199 Y commented out job\r\n" +
+                                "--*---- 07:00 1 Y kept\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
+                                         std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y kept\r\n");
 }
 
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {

@@ -63,7 +63,9 @@ int ValidateSchedule() {
   if (!file) return 1;
   bool seenScheduleLine = false;
   std::string line;
-  while (file->ReadLine(line, MAX_LINE + 1) && !file->Eof()) {
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
+    // A last line without a line end is not examined, however long it is.
+    if (!read->terminated) break;
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     seenScheduleLine = true;
     if (!IsValidScheduleLine(line)) {

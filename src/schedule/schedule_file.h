@@ -2,11 +2,16 @@
 // The weekly schedule ZVTIMER.CFG, written by the operator: which of its
 // lines count, how a schedule line is taken apart, and the check that the
 // whole file is usable.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zv {
+
+// A line longer than the readers take is one line all the same: a schedule
+// line keeps this many characters in front of its line end.
+inline constexpr size_t SCHEDULE_LINE_KEEP = 254;
 
 enum class LineKind { Comment, Short, Schedule };
 // A ";" in column 1 makes a comment; fewer than 5 characters with the line
@@ -35,7 +40,8 @@ bool IsValidScheduleLine(std::string_view line);
 
 // Reads ZVTIMER.CFG: 0 when it is valid, 1 when it cannot be opened, a
 // schedule line breaks a rule or there is no schedule line at all. A last
-// line without a line end is not examined.
+// line without a line end is not examined; a line longer than 255 characters
+// is classified by its start and keeps its first SCHEDULE_LINE_KEEP.
 int ValidateSchedule();
 
 }  // namespace zv

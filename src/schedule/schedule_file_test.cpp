@@ -116,6 +116,16 @@ TEST(ScheduleFile, WholeFileVerdict) {
       {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", 0},
       {"good unterminated last line only", "******* 06:30 120 N a", 1},
       {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", 0},
+      // A line longer than 255 characters is one line, its subject cut.
+      {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", 0},
+      {"long line of blanks behind a good line", "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n", 0},
+      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", 1},
+      {"long comment whose tail is a bad line",
+       ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", 0},
+      // The last-line rule holds for every length.
+      {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'), 0},
+      {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'), 1},
+      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'), 0},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -25,8 +25,10 @@ std::vector<ScheduleEntry> ScheduleEntries() {
   auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
   if (!file) fuzz::Fail("schedule file vanished");
   std::string line;
-  while (file->ReadLine(line, MAX_LINE + 1) && !file->Eof())
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
+    if (!read->terminated) break;
     if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
+  }
   return entries;
 }
 

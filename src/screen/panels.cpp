@@ -160,8 +160,7 @@ std::array<int16_t, 10> ReadFunctionKeys(TextFile& file) {
   // Only the function-key lines matter here; the other fields of the record
   // are filled and thrown away. Unmentioned keys stay 0 and show as 0.
   Settings keys;
-  std::string line;
-  while (file.ReadLine(line, MAX_LINE + 1)) ApplySettingsLine(keys, line);
+  ReadSettingsLines(file, keys);
   std::array<int16_t, 10> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = keys.F[i];
   return values;

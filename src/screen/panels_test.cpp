@@ -348,6 +348,15 @@ TEST_F(FunctionKeysPanelTest, TextLongerThanThreeCharactersIsCutAndMarked) {
   EXPECT_EQ(KeyRows(), expected);
 }
 
+TEST_F(FunctionKeysPanelTest, ReadsTheLinesAsTheRunDoes) {
+  // No blank needed after "=", and the tail of a long comment is no key line.
+  WriteBytes("ZVTIMER.INI", "F1=150\r\n;" + std::string(254, '-') + "F2 = 160\r\nF3=\t170");
+  const std::vector<std::string> rows = KeyRows();
+  EXPECT_EQ(rows[0], Line("150", "0", 1));
+  EXPECT_EQ(rows[1], Line("0", "0", 2));
+  EXPECT_EQ(rows[2], Line("170", "0", 3));
+}
+
 TEST_F(FunctionKeysPanelTest, ReadsTheFileAfreshEachTime) {
   WriteBytes("ZVTIMER.INI", "F1 = 150\r\n");
   EXPECT_EQ(KeyRows()[0], Line("150", "0", 1));

@@ -12,9 +12,9 @@ namespace {
 
 Settings settings;
 
-// A line is read in pieces of at most 255 characters, the terminator's place
-// counted in.
-constexpr size_t kLineBuffer = 256;
+// A line longer than 255 characters is one line all the same; this many of
+// its characters are kept in front of its line end.
+constexpr size_t kLineKeep = 254;
 // LogPath holds 79 characters and its terminator.
 constexpr size_t kLogPathSize = 80;
 
@@ -100,8 +100,10 @@ SettingsKeyMatch MatchSettingsKey(std::string_view line) {
 std::optional<std::string_view> SettingsValue(std::string_view line) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  // The character right after "=" is passed over, whatever it is.
-  size_t start = equals + 2;
+  // One blank or tab after "=" is passed over, so that "F1 = 150" and
+  // "F1=150" both read 150; any other character begins the value.
+  size_t start = equals + 1;
+  if (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
   if (start >= line.size()) return std::nullopt;
   return line.substr(start);
 }
@@ -173,12 +175,18 @@ const char* SettingsError(Settings& s) {
   return nullptr;
 }
 
+void ReadSettingsLines(TextFile& file, Settings& s) {
+  std::string line;
+  // Every line counts, the last one also without its line end.
+  while (ReadPhysicalLine(file, line, kLineKeep)) ApplySettingsLine(s, line);
+}
+
 void LoadSettings() {
   settings = Settings{};
   std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
   if (!file) ErrorExit(" Error: Could not open ZVTIMER.INI ");
   std::string line;
-  while (file->ReadLine(line, kLineBuffer)) ApplySettingsLine(settings, line);
+  ReadSettingsLines(*file, settings);
   file->Close();
 }
 

@@ -7,6 +7,8 @@
 
 namespace zv {
 
+class TextFile;
+
 constexpr int16_t NOT_ASSIGNED = 999;
 
 struct Settings {
@@ -39,15 +41,18 @@ struct SettingsKeyMatch {
 // The key a line begins with (case-insensitive, each key over its own
 // length, F10 tried before F1).
 SettingsKeyMatch MatchSettingsKey(std::string_view line);
-// The value of a line: from the second character after its first "=". No
-// value when the line has no "=" or the line ends before that position.
+// The value of a line: what follows its first "=", less one blank or tab
+// right after it. No value when the line has no "=" or ends before that.
 std::optional<std::string_view> SettingsValue(std::string_view line);
 // A decimal integer after leading blanks, with an optional sign; nothing
 // when no digit follows. Out-of-range numbers stick at the int16 limits.
 std::optional<int16_t> ReadSettingsNumber(std::string_view value);
 
-// Applies one line (or one 255-character piece of a longer line).
+// Applies one line.
 void ApplySettingsLine(Settings& settings, std::string_view line);
+// Applies every line of the file in turn; a line longer than 255 characters
+// is one line, of which its first 254 characters count.
+void ReadSettingsLines(TextFile& file, Settings& settings);
 // Runs the validation rules in order on `settings`, setting LoggingOn and
 // LogPath on the way; the message of the first rule that fails, or nullptr.
 const char* SettingsError(Settings& settings);

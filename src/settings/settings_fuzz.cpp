@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The real reader cuts the lines: CRs dropped, a Ctrl-Z ends the file,
-  // pieces of at most 255 characters.
+  // a line longer than 255 characters cut to its head.
   fuzz::WriteBytes("ZVTIMER.INI", std::string_view(reinterpret_cast<const char*>(data), size));
   LoadSettings();
   Settings s = CurrentSettings();

@@ -63,9 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SettingsFunctionKeyLines,
     ::testing::Values(
         FunctionKeyCase{"F1= 150\n", 1, 150, nullptr},
-        // the character right after "=" is skipped, whatever it is
-        FunctionKeyCase{"F1=150\n", 1, 50, kErrorlevel},
-        FunctionKeyCase{"F1=100\n", 1, NOT_ASSIGNED, nullptr},
+        // one blank or tab after "=" is skipped; any other character is the
+        // value's first
+        FunctionKeyCase{"F1=150\n", 1, 150, nullptr},
+        FunctionKeyCase{"F1=100\n", 1, 100, nullptr},
+        FunctionKeyCase{"F1=\t120\n", 1, 120, nullptr},
+        FunctionKeyCase{"F1=  +130\n", 1, 130, nullptr},
+        FunctionKeyCase{"F1=99\n", 1, 99, kErrorlevel},
         FunctionKeyCase{"F1 = 0\n", 1, NOT_ASSIGNED, nullptr},
         FunctionKeyCase{"F1 = abc\n", 1, NOT_ASSIGNED, nullptr},
         FunctionKeyCase{"F1\n", 1, NOT_ASSIGNED, nullptr},
@@ -136,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Logging = X\nLogDirectory = none\n", "X", "none", false, kLoggingWord},
         WordCase{"Logging = N\n", "N", "", false, kMissing},
         WordCase{"LogDirectory = none\n", "", "none", false, kMissing},
-        WordCase{"Logging=Y\nLogDirectory = none\n", "", "none", false, kMissing},
+        WordCase{"Logging=Y\nLogDirectory = none\n", "Y", "none", true, nullptr},
+        WordCase{"Logging=\tN\nLogDirectory=none\n", "N", "none", false, nullptr},
+        WordCase{"Logging=\nLogDirectory = none\n", "", "none", false, kMissing},
         WordCase{"Logging = Y\nLogDirectory = \n", "Y", "", false, kMissing},
         WordCase{" Logging = Y\nLogDirectory = none\n", "", "none", false, kMissing},
         WordCase{"Logging = Y\nLogDirectory = C:\n", "Y", "C:", false, kLogDirectory},
@@ -175,11 +181,24 @@ TEST(SettingsRules, LoggingOnIsSetBeforeTheLaterRulesFail) {
   EXPECT_TRUE(s.LoggingOn);
 }
 
-TEST(SettingsValue, StartsTwoCharactersAfterTheFirstEquals) {
-  EXPECT_EQ(SettingsValue("F1= 150\n"), std::optional<std::string_view>("150\n"));
-  EXPECT_EQ(SettingsValue("F1 == 7=8"), std::optional<std::string_view>(" 7=8"));
-  EXPECT_EQ(SettingsValue("F1=x"), std::nullopt);
-  EXPECT_EQ(SettingsValue("F1 150"), std::nullopt);
+TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
+  struct Case {
+    const char* line;
+    std::optional<std::string_view> value;
+  };
+  const Case cases[] = {
+      {"F1= 150\n", "150\n"},      {"F1=150\n", "150\n"},   {"F1=\t150", "150"},
+      {"F1 =  150", " 150"},       {"F1 == 7=8", "= 7=8"},  {"F1=x", "x"},
+      {"F1= \n", "\n"},            {"F1= ", std::nullopt},  {"F1=", std::nullopt},
+      {"F1 150", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SettingsValue(c.line), c.value) << c.line;
+}
+
+TEST(SettingsValue, AnAbsoluteDirectoryWrittenWithoutBlanksStaysAbsolute) {
+  Settings s = Parse("Logging=Y\nLogDirectory=/var/log\n" + FunctionKeyLines());
+  EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
+  EXPECT_EQ(s.LogPath, "/var/log");
 }
 
 TEST(SettingsKeys, OrderAndLength) {
@@ -268,17 +287,22 @@ class SettingsFile : public testing::FakeWorld {
   }
 };
 
-TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesInPiecesOf255) {
-  // A piece ends after 255 characters: what follows is a line of its own.
+TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
+  // A line longer than 255 characters is one line, classified by its start:
+  // no tail of it is read as a line of its own.
   std::string text = "Logging = Y\r\nLogDirectory = logs\r\n";
   for (int n = 1; n <= 10; ++n) text += "F" + std::to_string(n) + "= 150\r\n";
   text += std::string(255, 'x') + "F2= 130\r\n";
-  text += std::string(254, 'x') + "F3= 140\r\n";  // "F" ends the first piece
+  text += ";" + std::string(254, '-') + "F3= 140\r\n";  // a comment to its end
+  text += "F4= 160" + std::string(300, ' ') + "\r\n";     // a key line keeps its start
+  text += "F5= 170" + std::string(300, ' ') + "F5= 180";  // the last line, without its end
   testing::WriteBytes("ZVTIMER.INI", text);
   LoadSettings();
   ValidateSettings();  // would end the process if a rule failed
-  EXPECT_EQ(FunctionKeyErrorlevel(2), 130);
-  EXPECT_EQ(FunctionKeyErrorlevel(3), 150);  // "xx..xF" and "3= 140" name no key
+  EXPECT_EQ(FunctionKeyErrorlevel(2), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(3), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(4), 160);
+  EXPECT_EQ(FunctionKeyErrorlevel(5), 170);
   EXPECT_EQ(FunctionKeyErrorlevel(10), 150);
   EXPECT_EQ(FunctionKeyErrorlevel(0), NOT_ASSIGNED);
   EXPECT_EQ(FunctionKeyErrorlevel(11), NOT_ASSIGNED);

@@ -192,6 +192,33 @@ bool TextFile::Close() {
   return ok;
 }
 
+std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep) {
+  // Built on the DOS line read, so that it sees the file exactly as every
+  // other reader does (CRs dropped, the end at a Ctrl-Z).
+  std::string piece;
+  if (!file.ReadLine(piece, keep + 2)) return std::nullopt;
+  PhysicalLine found;
+  found.length = piece.size();
+  found.terminated = !piece.empty() && piece.back() == '\n';
+  if (found.terminated) {
+    line = std::move(piece);
+    return found;
+  }
+  // Longer than `keep` characters, or the file's last line without a line end.
+  std::string head = piece.substr(0, std::min(piece.size(), keep));
+  constexpr size_t kPiece = size_t{64} * 1024;
+  while (file.ReadLine(piece, kPiece)) {
+    found.length += piece.size();
+    if (!piece.empty() && piece.back() == '\n') {
+      found.terminated = true;
+      break;
+    }
+  }
+  line = std::move(head);
+  if (found.terminated) line += '\n';
+  return found;
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   std::string tmpl = path + ".tmp-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());

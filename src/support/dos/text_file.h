@@ -42,6 +42,17 @@ class TextFile {
   std::unique_ptr<Impl> impl_;
 };
 
+// One physical line of a file written by hand, however long it is.
+struct PhysicalLine {
+  size_t length = 0;        // its characters, line end included
+  bool terminated = false;  // it ends in a line end ("\n")
+};
+// Reads the next physical line: its first `keep` characters (line end not
+// counted) go into `line`, followed by "\n" when the line has one; the rest
+// is passed over, so that no tail of a long line is ever read as a line of
+// its own. Nothing when the file has no more line; `line` is then unchanged.
+std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep);
+
 // Replaces `path` with `text` (written in text mode) so that a crash at any
 // moment leaves the old file or the new one: a temporary file in the same
 // directory, flushed to disk, renamed over the old one. false when the new

@@ -99,6 +99,56 @@ TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
   EXPECT_TRUE(f->Close());
 }
 
+TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
+  struct Line {
+    std::string kept;
+    size_t length;
+    bool terminated;
+    bool operator==(const Line&) const = default;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Line> lines;
+  };
+  const std::string x254(254, 'x');
+  const std::vector<Case> cases = {
+      {"short lines as they are", "one\r\ntwo\r\n", {{"one\n", 4, true}, {"two\n", 4, true}}},
+      {"254 characters and the line end fit", x254 + "\r\nb\n", {{x254 + "\n", 255, true}, {"b\n", 2, true}}},
+      {"255 characters and the line end are one line, cut",
+       x254 + "y\r\nb\n",
+       {{x254 + "\n", 256, true}, {"b\n", 2, true}}},
+      {"no tail becomes a line of its own",
+       ";" + std::string(254, '-') + "******* 00:01 199 Y commented out job\r\nnext\r\n",
+       {{";" + std::string(253, '-') + "\n", 255 + 37 + 1, true}, {"next\n", 5, true}}},
+      {"a line far longer than any buffer", std::string(200000, 'z') + "\n",
+       {{std::string(254, 'z') + "\n", 200001, true}}},
+      {"last line without line end, short", "a\nlast", {{"a\n", 2, true}, {"last", 4, false}}},
+      {"last line without line end, exactly 255", std::string(255, 'u'),
+       {{std::string(254, 'u'), 255, false}}},
+      {"last line without line end, longer", std::string(300, 'u'), {{std::string(254, 'u'), 300, false}}},
+      {"Ctrl-Z ends a long line", std::string(300, 'v') + "\x1A\n", {{std::string(254, 'v'), 300, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("T.TXT", c.bytes);
+    auto f = TextFile::Open("T.TXT", OpenMode::Read);
+    ASSERT_NE(f, nullptr);
+    std::vector<Line> got;
+    std::string line;
+    while (std::optional<PhysicalLine> read = ReadPhysicalLine(*f, line, 254)) {
+      got.push_back({line, read->length, read->terminated});
+      if (got.size() > 100) break;
+    }
+    EXPECT_EQ(got.size(), c.lines.size());
+    for (size_t i = 0; i < std::min(got.size(), c.lines.size()); ++i) {
+      EXPECT_EQ(got[i].kept, c.lines[i].kept) << i;
+      EXPECT_EQ(got[i].length, c.lines[i].length) << i;
+      EXPECT_EQ(got[i].terminated, c.lines[i].terminated) << i;
+    }
+  }
+}
+
 TEST_F(TextFileTest, EmptyFileReadsNothing) {
   WriteBytes("E.TXT", "");
   Reads r = ReadAllLines("E.TXT", 256);
