@@ -10,6 +10,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/console/console.h"
+#include "support/files.h"
 #include "support/tick_timer.h"
 
 namespace zv {
@@ -53,12 +54,14 @@ void HandleKey() {
 }
 
 void CheckDue() {
+  ClearFileFailure();
   const DueResult due = CheckEventDue();
   switch (due.status) {
-    case DueStatus::NotDue:
-      return;
+    case DueStatus::NotDue: return;
     case DueStatus::RecordFailed:
-      ErrorExit(" Error: Failed to open LASTEVEN.TMP ");
+      // The message names a file that does not exist; scripts may match
+      // it, so it stays, and the reason line names the real one.
+      ErrorExit(" Error: Failed to open LASTEVEN.TMP ", LastFileFailure());
     case DueStatus::Due:
       SetPendingErrorlevel(due.errorlevel);
       std::snprintf(messageBuffer, sizeof messageBuffer, " ** Event abort (errorlevel %d) ** ",
@@ -69,6 +72,14 @@ void CheckDue() {
 
 void CheckSemaphore() {
   if (CheckAbortSemaphore() == NO_SEMAPHORE) return;
+  // A semaphore that stays would end every later run at once, and a
+  // calling loop would spin on its value.
+  ClearFileFailure();
+  if (!DeleteFoundSemaphore()) {
+    std::snprintf(messageBuffer, sizeof messageBuffer, " Error: Unable to delete %s ",
+                  FoundSemaphoreName().c_str());
+    ErrorExit(messageBuffer, LastFileFailure());
+  }
   std::snprintf(messageBuffer, sizeof messageBuffer, " ** Semaphore abort (errorlevel %d) ** ",
                 AbortValue());
   SemaphoreAbortExit(messageBuffer);
@@ -80,18 +91,41 @@ void StartUp() {
   StartSupport();
   DrawMainWindow();
   RefreshClock();
+  // Taken before anything in the directory is deleted or written, also by
+  // an error exit; said only once the log is open, so that it is logged.
+  ClearFileFailure();
+  const LockResult lock = LockWorkingDirectory();
+  // Kept: the steps before the message clear the failure noted.
+  std::optional<FileFailure> lockFailure;
+  if (lock == LockResult::Failed) lockFailure = LastFileFailure();
   LoadSettings();
   ValidateSettings();
+  ClearFileFailure();
   if (CurrentSettings().LoggingOn && OpenLog() != 0)
-    ErrorExit(" Error: Unable to open ZVTIMER.LOG (log file) ");
+    ErrorExit(" Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
+  if (lock == LockResult::Held) ErrorExit(" Error: Another timer is waiting in this directory ");
+  if (lock == LockResult::Failed) ErrorExit(" Error: Unable to lock ZVTIMER.LCK ", lockFailure);
+  // The messages below name files the way they always have (scripts match
+  // them); the reason line names the file that failed.
+  ClearFileFailure();
   switch (ExpandEventList()) {
     case 0: break;
     case SCHEDULE_INVALID: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
-    default: ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ");
+    default: ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
-  if (SelectNextEvent() != 0) ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ");
-  if (AnnounceNextEvent() != 0) ErrorExit(" Error: Failed to open NEXTEVEN.DAT ");
-  if (CreateWaitSemaphore() != 0) ErrorExit(" Error: Unable to write Wait Semaphore ");
+  ClearFileFailure();
+  switch (SelectNextEvent()) {
+    case 0: break;
+    case RECORD_UNREADABLE:
+      ErrorExit(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
+    default: ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
+  }
+  ClearFileFailure();
+  if (AnnounceNextEvent() != 0)
+    ErrorExit(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  ClearFileFailure();
+  if (CreateWaitSemaphore() != 0)
+    ErrorExit(" Error: Unable to write Wait Semaphore ", LastFileFailure());
 }
 
 void RunPass() {

@@ -1,9 +1,16 @@
 #include "run/driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "semaphore/semaphores.h"
+#include "support/files.h"
+#include "support/process_exit.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -25,7 +32,9 @@ class DriverTest : public FakeWorld {
     WriteBytes("ZVTIMER.INI", kSettings);
     // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
+    SetExitReason("");
   }
+  void TearDown() override { UnlockWorkingDirectory(); }
   // Runs the timer until it ends; the exit code.
   int Run() {
     try {
@@ -145,7 +154,8 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
     if (c.settings) WriteBytes("ZVTIMER.INI", c.settings);
     if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
     // Working files of an earlier run go too.
-    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"}) WriteBytes(name, "old\r\n");
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      WriteBytes(name, "old\r\n");
     backend.notices.clear();
     ticks.slept = 0;
     EXPECT_EQ(Run(), 1) << c.message;
@@ -195,6 +205,107 @@ TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
             "09:12:00 Error: Illegal value semaphore abort \r\n"
             "09:12:00 ** Semaphore abort (errorlevel 3) ** \r\n"
             "\r\n\r\n");
+}
+
+TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
+  const std::string logDir = dir.path().string();
+  WriteBytes("ZVTIMER.INI", std::string("Logging = Y\nLogDirectory = ") + logDir +
+                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
+                                "F8 = 0\nF9 = 0\nF10 = 0\n");
+  // The first timer's files, and its lock (held through another open file).
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    WriteBytes(name, "first\r\n");
+  int first = -1;
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", first), LockResult::Locked);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    EXPECT_EQ(ReadBytes(name), "first\r\n") << name;
+  EXPECT_NE(ReadBytes(logDir + "/ZVTIMER.LOG")
+                .find(" Error: Another timer is waiting in this directory \r\n"),
+            std::string::npos);
+  EXPECT_EQ(ExitReason(), "");
+
+  // Once the first timer is gone (crashed: nobody deleted its files), the
+  // next run takes the directory over.
+  ReleaseLock(first);
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    EXPECT_FALSE(Exists(name)) << name;
+}
+
+TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
+  // Taking such a record as none would skip a missed forced event, and a
+  // link would have the record replaced where it points.
+  WriteBytes("elsewhere", "1773133200 130 Y Clean-up\r\n");
+  const std::function<void()> makers[] = {
+      [] { std::filesystem::create_directory("LASTEVEN.DAT"); },
+      [] { std::filesystem::create_symlink("elsewhere", "LASTEVEN.DAT"); },
+      [] { ASSERT_EQ(mkfifo("LASTEVEN.DAT", 0600), 0); },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove("LASTEVEN.DAT");
+    make();
+    SetExitReason("");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(LastNotice(), " Error: LASTEVEN.DAT is not a readable file ");
+    EXPECT_EQ(ExitReason().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << ExitReason();
+    EXPECT_FALSE(Exists("EVENTS.TMP"));
+  }
+  EXPECT_EQ(ReadBytes("elsewhere"), "1773133200 130 Y Clean-up\r\n");
+
+  // Missing and empty are no record: the run waits.
+  for (bool empty : {false, true}) {
+    std::filesystem::remove("LASTEVEN.DAT");
+    if (empty) WriteBytes("LASTEVEN.DAT", "");
+    backend.typed.push_back(27);
+    EXPECT_EQ(Run(), 2) << empty;
+  }
+}
+
+TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoNot) {
+  struct Case {
+    std::function<void()> arrange;
+    const char* message;
+    const char* reason;
+  } cases[] = {
+      {[] { std::filesystem::remove("ZVTIMER.INI"); }, " Error: Could not open ZVTIMER.INI ",
+       "zvtimer: ZVTIMER.INI: No such file or directory\n"},
+      {[] { std::filesystem::create_directory("EVENTS.TMP"); },
+       " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ",
+       "zvtimer: EVENTS.TMP: Is a directory\n"},
+      {[] { std::filesystem::create_directory("NEXTEVEN.DAT"); },
+       " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ",
+       "zvtimer: NEXTEVEN.DAT: Is a directory\n"},
+      {[] { std::filesystem::create_directory("ZVWAIT.SEM"); },
+       " Error: Unable to write Wait Semaphore ", "zvtimer: ZVWAIT.SEM: Is a directory\n"},
+      {[] { WriteBytes("ZVTIMER.INI", "Logging = Q\nLogDirectory = none\n"); }, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("ZVTIMER.INI", kSettings);
+    for (const char* name : {"EVENTS.TMP", "NEXTEVEN.DAT", "ZVWAIT.SEM"})
+      std::filesystem::remove(name);
+    c.arrange();
+    SetExitReason("");
+    EXPECT_EQ(Run(), 1);
+    if (c.message) {
+      EXPECT_EQ(LastNotice(), c.message);
+    }
+    EXPECT_EQ(ExitReason(), c.reason) << LastNotice();
+  }
+}
+
+TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
+  // A read-only directory keeps the file; root deletes it all the same, so
+  // as root only the end-to-end test (which drops its uid) shows this.
+  if (geteuid() == 0) GTEST_SKIP() << "root deletes anything (the end-to-end test drops its uid)";
+  WriteBytes("ZVABORT.7", "");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EQ(Run(), 1);
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(LastNotice(), " Error: Unable to delete ZVABORT.7 ");
+  EXPECT_EQ(ExitReason(), "zvtimer: ZVABORT.7: Permission denied\n");
 }
 
 }  // namespace

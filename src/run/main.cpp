@@ -8,6 +8,7 @@
 #include "run/driver.h"
 #include "support/console/console.h"
 #include "support/console/terminal.h"
+#include "support/files.h"
 #include "support/process_exit.h"
 #include "support/tick_timer.h"
 
@@ -37,6 +38,7 @@ class TerminalExit : public zv::ProcessExit {
   void Exit(int code) override {
     zv::ConsoleFlush();
     zv::StopTerminal();
+    zv::WriteExitReason();
     std::exit(code);
   }
 };
@@ -44,6 +46,9 @@ class TerminalExit : public zv::ProcessExit {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a file given descriptor 2 would receive
+  // whatever is meant for stderr.
+  zv::OpenStandardDescriptors();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);

@@ -12,7 +12,7 @@ namespace {
 
 int16_t pendingErrorlevel = 0;
 
-constexpr int32_t kLongPause = 36;   // user abort and error: time to read why
+constexpr int32_t kLongPause = 36;  // user abort and error: time to read why
 constexpr int32_t kShortPause = 18;
 
 struct Path {
@@ -27,10 +27,15 @@ struct Path {
   ShowMessage(shown);
   WriteLogLine(logged);
   CloseLog();
-  DeleteWaitSemaphore();
-  DeleteFile("EVENTS.TMP");
-  DeleteFile("NEXTEVEN.DAT");
-  if (path.deleteAbortSemaphore && !FoundSemaphoreName().empty()) DeleteFile(FoundSemaphoreName());
+  // The working files belong to the timer that holds the directory's lock:
+  // before it is held they may be another running timer's.
+  if (WorkingDirectoryLocked()) {
+    DeleteWaitSemaphore();
+    DeleteFile("EVENTS.TMP");
+    DeleteFile("NEXTEVEN.DAT");
+    if (path.deleteAbortSemaphore && !FoundSemaphoreName().empty())
+      DeleteFile(FoundSemaphoreName());
+  }
   PauseTicks(path.pause);
   RestoreScreen();
   EndProcess(errorlevel);
@@ -45,7 +50,8 @@ void UserAbortExit(std::string_view message) {
   Terminate(message, message, {kLongPause, false}, 2);
 }
 
-void ErrorExit(std::string_view message) {
+void ErrorExit(std::string_view message, const std::optional<FileFailure>& cause) {
+  if (cause) SetExitReason("zvtimer: " + cause->path + ": " + cause->reason + "\n");
   Terminate(message, message, {kLongPause, false}, 1);
 }
 

@@ -3,12 +3,18 @@
 // log, deletes the working files, pauses, gives the screen back and ends the
 // process with its errorlevel; nothing on the way can stop it.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "support/files.h"
 
 namespace zv {
 
 [[noreturn]] void UserAbortExit(std::string_view message);
-[[noreturn]] void ErrorExit(std::string_view message);
+// With a cause (a failed file operation), stderr gets one more line naming
+// the file and the system's reason, after the terminal is given back.
+[[noreturn]] void ErrorExit(std::string_view message,
+                            const std::optional<FileFailure>& cause = std::nullopt);
 // Ends with the pending errorlevel.
 [[noreturn]] void FunctionKeyAbortExit(std::string_view message);
 // Ends with the pending errorlevel; the screen shows " ** Event abort ** ".

@@ -19,7 +19,12 @@ using testing::WriteBytes;
 
 class TerminationTest : public FakeWorld {
  protected:
-  void SetUp() override { DrawMainWindow(); }
+  // The working files are this timer's once it holds the directory's lock.
+  void SetUp() override {
+    DrawMainWindow();
+    ASSERT_EQ(LockWorkingDirectory(), LockResult::Locked);
+  }
+  void TearDown() override { UnlockWorkingDirectory(); }
   int Take(const std::function<void()>& path) {
     try {
       path();

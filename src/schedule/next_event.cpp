@@ -5,6 +5,7 @@
 #include "screen/main_window.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 
@@ -42,7 +43,17 @@ bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t 
 
 int SelectNextEvent() {
   int64_t now = ReadClock();
-  int64_t reference = ReferenceTime(ReadFirstLine(LAST_EVENT_FILE), now);
+  // A missing or empty record means no record; one that is there but cannot
+  // be read must not.
+  std::optional<std::string> last;
+  if (NameExists(LAST_EVENT_FILE)) {
+    auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
+    if (!file) return RECORD_UNREADABLE;
+    std::string line;
+    last = file->ReadLine(line, MAX_LINE + 1) ? line : std::string();
+    file->Close();
+  }
+  int64_t reference = ReferenceTime(last, now);
 
   auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
   if (!list) return 5;

@@ -8,10 +8,14 @@
 namespace zv {
 
 constexpr int SCHEDULE_INVALID = 9950;
+// LASTEVEN.DAT is there but no regular file that can be read (a directory, a
+// symlink, a FIFO, no permission): taking it as "no record" would skip a
+// missed forced event, and replacing it would write where a link points.
+constexpr int RECORD_UNREADABLE = 9951;
 
 // 0, 5 (open failure) or SCHEDULE_INVALID.
 int ExpandEventList();
-// 0 or 5.
+// 0, 5 or RECORD_UNREADABLE.
 int SelectNextEvent();
 // 0 or 5; sets the kept next-event line.
 int AnnounceNextEvent();

@@ -16,8 +16,11 @@ constexpr int16_t kNoNumber = 999;
 constexpr int16_t kIllegalValue = 3;
 constexpr int32_t kIllegalPause = 18;  // long enough to read the message
 
+constexpr const char* kLockFile = "ZVTIMER.LCK";
+
 int16_t abortValue = kNoNumber;
 std::string foundName;
+int lockFd = -1;
 
 }  // namespace
 
@@ -56,6 +59,17 @@ int16_t CheckAbortSemaphore() {
   }
   return abortValue;
 }
+
+bool DeleteFoundSemaphore() { return foundName.empty() || RemoveIfPresent(foundName); }
+
+LockResult LockWorkingDirectory() {
+  UnlockWorkingDirectory();
+  return LockFile(kLockFile, lockFd);
+}
+
+bool WorkingDirectoryLocked() { return lockFd >= 0; }
+
+void UnlockWorkingDirectory() { ReleaseLock(lockFd); }
 
 int16_t AbortValue() { return abortValue; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
+
 namespace zv {
 
 constexpr int16_t NO_SEMAPHORE = 9999;
@@ -19,6 +21,17 @@ int16_t CheckAbortSemaphore();
 int16_t AbortValue();
 // The name of the abort semaphore found, as the search reported it.
 const std::string& FoundSemaphoreName();
+
+// Deletes the abort semaphore found; false when it is still there (the
+// failure is noted), which would end every later run at once as well.
+bool DeleteFoundSemaphore();
+
+// One timer per directory: an exclusive lock on ZVTIMER.LCK in the working
+// directory, held until the process ends (or the lock is released). A
+// crashed timer's lock goes with its process.
+LockResult LockWorkingDirectory();
+bool WorkingDirectoryLocked();
+void UnlockWorkingDirectory();
 
 // The number at the start of the extension of an abort semaphore's name (an
 // optional sign, then digits); 999 when there is none. Numbers far outside

@@ -6,6 +6,7 @@
 #include "run/termination.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 namespace {
@@ -184,7 +185,7 @@ void ReadSettingsLines(TextFile& file, Settings& s) {
 void LoadSettings() {
   settings = Settings{};
   std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
-  if (!file) ErrorExit(" Error: Could not open ZVTIMER.INI ");
+  if (!file) ErrorExit(" Error: Could not open ZVTIMER.INI ", LastFileFailure());
   std::string line;
   ReadSettingsLines(*file, settings);
   file->Close();

@@ -1,14 +1,33 @@
 #include "support/process_exit.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace zv {
 
 namespace {
 ProcessExit* processExit = nullptr;
-}
+std::string exitReason;
+}  // namespace
 
 void SetProcessExit(ProcessExit* exit) { processExit = exit; }
+
+void SetExitReason(std::string line) { exitReason = std::move(line); }
+const std::string& ExitReason() { return exitReason; }
+
+void WriteExitReason() {
+  size_t done = 0;
+  while (done < exitReason.size()) {
+    ssize_t n = ::write(STDERR_FILENO, exitReason.data() + done, exitReason.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nobody reads stderr: nothing to be done
+    done += static_cast<size_t>(n);
+  }
+  exitReason.clear();
+}
 
 [[noreturn]] void EndProcess(int errorlevel) {
   int code = errorlevel & 0xFF;
@@ -17,6 +36,7 @@ void SetProcessExit(ProcessExit* exit) { processExit = exit; }
     // A handler that comes back would let a termination path run on.
     std::abort();
   }
+  WriteExitReason();
   std::exit(code);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The end of the process, behind a seam so that tests can watch a
 // termination path run to its end.
+#include <string>
+
 namespace zv {
 
 class ProcessExit {
@@ -12,6 +14,14 @@ class ProcessExit {
 
 // nullptr: std::exit.
 void SetProcessExit(ProcessExit* exit);
+
+// A line for stderr that says which file failed and why
+// ("zvtimer: LASTEVEN.DAT: No space left on device\n"), written once the
+// terminal is given back; empty for none.
+void SetExitReason(std::string line);
+const std::string& ExitReason();
+// Writes the exit reason to stderr, once.
+void WriteExitReason();
 
 // Ends the process with the low 8 bits of the errorlevel.
 [[noreturn]] void EndProcess(int errorlevel);

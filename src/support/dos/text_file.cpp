@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/files.h"
+
 namespace zv {
 
 namespace {
@@ -45,7 +47,10 @@ bool WriteAll(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
@@ -71,16 +76,21 @@ bool ReadAll(int fd, std::string& out) {
 struct TextFile::Impl {
   int fd = -1;
   OpenMode mode = OpenMode::Read;
-  std::string text;     // decoded content for reading
-  size_t pos = 0;       // read position in `text`
+  std::string text;  // decoded content for reading
+  size_t pos = 0;    // read position in `text`
   bool eof = false;
   std::string pending;  // encoded bytes not yet written
   bool writeFailed = false;
+  std::string path;  // named in the failure of a write
+  bool open = true;
 
   bool Flush() {
     if (fd < 0) return false;
     if (!pending.empty()) {
-      if (!WriteAll(fd, pending)) writeFailed = true;
+      if (!WriteAll(fd, pending)) {
+        if (!writeFailed) NoteFileFailure(path, errno);
+        writeFailed = true;
+      }
       pending.clear();
     }
     return !writeFailed;
@@ -100,41 +110,29 @@ struct TextFile::Impl {
 TextFile::TextFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TextFile::~TextFile() {
-  if (impl_ && impl_->fd >= 0) Close();
+  if (impl_ && impl_->open) Close();
 }
 
 std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-  }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-
-  // A directory opens for reading on POSIX but is no file to DOS.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-
   auto impl = std::make_unique<Impl>();
-  impl->fd = fd;
   impl->mode = mode;
-  if (mode == OpenMode::Read) {
-    std::string raw;
-    if (!ReadAll(fd, raw)) {
-      ::close(fd);
-      return nullptr;
+  switch (mode) {
+    case OpenMode::Read:
+    case OpenMode::ReadNoFollow: {
+      std::optional<std::string> raw =
+          ReadRegularFile(path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse);
+      if (!raw) return nullptr;
+      impl->text = DecodeText(*raw);
+      return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
     }
-    impl->text = DecodeText(raw);
+    // A writer removes its file and creates it anew, so the file it writes
+    // is always its own new regular file.
+    case OpenMode::Write: impl->fd = CreateNewFile(path, O_WRONLY); break;
+    case OpenMode::ReadWrite: impl->fd = CreateNewFile(path, O_RDWR); break;
+    case OpenMode::Append: impl->fd = OpenForAppend(path); break;
   }
+  if (impl->fd < 0) return nullptr;
+  impl->path = path;
   return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
 }
 
@@ -175,7 +173,7 @@ void TextFile::Rewind() {
 
 bool TextFile::Write(std::string_view text) {
   Impl& f = *impl_;
-  if (f.fd < 0 || f.mode == OpenMode::Read) return false;
+  if (f.fd < 0) return false;
   EncodeText(text, f.pending);
   if (f.pending.size() >= WRITE_CHUNK) return f.Flush();
   return !f.writeFailed;
@@ -183,11 +181,15 @@ bool TextFile::Write(std::string_view text) {
 
 bool TextFile::Close() {
   Impl& f = *impl_;
-  if (f.fd < 0) return false;
-  bool ok = true;
-  if (f.mode != OpenMode::Read) ok = f.Flush();
+  if (!f.open) return false;
+  f.open = false;
+  if (f.fd < 0) return true;  // read whole at the open
+  bool ok = f.Flush();
   // close() can be the first to report a failed write (full disk on NFS).
-  if (::close(f.fd) != 0 && errno != EINTR) ok = false;
+  if (::close(f.fd) != 0 && errno != EINTR) {
+    NoteFileFailure(f.path, errno);
+    ok = false;
+  }
   f.fd = -1;
   return ok;
 }
@@ -220,17 +222,23 @@ std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, 
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+  // mkstemp creates a new file of its own (never through a symlink); the
+  // rename then replaces the name itself, not a file a link points at.
   std::string tmpl = path + ".tmp-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // Named after the file the operator knows; the temporary never existed.
+    NoteFileFailure(path, errno);
+    return false;
+  }
 
   // The new file gets the old one's permissions, or those of a file created
   // the ordinary way; mkstemp alone would leave it readable by its owner only.
   mode_t perms;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     perms = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -241,8 +249,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   std::string bytes;
   EncodeText(text, bytes);
   bool ok = ::fchmod(fd, perms) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 && errno != EINTR) ok = false;
-  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
+  if (!ok) NoteFileFailure(path, errno);
+  if (::close(fd) != 0 && errno != EINTR && ok) {
+    NoteFileFailure(path, errno);
+    ok = false;
+  }
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    NoteFileFailure(path, errno);
+    ok = false;
+  }
   if (!ok) {
     ::unlink(name.data());
     return false;
@@ -307,7 +322,8 @@ bool MatchDosName(std::string_view pattern, std::string_view name) {
 
 std::optional<std::string> FindFirstFile(std::string_view pattern) {
   // The search covers the current directory only.
-  if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+  if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos)
+    return std::nullopt;
   DIR* dir = ::opendir(".");
   if (!dir) return std::nullopt;
   std::optional<std::string> best;

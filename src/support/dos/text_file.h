@@ -10,7 +10,8 @@
 namespace zv {
 
 enum class OpenMode {
-  Read,       // "rt": fails when missing
+  Read,       // "rt": fails when missing or no regular file
+  ReadNoFollow,  // the same, and fails on a symlink
   Write,      // "wt": create or empty
   Append,     // "at": append, creating when missing
   ReadWrite,  // "w+": create or empty, read and write

@@ -1,14 +1,19 @@
 #include "support/dos/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -208,12 +213,25 @@ TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
   EXPECT_EQ(ReadBytes("D.TXT"), "unclosed\r\n");
 }
 
-TEST_F(TextFileTest, CloseReportsWriteErrors) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  auto w = TextFile::Open("/dev/full", OpenMode::Append);
+TEST_F(TextFileTest, CloseReportsWriteErrorsAndNamesTheFile) {
+  // A file size limit of nothing makes every write fail, as a full disk does.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  auto w = TextFile::Open("FULL.TXT", OpenMode::Write);
   ASSERT_NE(w, nullptr);
+  struct rlimit none = old;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  ClearFileFailure();
   w->Write("lost\n");
-  EXPECT_FALSE(w->Close());
+  const bool closed = w->Close();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(LastFileFailure().has_value());
+  EXPECT_EQ(LastFileFailure()->path, "FULL.TXT");
+  EXPECT_EQ(LastFileFailure()->reason, std::strerror(EFBIG));
 }
 
 TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
@@ -261,7 +279,8 @@ TEST_F(TextFileTest, ReplaceFileAtomically) {
   EXPECT_FALSE(ReplaceFileAtomically("NODIR/X.DAT", "z\n"));
 
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"BUSY.DAT", "FRESH.DAT", "LASTEVEN.DAT"}));
 }
@@ -287,7 +306,10 @@ TEST_F(TextFileTest, FindFirstFileMatchesDosWildcards) {
       {"any extension", {"ZVABORT.12"}, "ZVABORT.*", "ZVABORT.12"},
       {"no extension matches .*", {"ZVABORT"}, "ZVABORT.*", "ZVABORT"},
       {"case ignored, name as on disk", {"zvabort.12"}, "ZVABORT.*", "zvabort.12"},
-      {"first in upper-cased order", {"ZVABORT.2", "zvabort.10", "ZVABORT.1"}, "ZVABORT.*", "ZVABORT.1"},
+      {"first in upper-cased order",
+       {"ZVABORT.2", "zvabort.10", "ZVABORT.1"},
+       "ZVABORT.*",
+       "ZVABORT.1"},
       {"case tie broken by bytes", {"zvabort.1", "ZVABORT.1"}, "ZVABORT.*", "ZVABORT.1"},
       {"longer name is another file", {"ZVABORTX.1"}, "ZVABORT.*", std::nullopt},
       {"shorter name is another file", {"ZVABOR.1"}, "ZVABORT.*", std::nullopt},

@@ -1,0 +1,71 @@
+#pragma once
+// Opening files that someone else may have put in the way. Files read must be
+// regular files and are read no further than the size they report; files the
+// timer creates in the working directory are always new regular files of its
+// own, never a file a symlink points at. Every failure is noted with the
+// file's name and the system's reason, so that an error exit can say why.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+struct FileFailure {
+  std::string path;
+  std::string reason;  // "No space left on device", "Not a regular file", ...
+};
+
+// The reason for errno `err`, as the system words it.
+void NoteFileFailure(std::string_view path, int err);
+void NoteFileFailure(std::string_view path, std::string_view reason);
+// The last failure noted since ClearFileFailure.
+const std::optional<FileFailure>& LastFileFailure();
+void ClearFileFailure();
+
+constexpr char NOT_REGULAR_REASON[] = "Not a regular file";
+
+enum class Symlinks { Follow, Refuse };
+
+// Opens `path` for reading without blocking (a FIFO or a device in its place
+// must not hang the run) and only when it is a regular file. Returns the
+// descriptor and the file's size, or -1 with the failure noted.
+int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size);
+
+// The whole content of a regular file, at most the size it reports when
+// opened: a file that grows meanwhile cannot make the read endless.
+std::optional<std::string> ReadRegularFile(const std::string& path,
+                                           Symlinks symlinks = Symlinks::Follow);
+
+// Removes whatever `path` names and creates a new, empty regular file of that
+// name, never following a symlink and never opening a file that exists:
+// whoever put a link there cannot make the timer write into its target.
+// `access` is O_WRONLY or O_RDWR. Returns the descriptor or -1 (noted).
+int CreateNewFile(const std::string& path, int access);
+
+// Opens `path` for appending, creating it when missing. It may be a symlink
+// to a regular file; a FIFO, a device, a directory or a dangling symlink is
+// refused. Returns the descriptor or -1 (noted).
+int OpenForAppend(const std::string& path);
+
+// Takes an exclusive lock on `path` (created when missing, never through a
+// symlink), held while the descriptor `fd` stays open. Locked, Held when
+// another process holds it, Failed when the file cannot be opened or locked
+// (noted); fd is -1 unless Locked.
+enum class LockResult { Locked, Held, Failed };
+LockResult LockFile(const std::string& path, int& fd);
+// Closes the descriptor (giving the lock up) and sets it to -1.
+void ReleaseLock(int& fd);
+
+// Deletes `path`; true when it is gone, also when it was not there. A
+// failure is noted.
+bool RemoveIfPresent(const std::string& path);
+
+// Whether a directory entry of that name exists (a dangling symlink too).
+bool NameExists(const std::string& path);
+
+// Descriptors 0, 1 and 2 that are closed get /dev/null, so that no file the
+// program opens later takes their place and receives what is meant for them.
+void OpenStandardDescriptors();
+
+}  // namespace zv

@@ -1,0 +1,159 @@
+#include "support/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearFileFailure(); }
+  std::string Reason() const { return LastFileFailure() ? LastFileFailure()->reason : "(none)"; }
+  ScratchDir dir;
+};
+
+// Things that are no regular file, in place of a file that is read. Each must
+// be refused at once (a FIFO without a writer would block an ordinary open
+// forever; /dev/zero would be read without end).
+TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
+  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
+  ASSERT_EQ(mkdir("DIR", 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", "ZERO"), 0);
+  ASSERT_EQ(symlink("FIFO", "TOFIFO"), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"FIFO", NOT_REGULAR_REASON},       {"TOFIFO", NOT_REGULAR_REASON},
+      {"ZERO", NOT_REGULAR_REASON},       {"DIR", std::strerror(EISDIR)},
+      {"MISSING", std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFileFailure();
+    EXPECT_FALSE(ReadRegularFile(c.name).has_value());
+    ASSERT_TRUE(LastFileFailure().has_value());
+    EXPECT_EQ(LastFileFailure()->path, c.name);
+    EXPECT_EQ(Reason(), c.reason);
+  }
+}
+
+TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
+  WriteBytes("REAL", "line\r\n");
+  ASSERT_EQ(symlink("REAL", "LINK"), 0);
+  EXPECT_EQ(ReadRegularFile("LINK").value_or("?"), "line\r\n");
+  EXPECT_FALSE(ReadRegularFile("LINK", Symlinks::Refuse).has_value());
+  EXPECT_EQ(Reason(), std::strerror(ELOOP));
+  EXPECT_EQ(ReadRegularFile("REAL", Symlinks::Refuse).value_or("?"), "line\r\n");
+}
+
+TEST_F(FilesTest, ProcfsFilesReportNoSizeAndReadAsEmpty) {
+  if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
+  EXPECT_EQ(ReadRegularFile("/proc/self/status").value_or("?"), "");
+}
+
+TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
+  WriteBytes("victim", "precious\n");
+  ASSERT_EQ(symlink("victim", "ZVWAIT.SEM"), 0);
+  ASSERT_EQ(symlink("nowhere", "EVENTS.TMP"), 0);  // dangling: must not create "nowhere"
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP"}) {
+    int fd = CreateNewFile(name, O_RDWR);
+    ASSERT_GE(fd, 0) << name;
+    EXPECT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+    struct stat st;
+    ASSERT_EQ(lstat(name, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(ReadBytes("victim"), "precious\n");
+  EXPECT_FALSE(Exists("nowhere"));
+}
+
+TEST_F(FilesTest, CreatingInPlaceOfADirectoryFailsWithTheReason) {
+  ASSERT_EQ(mkdir("NEXTEVEN.DAT", 0700), 0);
+  EXPECT_LT(CreateNewFile("NEXTEVEN.DAT", O_WRONLY), 0);
+  ASSERT_TRUE(LastFileFailure().has_value());
+  EXPECT_EQ(LastFileFailure()->path, "NEXTEVEN.DAT");
+  EXPECT_EQ(Reason(), std::strerror(EISDIR));
+}
+
+TEST_F(FilesTest, AppendingTakesARegularFileOrALinkToOneAndNothingElse) {
+  WriteBytes("real.log", "old\n");
+  ASSERT_EQ(symlink("real.log", "link.log"), 0);
+  ASSERT_EQ(symlink("missing.log", "dangling.log"), 0);
+  ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
+  ASSERT_EQ(mkdir("dir.log", 0700), 0);
+
+  int fd = OpenForAppend("link.log");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, "new\n", 4), 4);
+  close(fd);
+  EXPECT_EQ(ReadBytes("real.log"), "old\nnew\n");
+
+  fd = OpenForAppend("fresh.log");  // missing: created
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_TRUE(Exists("fresh.log"));
+
+  for (const char* name : {"dangling.log", "fifo.log", "dir.log", "/dev/null"}) {
+    ClearFileFailure();
+    EXPECT_LT(OpenForAppend(name), 0) << name;
+    EXPECT_TRUE(LastFileFailure().has_value()) << name;
+  }
+  EXPECT_FALSE(Exists("missing.log"));
+}
+
+TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
+  int first = -1, second = -1;
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", first), LockResult::Locked);
+  // Locks belong to open files, so a second open in this process competes
+  // like another process would.
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Held);
+  EXPECT_EQ(second, -1);
+  ReleaseLock(first);
+  EXPECT_EQ(first, -1);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Locked);
+  ReleaseLock(second);
+  EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
+}
+
+TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {
+  WriteBytes("victim", "");
+  ASSERT_EQ(symlink("victim", "ZVTIMER.LCK"), 0);
+  int fd = -1;
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Failed);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(Reason(), std::strerror(ELOOP));
+}
+
+TEST_F(FilesTest, RemovingAMissingFileIsNoFailure) {
+  EXPECT_TRUE(RemoveIfPresent("ZVABORT.7"));
+  EXPECT_FALSE(LastFileFailure().has_value());
+  ASSERT_EQ(mkdir("ZVABORT.8", 0700), 0);
+  EXPECT_FALSE(RemoveIfPresent("ZVABORT.8"));
+  EXPECT_EQ(LastFileFailure()->path, "ZVABORT.8");
+}
+
+TEST_F(FilesTest, NameExistsSeesDanglingLinksToo) {
+  EXPECT_FALSE(NameExists("LASTEVEN.DAT"));
+  ASSERT_EQ(symlink("nowhere", "LASTEVEN.DAT"), 0);
+  EXPECT_TRUE(NameExists("LASTEVEN.DAT"));
+}
+
+}  // namespace
+}  // namespace zv
