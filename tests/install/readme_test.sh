@@ -47,5 +47,16 @@ for sh in "${shells[@]}"; do
   sh -n "$sh" || fail "${sh##*/} does not parse"
 done
 
+# The commands the README's command lines (indented by four blanks) tell a
+# newcomer to run are there: the scripts at the root, and the make targets.
+root=$(cd "$(dirname "$readme")" && pwd)
+commands=$(grep -E '^    [^ ]' "$readme" | sed 's/#.*//')
+for cmd in $(grep -oE '^ *\./[a-z][a-z-]*' <<< "$commands" | sort -u); do
+  [[ -x $root/$cmd ]] || fail "README runs $cmd, which is no executable in $root"
+done
+for target in $(grep -oE '(^ *|&& |sudo )make [a-z]+' <<< "$commands" | awk '{ print $NF }' | sort -u); do
+  make -C "$root" -n "$target" > /dev/null 2>&1 || fail "README runs make $target, which the Makefile lacks"
+done
+
 if ((fails)); then exit 1; fi
 echo "README: ${#inis[@]} settings, ${#cfgs[@]} schedule and ${#shells[@]} shell blocks checked"
