@@ -35,7 +35,8 @@ class LogFile : public ::testing::Test {
   // One run that logs `message` at the given time and ends.
   void Run(int hour, int minute, int second, const std::string& message) {
     ASSERT_EQ(OpenLog(), 0);
-    clock.Set(clock.now.year, clock.now.month, clock.now.day, hour, minute, second);
+    DosDateTime today = clock.Local();
+    clock.Set(today.year, today.month, today.day, hour, minute, second);
     WriteLogLine(message);
     CloseLog();
   }

@@ -96,9 +96,9 @@ TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
   EXPECT_EQ(LastNotice(), " ** Event abort ** ");
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT").substr(ReadBytes("LASTEVEN.DAT").find(' ')),
             " 120 N Daily backup\r\n");
-  EXPECT_EQ(clock.now.hour, 6);
-  EXPECT_EQ(clock.now.minute, 30);
-  EXPECT_LE(clock.now.second, 2);
+  EXPECT_EQ(clock.Local().hour, 6);
+  EXPECT_EQ(clock.Local().minute, 30);
+  EXPECT_LE(clock.Local().second, 2);
 }
 
 TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
@@ -124,11 +124,7 @@ TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
 TEST_F(DriverTest, ForcedEventMissedWhileNoTimerRanIsCaughtUpAtTheFirstPass) {
   WriteBytes("ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n");
   // The last event was yesterday's clean-up; today's ran while no timer did.
-  const int64_t yesterday0400 = [&] {
-    DosDateTime t = clock.now;
-    t.day = 10, t.dayOfWeek = 2, t.hour = 4, t.minute = 0, t.second = 0;
-    return ClockValue(t, PrepareTimeZone());
-  }();
+  const int64_t yesterday0400 = LocalToClockValue(2026, 3, 10, 4 * 3600);
   WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 130 Y Clean-up\r\n");
   EXPECT_EQ(Run(), 130);
   EXPECT_EQ(ticks.slept, 18);

@@ -35,15 +35,12 @@ int WeekdayOfOffset(int todayWeekday, int dayOffset) {
 
 int MaskPosition(int weekday) { return weekday == 0 ? 6 : weekday - 1; }
 
-int64_t ComputeEventTime(int64_t midnight, int16_t dayOffset, int16_t hour, int16_t minute) {
-  // The 16-bit terms cannot overflow 64 bits; only the clock value itself
-  // could, so that sum wraps rather than trap.
-  int64_t offset = int64_t{dayOffset} * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60;
-  return static_cast<int64_t>(static_cast<uint64_t>(midnight) + static_cast<uint64_t>(offset));
+int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour, int16_t minute) {
+  return times.At(dayOffset, hour, minute);
 }
 
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, int todayWeekday,
-                           int64_t midnight) {
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today) {
+  WallClockTimes times(today.year, today.month, today.day);
   // An event line depends on its time only through the time's text and the
   // length of that text, so each entry's part behind the time is composed
   // once and reused while the length stays the same (nearly always).
@@ -54,11 +51,11 @@ std::string BuildEventList(const std::vector<ScheduleEntry>& entries, int todayW
   std::vector<Tail> tails(entries.size());
   std::string list;
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
-    size_t p = static_cast<size_t>(MaskPosition(WeekdayOfOffset(todayWeekday, d)));
+    size_t p = static_cast<size_t>(MaskPosition(WeekdayOfOffset(today.dayOfWeek, d)));
     for (size_t i = 0; i < entries.size(); ++i) {
       const ScheduleEntry& e = entries[i];
       if (p >= e.dayMask.size() || e.dayMask[p] != '*') continue;
-      int64_t eventTime = ComputeEventTime(midnight, static_cast<int16_t>(d), e.hour, e.minute);
+      int64_t eventTime = ComputeEventTime(times, static_cast<int16_t>(d), e.hour, e.minute);
       std::string time = std::to_string(eventTime);
       Tail& tail = tails[i];
       if (tail.text.empty() || tail.timeLength != time.size()) {
@@ -82,13 +79,11 @@ int ExpandEventList() {
   std::vector<ScheduleEntry> entries;
   if (!ReadScheduleEntries(entries)) return 5;
 
-  // One reading gives both the weekday and the start of today, so that a
+  // One reading gives both the weekday and the date of today, so that a
   // start just before midnight cannot mix two days.
-  DosDateTime today = ReadDateTime();
-  int64_t now = ClockValue(today, PrepareTimeZone());
-  int64_t midnight = now - (int64_t{today.hour} * 3600 + int64_t{today.minute} * 60 + today.second);
+  DosDateTime today = ClockValueToLocal(ReadClock());
 
-  std::string list = BuildEventList(entries, today.dayOfWeek, midnight);
+  std::string list = BuildEventList(entries, today);
   if (list.empty()) {
     // Nothing to wait for: every mask is "-".
     DeleteFile(EVENT_LIST_FILE);

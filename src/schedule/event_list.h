@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "schedule/schedule_file.h"
+#include "support/dos/clock.h"
 
 namespace zv {
 
@@ -20,13 +21,14 @@ int WeekdayOfOffset(int todayWeekday, int dayOffset);
 // Mask characters run Monday to Sunday.
 int MaskPosition(int weekday);
 
-// midnight + d days + h hours + m minutes, every day 86400 seconds long.
-int64_t ComputeEventTime(int64_t midnight, int16_t dayOffset, int16_t hour, int16_t minute);
+// The local wall-clock time h:m on the date `dayOffset` days from the day
+// `times` counts from; hours and minutes out of range roll over by the
+// calendar, and daylight-saving changes follow the rules of WallClockTimes.
+int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour, int16_t minute);
 
 // The text of the whole event list for the schedule lines `entries`, with
-// `midnight` the clock value of the start of today.
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, int todayWeekday,
-                           int64_t midnight);
+// `today` the local date (and weekday) the expansion counts from.
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today);
 
 // 0: EVENTS.TMP written; 5: ZVTIMER.CFG cannot be opened or EVENTS.TMP
 // cannot be written; SCHEDULE_INVALID: the schedule file was refused or

@@ -17,7 +17,19 @@ using testing::WriteBytes;
 
 constexpr int kWednesday = 3;
 constexpr int64_t kDay = 86400;
-constexpr int64_t kMidnight = 1773205200;  // some day's start; only offsets matter
+
+// A day of March 2026 (the 11th is a Wednesday) and the clock value of its
+// start in UTC, the zone of the tests without a fake world.
+DosDateTime March(int day) { return DosDateTime{2026, 3, day, DayOfWeek(2026, 3, day), 12, 0, 0, 0}; }
+int64_t MidnightOfMarch(int day) { return DaysFromCivil(2026, 3, day) * kDay; }
+const DosDateTime kToday = March(11);
+const int64_t kMidnight = MidnightOfMarch(11);
+
+class EventListWindow : public ::testing::Test {
+ protected:
+  testing::ScopedTimeZone zone{"UTC"};
+};
+class EventListBuild : public EventListWindow {};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -32,7 +44,7 @@ std::vector<ScheduleEntry> Entries(std::initializer_list<const char*> lines) {
   return entries;
 }
 
-TEST(EventListWindow, WeekdaysOfTheNineDays) {
+TEST_F(EventListWindow, WeekdaysOfTheNineDays) {
   // Started on a Wednesday: Tuesday, then Wednesday round to Wednesday.
   const int expected[] = {2, 3, 4, 5, 6, 0, 1, 2, 3};
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d)
@@ -44,7 +56,8 @@ TEST(EventListWindow, WeekdaysOfTheNineDays) {
   EXPECT_EQ(MaskPosition(6), 5);
 }
 
-TEST(EventListWindow, EventTimes) {
+TEST_F(EventListWindow, EventTimes) {
+  WallClockTimes times(2026, 3, 11);
   struct Case {
     int16_t d, h, m;
     int64_t offset;
@@ -57,40 +70,40 @@ TEST(EventListWindow, EventTimes) {
       {2, 25, 30, 3 * kDay + 1 * 3600 + 30 * 60},
       {0, 99, 99, 99 * 3600 + 99 * 60},
       {0, -5, 0, -5 * 3600},
+      {0, -1, 0, -kDay + 23 * 3600},  // -1:00 is 23:00 of the day before
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ComputeEventTime(kMidnight, c.d, c.h, c.m), kMidnight + c.offset)
-        << c.d << " " << c.h << ":" << c.m;
-  EXPECT_EQ(ComputeEventTime(kMidnight, 2, 25, 30), ComputeEventTime(kMidnight, 3, 1, 30));
+    EXPECT_EQ(ComputeEventTime(times, c.d, c.h, c.m), kMidnight + c.offset) << c.d << " " << c.h << ":" << c.m;
+  EXPECT_EQ(ComputeEventTime(times, 2, 25, 30), ComputeEventTime(times, 3, 1, 30));
 }
 
-TEST(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
-  auto lines = Lines(BuildEventList(Entries({"******* 06:30 120 N Daily backup\n"}), kWednesday, kMidnight));
+TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
+  auto lines = Lines(BuildEventList(Entries({"******* 06:30 120 N Daily backup\n"}), kToday));
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
 }
 
-TEST(EventListBuild, SundayOnlyMask) {
+TEST_F(EventListBuild, SundayOnlyMask) {
   struct Case {
-    int today;
+    int today;  // of March 2026
     std::vector<int> offsets;
   } cases[] = {
-      {kWednesday, {4}},
-      {0, {0, 7}},   // today is Sunday
-      {1, {-1, 6}},  // yesterday was
+      {11, {4}},     // a Wednesday
+      {8, {0, 7}},   // today is Sunday
+      {9, {-1, 6}},  // yesterday was
   };
   for (const Case& c : cases) {
-    auto lines = Lines(BuildEventList(Entries({"------* 10:00 7 Y Sunday\n"}), c.today, kMidnight));
+    auto lines = Lines(BuildEventList(Entries({"------* 10:00 7 Y Sunday\n"}), March(c.today)));
     ASSERT_EQ(lines.size(), c.offsets.size()) << c.today;
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_EQ(lines[i], std::to_string(kMidnight + c.offsets[i] * kDay + 36000) + " 7 Y Sunday\n");
+      EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * kDay + 36000) + " 7 Y Sunday\n");
   }
 }
 
-TEST(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
+TEST_F(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
   auto lines = Lines(BuildEventList(Entries({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}),
-                                    kWednesday, kMidnight));
+                                    kToday));
   // Wednesday is today and a week from today.
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], std::to_string(kMidnight + 18 * 3600) + " 20 N Evening\n");
@@ -99,7 +112,7 @@ TEST(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
   EXPECT_EQ(lines[3], std::to_string(kMidnight + 7 * kDay + 9 * 3600) + " 10 N Morning\n");
 }
 
-TEST(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
+TEST_F(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
   struct Case {
     const char* scheduleLine;
     const char* eventLineTail;
@@ -112,7 +125,7 @@ TEST(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
       {"--*---- 06:30 120 N\n", " 120 N none\n"},
   };
   for (const Case& c : cases) {
-    auto lines = Lines(BuildEventList(Entries({c.scheduleLine}), kWednesday, kMidnight));
+    auto lines = Lines(BuildEventList(Entries({c.scheduleLine}), kToday));
     ASSERT_EQ(lines.size(), 2u) << c.scheduleLine;
     EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail) << c.scheduleLine;
   }
@@ -120,11 +133,11 @@ TEST(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
 
 class EventListExpansion : public testing::FakeWorld {
  protected:
-  // The clock value of the start of the fake world's day.
+  // The clock value of the start of the fake world's day; the tests that
+  // count from it keep their days clear of daylight-saving changes.
   int64_t Midnight() const {
-    DosDateTime start = clock.now;
-    start.hour = start.minute = start.second = 0;
-    return ClockValue(start, ParseTimeZone("EST5EDT"));
+    DosDateTime today = clock.Local();
+    return LocalToClockValue(today.year, today.month, today.day, 0);
   }
 };
 
@@ -143,17 +156,15 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
   // A clock that moves on with every reading: started a second before
   // midnight, a second reading would already belong to Thursday.
   struct MovingClock : testing::FakeClock {
-    DosDateTime Read() override {
-      DosDateTime reading = now;
+    ClockReading Read() override {
+      ClockReading reading{now, 0};
       Advance(1);
       return reading;
     }
   } moving;
   moving.Set(2026, 3, 11, 23, 59, 59);
   SetWallClock(&moving);
-  DosDateTime start = moving.now;
-  start.hour = start.minute = start.second = 0;
-  int64_t midnight = ClockValue(start, ParseTimeZone("EST5EDT"));
+  int64_t midnight = LocalToClockValue(2026, 3, 11, 0);
 
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
   ASSERT_EQ(ExpandEventList(), 0);
@@ -187,6 +198,16 @@ TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
   ASSERT_EQ(ExpandEventList(), 0);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
                                          std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y kept\r\n");
+}
+
+TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
+  // Saturday 7 March 2026 in New York; the clocks go from 02:00 to 03:00 on
+  // the Sunday (07:00 UTC).
+  clock.Set(2026, 3, 7, 12, 0, 0);
+  WriteBytes("ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
+                                         "1773052200 120 N Monday\r\n");                // 9 March 06:30 EDT
 }
 
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {

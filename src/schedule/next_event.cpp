@@ -31,7 +31,13 @@ const std::string& KeptNextEventLine() { return keptNextEventLine; }
 int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t now) {
   if (!lastEventLine) return now;
   std::optional<int64_t> last = ParseLeadingNumber(*lastEventLine);
-  if (!last || *last > now) return now;
+  if (!last) return now;
+  // A record a little ahead of the clock means the clock was set back: the
+  // events up to the record have fired and must not fire again. One far
+  // ahead is taken for a broken record that must not block the schedule.
+  // (Being later, it is at most 2^64 - 1 ahead: the unsigned difference is exact.)
+  if (*last > now && static_cast<uint64_t>(*last) - static_cast<uint64_t>(now) > RECORD_AHEAD_LIMIT)
+    return now;
   return *last;
 }
 
@@ -78,7 +84,7 @@ int SelectNextEvent() {
 
 std::string NextEventRowText(std::string_view line) {
   EventFields fields = SplitEventLine(line);
-  DosDateTime when = ClockValueToLocal(fields.eventTime, PrepareTimeZone());
+  DosDateTime when = ClockValueToLocal(fields.eventTime);
   std::string text = " Next event: ";
   text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
   text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";

@@ -8,8 +8,12 @@
 
 namespace zv {
 
+// How far the last-event record may lie ahead of the clock and still count.
+inline constexpr int64_t RECORD_AHEAD_LIMIT = 24 * 3600;
+
 // The time past which events count: the last-event record's time when the
-// record (its first line) begins with a number not later than now, else now.
+// record (its first line) begins with a number not more than
+// RECORD_AHEAD_LIMIT seconds later than now, else now.
 int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t now);
 
 // Whether the selection takes this line: its time is later than the

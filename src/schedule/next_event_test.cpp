@@ -24,7 +24,10 @@ TEST(NextEventReference, LastEventRecordOrNow) {
       {"no record", std::nullopt, now},
       {"earlier event", "400 120 Y x\n", 400},
       {"event at now", "1000 120 Y x\n", 1000},
-      {"clock set back", "1500 120 Y x\n", now},
+      {"clock set back", "1500 120 Y x\n", 1500},
+      {"a record a day ahead", "87400 120 Y x\n", 87400},
+      {"a record more than a day ahead", "87401 120 Y x\n", now},
+      {"the farthest record", "9223372036854775807 120 Y x\n", now},
       {"empty record", "", now},
       {"not a number", "garbage 120 Y x\n", now},
       {"blank line", "\n", now},
@@ -61,7 +64,9 @@ TEST_F(NextEventSelection, Rule) {
       {"unforced events of that span are passed over", -1000, {{-500, "n"}, {-300, "No"}, {60, "N"}}, 2},
       {"an event at now counts as missed", -1000, {{0, "N"}, {0, "Y"}, {10, "N"}}, 1},
       {"any flag but N counts as forced", -1000, {{-500, "X"}, {60, "N"}}, 0},
-      {"a record later than now counts as now", 5000, {{-10, "Y"}, {100, "N"}}, 1},
+      {"a record up to a day ahead: events up to it stay done", 5000,
+       {{-10, "Y"}, {100, "N"}, {5000, "Y"}, {6000, "N"}}, 3},
+      {"a record more than a day ahead counts as now", 86401, {{-10, "Y"}, {100, "N"}}, 1},
       {"equal times: the twin of the last event is never chosen", -600, {{-600, "Y"}, {-600, "Y"}, {300, "Y"}}, 2},
       {"list order, not time order", std::nullopt, {{10 * 3600, "N"}, {3 * 3600, "N"}}, 0},
       {"nothing qualifies: the last line", std::nullopt, {{-300, "N"}, {-200, "Y"}, {-100, "N"}}, 2},
@@ -101,10 +106,67 @@ TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
   ASSERT_EQ(ExpandEventList(), 0);
   ASSERT_EQ(SelectNextEvent(), 0);
-  DosDateTime start = clock.now;
-  start.hour = 0;
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
-            std::to_string(ClockValue(start, PrepareTimeZone()) + 18 * 3600) + " 20 N Evening\r\n");
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
+}
+
+// The fake world keeps New York's rules (EST5EDT).
+TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
+  // 1 November 2026: 01:00 to 02:00 comes twice, first in EDT, then in EST.
+  for (const char* flag : {"N", "Y"}) {
+    SCOPED_TRACE(flag);
+    std::filesystem::remove("LASTEVEN.DAT");
+    clock.Set(2026, 11, 1, 0, 30, 0);
+    WriteBytes("ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
+    ASSERT_EQ(ExpandEventList(), 0);
+    ASSERT_EQ(SelectNextEvent(), 0);
+    const std::string first = std::string("1793511000 120 ") + flag + " Overlap\r\n";  // 05:30 UTC
+    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), first);
+    // It fires, and the next run starts as the clock shows 01:30 again.
+    WriteBytes("LASTEVEN.DAT", first);
+    clock.now = 1793511000 + 3600;
+    EXPECT_EQ(clock.Local().hour, 1);
+    EXPECT_EQ(clock.Local().minute, 30);
+    ASSERT_EQ(ExpandEventList(), 0);
+    ASSERT_EQ(SelectNextEvent(), 0);
+    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
+  }
+}
+
+TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
+  // Sunday 8 March 2026 has no 02:00 to 03:00: both events fall on 03:00
+  // EDT. The first in the list is taken; its twin is never taken after it.
+  clock.Set(2026, 3, 7, 12, 0, 0);
+  WriteBytes("ZVTIMER.CFG", "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
+  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(SelectNextEvent(), 0);
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
+  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  clock.now = 1772953200;
+  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(SelectNextEvent(), 0);
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
+}
+
+TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
+  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Y Daily backup\r\n");
+  const std::string today = "1773225000 120 Y Daily backup\r\n";     // 11 March 06:30 EDT
+  const std::string tomorrow = "1773311400 120 Y Daily backup\r\n";  // 12 March
+  struct Case {
+    const char* name;
+    int64_t record;  // the last event's time
+    const std::string& chosen;
+  } cases[] = {
+      {"the event fired, then the clock went back an hour", 1773225000, tomorrow},
+      {"a record a day ahead still holds", 1773225000 - 3600 + 86400, tomorrow},
+      {"a record more than a day ahead is taken for broken", 1773225000 - 3600 + 86401, today},
+  };
+  for (const Case& c : cases) {
+    clock.Set(2026, 3, 11, 5, 30, 0);
+    WriteBytes("LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
+    ASSERT_EQ(ExpandEventList(), 0) << c.name;
+    ASSERT_EQ(SelectNextEvent(), 0) << c.name;
+    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), c.chosen) << c.name;
+  }
 }
 
 TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
@@ -135,8 +197,7 @@ class NextEventAnnouncement : public testing::FakeWorld {
  protected:
   NextEventAnnouncement() { DrawMainWindow(); }
   int64_t Local(int month, int day, int hour, int minute) {
-    return ClockValue(DosDateTime{2026, month, day, DayOfWeek(2026, month, day), hour, minute, 0, 0},
-                      PrepareTimeZone());
+    return LocalToClockValue(2026, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
   }
 };
 

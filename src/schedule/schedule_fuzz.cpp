@@ -36,9 +36,7 @@ std::vector<ScheduleEntry> ScheduleEntries() {
 // split gives back against the schedule line it came from.
 void CheckEventList(const std::string& onDisk) {
   std::vector<ScheduleEntry> entries = ScheduleEntries();
-  DosDateTime today = fixedClock.now;
-  int64_t midnight = ClockValue(today, PrepareTimeZone()) -
-                     (int64_t{today.hour} * 3600 + int64_t{today.minute} * 60 + today.second);
+  DosDateTime today = ClockValueToLocal(fixedClock.now);
 
   size_t pos = 0;
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
@@ -58,7 +56,8 @@ void CheckEventList(const std::string& onDisk) {
       fuzz::Check(line.size() <= MAX_LINE, "event line longer than the readers take", line);
 
       int64_t when =
-          midnight + int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
+          LocalToClockValue(today.year, today.month, today.day,
+                            int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60);
       EventFields f = SplitEventLine(line);
       fuzz::Check(f.eventTime == when, "event time does not split back", line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),

@@ -133,7 +133,7 @@ std::optional<EventFields> SplitLastEventLine(std::string_view line) {
 }
 
 std::string LastEventText(const EventFields& fields) {
-  DosDateTime when = ClockValueToLocal(fields.eventTime, PrepareTimeZone());
+  DosDateTime when = ClockValueToLocal(fields.eventTime);
   std::string text = " ";
   text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
   text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";

@@ -202,10 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(kPanels),
 class LastEventPanelTest : public PanelTest {
  protected:
   // 12 March 2026, 06:30 local time.
-  int64_t EventTime() {
-    DosDateTime when{2026, 3, 12, DayOfWeek(2026, 3, 12), 6, 30, 0, 0};
-    return ClockValue(when, PrepareTimeZone());
-  }
+  int64_t EventTime() { return LocalToClockValue(2026, 3, 12, 6 * 3600 + 30 * 60); }
   void WriteRecord(const std::string& flag, const std::string& subject) {
     WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
   }

@@ -21,8 +21,8 @@ namespace zv::fuzz {
 // The same reading every time, so that a run depends on its input only.
 class FixedClock : public WallClock {
  public:
-  DosDateTime Read() override { return now; }
-  DosDateTime now{2026, 3, 11, 3, 5, 50, 0, 0};  // a Wednesday morning
+  ClockReading Read() override { return ClockReading{now, 0}; }
+  int64_t now = 1773222600;  // Wednesday 11 March 2026, 09:50 UTC
 };
 
 // Notices must not flood stderr, and no key ever arrives.

@@ -24,19 +24,45 @@
 
 namespace zv::testing {
 
+// A wall clock you set: it holds a clock value (Unix time) and gives it with
+// no hundredths.
 class FakeClock : public WallClock {
  public:
-  DosDateTime now;
-  DosDateTime Read() override { return now; }
+  int64_t now = 0;
+  ClockReading Read() override { return ClockReading{now, 0}; }
+  // The local wall-clock time given, in the zone TZ names when it is set.
   void Set(int year, int month, int day, int hour, int minute, int second = 0) {
-    now = DosDateTime{year, month, day, DayOfWeek(year, month, day), hour, minute, second, 0};
+    now = LocalToClockValue(year, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60 + second);
   }
-  // Moves the clock on by whole seconds, across days when it must: the
-  // clock value of a zone without offset or daylight rule is plain local time.
-  void Advance(int64_t seconds) {
-    const TimeZone plain{0, false};
-    now = ClockValueToLocal(ClockValue(now, plain) + seconds, plain);
+  DosDateTime Local() const { return ClockValueToLocal(now); }
+  void Advance(int64_t seconds) { now += seconds; }
+};
+
+// TZ as a test sets it, and back as it was when the test ends.
+class ScopedTimeZone {
+ public:
+  ScopedTimeZone() {
+    const char* tz = std::getenv("TZ");
+    hadTz_ = tz != nullptr;
+    if (tz) savedTz_ = tz;
   }
+  explicit ScopedTimeZone(const char* tz) : ScopedTimeZone() { Set(tz); }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+  ~ScopedTimeZone() { Set(hadTz_ ? savedTz_.c_str() : nullptr); }
+  // nullptr unsets TZ.
+  static void Set(const char* tz) {
+    if (tz) {
+      setenv("TZ", tz, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool hadTz_ = false;
+  std::string savedTz_;
 };
 
 // Ticks that move only when the code sleeps (or a test says so). When a
@@ -148,7 +174,6 @@ class FakeWorld : public ::testing::Test {
     SetConsoleBackend(&backend);
     SetProcessExit(&exiter);
     ConsoleReset();
-    setenv("TZ", "EST5EDT", 1);
   }
   ~FakeWorld() override {
     SetWallClock(nullptr);
@@ -160,6 +185,8 @@ class FakeWorld : public ::testing::Test {
   // characters as Unicode, as UTF-8.
   std::string RowText(int row, int fromCol = 1, int toCol = SCREEN_COLS) const;
 
+  // New York's rules, set before the clock is.
+  ScopedTimeZone zone{"EST5EDT"};
   FakeClock clock;
   FakeTicks ticks;
   FakeBackend backend;

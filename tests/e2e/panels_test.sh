@@ -27,8 +27,8 @@ wait_for_gone() {  # wait_for_gone TEXT SECONDS
 still_running() { [ ! -e "$dir/rc" ]; }
 
 dir=$(new_dir panels)
-# The last event: 15 January 2026, 06:30, on the clock scale of TZ=EST5EDT
-# (five hours west, no daylight time in January).
+# The last event: 15 January 2026, 06:30 in TZ=EST5EDT (five hours west of
+# UTC, no daylight time in January).
 last=$(($(date -u -d '2026-01-15 06:30' +%s) + 18000))
 printf '%s 140 Y Weekly report\r\n' "$last" > "$dir/LASTEVEN.DAT"
 start "$dir" env TZ=EST5EDT

@@ -17,7 +17,7 @@ check "event abort shown" wait_for_text "** Event abort **" 15
 wait_for_file "$dir/rc" 5
 check "due event exits with its errorlevel" test "$(cat "$dir/rc")" = 120
 check "LASTEVEN.DAT holds the event line" \
-  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773228600 120 N Daily backup\r')"
+  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773225000 120 N Daily backup\r')"
 for f in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
   check "no $f after the event" test ! -e "$dir/$f"
 done
@@ -25,12 +25,12 @@ done
 # A forced event missed while no timer ran ends the next run at its first pass.
 dir=$(new_dir catchup)
 printf '******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
-printf '1773133200 130 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00
+printf '1773129600 130 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00 EDT
 start "$dir" $FAKE "'@2026-03-11 05:50:00'"
 wait_for_file "$dir/rc" 6
 check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc")" = 130
 check "LASTEVEN.DAT holds the caught-up event" \
-  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773219600 130 Y Clean-up\r')"
+  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773216000 130 Y Clean-up\r')"
 
 # An assigned function key, with the log on.
 dir=$(new_dir fkey)

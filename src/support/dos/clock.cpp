@@ -1,9 +1,9 @@
 #include "support/dos/clock.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
-#include <string_view>
+#include <initializer_list>
+#include <optional>
 
 namespace zv {
 
@@ -11,11 +11,17 @@ namespace {
 
 constexpr int64_t SECONDS_PER_DAY = 86400;
 // Clock values beyond this many seconds (some 140 million years) are taken
-// as this far, so that converting any 64-bit value back gives a year that
-// fits its field.
+// as this far, so that converting any 64-bit value gives a year that fits its
+// field and no sum near it overflows.
 constexpr int64_t CLOCK_VALUE_LIMIT = int64_t{1} << 52;
+constexpr int64_t DAY_LIMIT = CLOCK_VALUE_LIMIT / SECONDS_PER_DAY;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+// b > 0.
+int64_t FloorMod(int64_t a, int64_t b) {
+  int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
 
 struct CivilDate {
   int year, month, day;
@@ -34,39 +40,71 @@ CivilDate CivilFromDays(int64_t days) {
   return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
 
-int DaysInMonth(int year, int month) {
-  return static_cast<int>(DaysFromCivil(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) -
-                          DaysFromCivil(year, month, 1));
+// Date and time of a value counted from 1970-01-01 00:00 without a zone.
+DosDateTime FieldsOf(int64_t value) {
+  int64_t days = FloorDiv(value, SECONDS_PER_DAY);
+  int64_t secs = value - days * SECONDS_PER_DAY;
+  CivilDate date = CivilFromDays(days);
+  DosDateTime out;
+  out.year = date.year;
+  out.month = date.month;
+  out.day = date.day;
+  out.dayOfWeek = static_cast<int>(FloorMod(days + 4, 7));  // 1970-01-01 was a Thursday
+  out.hour = static_cast<int>(secs / 3600);
+  out.minute = static_cast<int>(secs / 60 % 60);
+  out.second = static_cast<int>(secs % 60);
+  out.hundredths = 0;
+  return out;
 }
 
-// Day of month of the first Sunday in a month, and of the last.
-int FirstSunday(int year, int month) { return 1 + (7 - DayOfWeek(year, month, 1)) % 7; }
-int LastSunday(int year, int month) {
-  int last = DaysInMonth(year, month);
-  return last - DayOfWeek(year, month, last);
+// The zone's UTC offset (seconds east) in force at clock value t; 0 where
+// the C library cannot say.
+int64_t UtcOffsetAt(int64_t t) {
+  time_t when = static_cast<time_t>(std::clamp(t, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT));
+  tm local{};
+  if (!localtime_r(&when, &local)) return 0;
+  return local.tm_gmtoff;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+// `wall` is a local date and time counted in seconds from 1970-01-01 00:00
+// as if the zone were UTC; the result is the clock value at which the local
+// clock shows it. The instant is found from the offsets in force a day
+// before and a day after: each gives a candidate, valid when the zone has
+// that offset at it. mktime cannot be used: it may give the second of two
+// occurrences, and it moves a time in a gap forward by the gap's length
+// instead of to its end.
+int64_t ResolveWallClock(int64_t wall) {
+  int64_t before = UtcOffsetAt(wall - SECONDS_PER_DAY);
+  int64_t after = UtcOffsetAt(wall + SECONDS_PER_DAY);
+  std::optional<int64_t> first;
+  for (int64_t offset : {before, after}) {
+    int64_t t = wall - offset;
+    if (UtcOffsetAt(t) == offset && (!first || t < *first)) first = t;
+  }
+  if (first) return *first;
+  if (after <= before) return wall - before;  // no gap that could be placed
+  // In a gap the local clock jumps over `wall` at the change: the first
+  // instant whose local time is later than `wall` is the change itself,
+  // where the clock shows the end of the gap.
+  int64_t lo = wall - after;   // local time still before `wall`
+  int64_t hi = wall - before;  // local time already past it
+  while (hi - lo > 1) {
+    int64_t mid = lo + (hi - lo) / 2;
+    if (mid + UtcOffsetAt(mid) > wall) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return hi;
+}
 
 class HostClock : public WallClock {
  public:
-  DosDateTime Read() override {
+  ClockReading Read() override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    time_t secs = ts.tv_sec;
-    tm local{};
-    DosDateTime out;
-    if (!localtime_r(&secs, &local)) return out;
-    out.year = local.tm_year + 1900;
-    out.month = local.tm_mon + 1;
-    out.day = local.tm_mday;
-    out.dayOfWeek = local.tm_wday;
-    out.hour = local.tm_hour;
-    out.minute = local.tm_min;
-    out.second = std::min(local.tm_sec, 59);  // a leap second is not a DOS time
-    out.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-    return out;
+    return ClockReading{static_cast<int64_t>(ts.tv_sec), static_cast<int>(ts.tv_nsec / 10000000)};
   }
 };
 
@@ -86,93 +124,74 @@ int64_t DaysFromCivil(int year, int month, int day) {
 }
 
 int DayOfWeek(int year, int month, int day) {
-  // 1970-01-01 was a Thursday.
-  int64_t w = (DaysFromCivil(year, month, day) + 4) % 7;
-  return static_cast<int>(w < 0 ? w + 7 : w);
+  return static_cast<int>(FloorMod(DaysFromCivil(year, month, day) + 4, 7));
 }
 
 void SetWallClock(WallClock* clock) { wallClock = clock ? clock : &hostClock; }
 
-DosDateTime ReadDateTime() { return wallClock->Read(); }
+// localtime_r need not look at TZ again by itself (glibc's does not).
+void PrepareTimeZone() { tzset(); }
 
-TimeZone ParseTimeZone(const char* tz) {
-  const TimeZone fallback{18000, true};
-  if (!tz) return fallback;
-  std::string_view s(tz);
-  if (s.size() < 4 || !IsAsciiLetter(s[0]) || !IsAsciiLetter(s[1]) || !IsAsciiLetter(s[2])) return fallback;
+int64_t ReadClock() { return wallClock->Read().seconds; }
 
-  size_t i = 3;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') {
-    negative = s[i] == '-';
-    ++i;
-  }
-  if (i >= s.size() || !IsAsciiDigit(s[i])) return fallback;
-  // The hours must give a zone that fits in 32-bit seconds; a longer digit
-  // string is no zone DOS could have meant.
-  constexpr int64_t MAX_HOURS = INT32_MAX / 3600;
-  int64_t hours = 0;
-  for (; i < s.size() && IsAsciiDigit(s[i]); ++i) {
-    hours = hours * 10 + (s[i] - '0');
-    if (hours > MAX_HOURS) return fallback;
-  }
-
-  TimeZone zone;
-  zone.seconds = static_cast<int32_t>((negative ? -hours : hours) * 3600);
-  zone.daylight = false;
-  for (; i < s.size(); ++i) {
-    if (!IsAsciiLetter(s[i])) continue;
-    zone.daylight = i + 2 < s.size() && IsAsciiLetter(s[i + 1]) && IsAsciiLetter(s[i + 2]);
-    break;
-  }
-  return zone;
-}
-
-TimeZone PrepareTimeZone() { return ParseTimeZone(std::getenv("TZ")); }
-
-bool DaylightRuleApplies(int year, int month, int day, int hour) {
-  if (month < 4 || month > 10) return false;
-  if (month > 4 && month < 10) return true;
-  if (month == 4) {
-    int start = year <= 1986 ? LastSunday(year, 4) : FirstSunday(year, 4);
-    return day > start || (day == start && hour >= 2);
-  }
-  int end = LastSunday(year, 10);
-  return day < end || (day == end && hour < 2);
-}
-
-int64_t ClockValue(const DosDateTime& local, const TimeZone& zone) {
-  int64_t value = DaysFromCivil(local.year, local.month, local.day) * SECONDS_PER_DAY +
-                  int64_t{local.hour} * 3600 + int64_t{local.minute} * 60 + local.second + zone.seconds;
-  if (zone.daylight && DaylightRuleApplies(local.year, local.month, local.day, local.hour)) value -= 3600;
-  return value;
-}
-
-DosDateTime ClockValueToLocal(int64_t value, const TimeZone& zone) {
-  auto toLocal = [](int64_t v) {
-    int64_t days = FloorDiv(v, SECONDS_PER_DAY);
-    int64_t secs = v - days * SECONDS_PER_DAY;
-    CivilDate date = CivilFromDays(days);
-    DosDateTime out;
-    out.year = date.year;
-    out.month = date.month;
-    out.day = date.day;
-    out.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);
-    out.hour = static_cast<int>(secs / 3600);
-    out.minute = static_cast<int>(secs / 60 % 60);
-    out.second = static_cast<int>(secs % 60);
-    out.hundredths = 0;
-    return out;
-  };
-  int64_t v = std::clamp(value, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT) - zone.seconds;
-  DosDateTime local = toLocal(v);
-  if (zone.daylight && DaylightRuleApplies(local.year, local.month, local.day, local.hour)) local = toLocal(v + 3600);
+DosDateTime ReadDateTime() {
+  ClockReading reading = wallClock->Read();
+  DosDateTime local = ClockValueToLocal(reading.seconds);
+  local.hundredths = std::clamp(reading.hundredths, 0, 99);
   return local;
 }
 
-int64_t ReadClock() {
-  TimeZone zone = PrepareTimeZone();
-  return ClockValue(ReadDateTime(), zone);
+DosDateTime ClockValueToLocal(int64_t value) {
+  PrepareTimeZone();
+  int64_t v = std::clamp(value, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT);
+  time_t when = static_cast<time_t>(v);
+  tm local{};
+  if (!localtime_r(&when, &local)) return FieldsOf(v);
+  DosDateTime out;
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.dayOfWeek = local.tm_wday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = std::min(local.tm_sec, 59);  // a leap second is not a DOS time
+  return out;
+}
+
+int64_t LocalToClockValue(int year, int month, int day, int64_t secondsOfDay) {
+  PrepareTimeZone();
+  int64_t days = std::clamp(DaysFromCivil(year, month, day), -DAY_LIMIT, DAY_LIMIT) +
+                 std::clamp(FloorDiv(secondsOfDay, SECONDS_PER_DAY), -DAY_LIMIT, DAY_LIMIT);
+  return ResolveWallClock(days * SECONDS_PER_DAY + FloorMod(secondsOfDay, SECONDS_PER_DAY));
+}
+
+WallClockTimes::WallClockTimes(int year, int month, int day)
+    : firstDay_(std::clamp(DaysFromCivil(year, month, day), -DAY_LIMIT, DAY_LIMIT)) {
+  PrepareTimeZone();
+}
+
+int64_t WallClockTimes::At(int dayOffset, int hour, int minute) {
+  int64_t minutes = int64_t{hour} * 60 + minute;
+  int64_t day =
+      std::clamp(firstDay_ + dayOffset + FloorDiv(minutes, 24 * 60), -DAY_LIMIT, DAY_LIMIT);
+  int64_t wall = day * SECONDS_PER_DAY + FloorMod(minutes, 24 * 60) * 60;
+
+  auto [it, added] = days_.try_emplace(day);
+  DayOffset& zone = it->second;
+  if (added) {
+    // One offset at the instants the day's wall-clock times can fall on,
+    // and on a day around them, leaves no other candidate.
+    int64_t start = day * SECONDS_PER_DAY;
+    zone.offset = UtcOffsetAt(start - SECONDS_PER_DAY);
+    zone.uniform = UtcOffsetAt(start + 2 * SECONDS_PER_DAY) == zone.offset;
+    for (int64_t t : {start, start + SECONDS_PER_DAY / 2, start + SECONDS_PER_DAY - 1})
+      zone.uniform = zone.uniform && UtcOffsetAt(t - zone.offset) == zone.offset;
+  }
+  if (zone.uniform) return wall - zone.offset;
+
+  auto [time, inserted] = times_.try_emplace({day, wall}, 0);
+  if (inserted) time->second = ResolveWallClock(wall);
+  return time->second;
 }
 
 }  // namespace zv

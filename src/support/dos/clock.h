@@ -1,11 +1,15 @@
 #pragma once
-// The DOS view of dates and times: one coherent reading of the local wall
-// clock, the TZ rule, the clock function and its conversion back.
+// Dates and times: clock values are Unix times (seconds since 1970-01-01
+// 00:00 UTC) read from the host clock; local dates and times come from the
+// host's zone rules through the C library, with TZ as set or the system zone
+// (/etc/localtime) when TZ is unset.
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace zv {
 
-// What the DOS date and time-of-day services give, from one reading.
+// A local date and time as the DOS date and time-of-day services gave them.
 struct DosDateTime {
   int year = 1980;
   int month = 1;      // 1..12
@@ -17,12 +21,18 @@ struct DosDateTime {
   int hundredths = 0;
 };
 
-// The seam for the wall clock: the host's local time in the program, a clock
-// that a test sets in the tests.
+// One reading of the host clock.
+struct ClockReading {
+  int64_t seconds = 0;  // Unix time
+  int hundredths = 0;
+};
+
+// The seam for the wall clock: the host's clock in the program, a clock that
+// a test sets in the tests.
 class WallClock {
  public:
   virtual ~WallClock() = default;
-  virtual DosDateTime Read() = 0;
+  virtual ClockReading Read() = 0;
 };
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
@@ -32,31 +42,44 @@ int DayOfWeek(int year, int month, int day);
 
 // nullptr puts the host's clock back.
 void SetWallClock(WallClock* clock);
+
+// Makes the C library take up TZ as it stands now. The functions below call
+// it themselves.
+void PrepareTimeZone();
+
+// The clock value now.
+int64_t ReadClock();
+// The local date and time of one reading, hundredths included.
 DosDateTime ReadDateTime();
 
-// The time zone as DOS understands TZ: hours west of UTC and whether the
-// fixed daylight rule is on.
-struct TimeZone {
-  int32_t seconds = 18000;
-  bool daylight = true;
+// The local date and time (hundredths 0) of a clock value.
+DosDateTime ClockValueToLocal(int64_t value);
+
+// The clock value at which the local wall clock shows `secondsOfDay` after
+// the start of the given date; values beyond a day roll over by the calendar.
+// A wall-clock time that does not exist on its date (a spring gap) gives the
+// first moment after the gap; one that happens twice (an autumn overlap)
+// gives its first occurrence.
+int64_t LocalToClockValue(int year, int month, int day, int64_t secondsOfDay);
+
+// The wall-clock times of one expansion: h:m on the date `dayOffset` days
+// from the date given at construction, by the rules of LocalToClockValue.
+// Each date's UTC offset is found once, so a large schedule calls the zone
+// code a few times a day and not once a line; a date with a change of offset
+// keeps each of its times it has worked out.
+class WallClockTimes {
+ public:
+  WallClockTimes(int year, int month, int day);
+  int64_t At(int dayOffset, int hour, int minute);
+
+ private:
+  struct DayOffset {
+    bool uniform = false;  // one UTC offset all day and a day around it
+    int64_t offset = 0;
+  };
+  int64_t firstDay_;
+  std::map<int64_t, DayOffset> days_;
+  std::map<std::pair<int64_t, int64_t>, int64_t> times_;
 };
-
-// nullptr stands for a missing TZ.
-TimeZone ParseTimeZone(const char* tz);
-// Reads TZ from the environment.
-TimeZone PrepareTimeZone();
-
-// The fixed daylight rule: from the first Sunday in April (the last one up to
-// 1986), 02:00, to the last Sunday in October, 02:00.
-bool DaylightRuleApplies(int year, int month, int day, int hour);
-
-// Seconds from 1970-01-01 00:00 local, plus the zone, minus an hour when the
-// daylight rule applies. Carried in 64 bits so that 2038 is no limit.
-int64_t ClockValue(const DosDateTime& local, const TimeZone& zone);
-// The way back: local date and time (hundredths 0) of a clock value.
-DosDateTime ClockValueToLocal(int64_t value, const TimeZone& zone);
-
-// Prepare the zone, read the wall clock, give the clock value.
-int64_t ReadClock();
 
 }  // namespace zv
