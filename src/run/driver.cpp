@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "support/console/console.h"
 #include "support/files.h"
+#include "support/signals.h"
 #include "support/tick_timer.h"
 
 namespace zv {
@@ -85,10 +86,16 @@ void CheckSemaphore() {
   SemaphoreAbortExit(messageBuffer);
 }
 
+// An interrupting signal ends the run between any two steps.
+void StopIfInterrupted() {
+  if (const int sig = PendingInterrupt()) InterruptedExit(sig);
+}
+
 }  // namespace
 
 void StartUp() {
   StartSupport();
+  StopIfInterrupted();
   DrawMainWindow();
   RefreshClock();
   // Taken before anything in the directory is deleted or written, also by
@@ -98,13 +105,16 @@ void StartUp() {
   // Kept: the steps before the message clear the failure noted.
   std::optional<FileFailure> lockFailure;
   if (lock == LockResult::Failed) lockFailure = LastFileFailure();
+  StopIfInterrupted();
   LoadSettings();
   ValidateSettings();
+  StopIfInterrupted();
   ClearFileFailure();
   if (CurrentSettings().LoggingOn && OpenLog() != 0)
     ErrorExit(" Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
   if (lock == LockResult::Held) ErrorExit(" Error: Another timer is waiting in this directory ");
   if (lock == LockResult::Failed) ErrorExit(" Error: Unable to lock ZVTIMER.LCK ", lockFailure);
+  StopIfInterrupted();
   // The messages below name files the way they always have (scripts match
   // them); the reason line names the file that failed.
   ClearFileFailure();
@@ -113,6 +123,7 @@ void StartUp() {
     case SCHEDULE_INVALID: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
     default: ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
+  StopIfInterrupted();
   ClearFileFailure();
   switch (SelectNextEvent()) {
     case 0: break;
@@ -120,15 +131,18 @@ void StartUp() {
       ErrorExit(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
     default: ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
   }
+  StopIfInterrupted();
   ClearFileFailure();
   if (AnnounceNextEvent() != 0)
     ErrorExit(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  StopIfInterrupted();
   ClearFileFailure();
   if (CreateWaitSemaphore() != 0)
     ErrorExit(" Error: Unable to write Wait Semaphore ", LastFileFailure());
 }
 
 void RunPass() {
+  StopIfInterrupted();
   HandleKey();
   CheckDue();
   RefreshClock();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "semaphore/semaphores.h"
 #include "support/files.h"
 #include "support/process_exit.h"
+#include "support/signals.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -34,7 +36,10 @@ class DriverTest : public FakeWorld {
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
     SetExitReason("");
   }
-  void TearDown() override { UnlockWorkingDirectory(); }
+  void TearDown() override {
+    UnlockWorkingDirectory();
+    SetPendingInterrupt(0);
+  }
   // Runs the timer until it ends; the exit code.
   int Run() {
     try {
@@ -302,6 +307,30 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
   chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(LastNotice(), " Error: Unable to delete ZVABORT.7 ");
   EXPECT_EQ(ExitReason(), "zvtimer: ZVABORT.7: Permission denied\n");
+}
+
+TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
+  ticks.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
+  EXPECT_EQ(Run(), 128 + SIGTERM);
+  EXPECT_LE(ticks.slept, 40 + 1);  // the pause it came in ended at once
+  EXPECT_EQ(LastNotice(), " ** Interrupted by SIGTERM ** ");
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    EXPECT_FALSE(Exists(name)) << name;
+}
+
+TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
+  SetPendingInterrupt(SIGINT);
+  EXPECT_EQ(Run(), 128 + SIGINT);
+  EXPECT_EQ(LastNotice(), " ** Interrupted by SIGINT ** ");
+  EXPECT_FALSE(Exists("EVENTS.TMP"));
+  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+}
+
+TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
+  TypeAt(5, {0, 0x23});  // Alt-H: the panel would stay up to five seconds
+  ticks.at.emplace_back(30, [] { SetPendingInterrupt(SIGQUIT); });
+  EXPECT_EQ(Run(), 128 + SIGQUIT);
+  EXPECT_LE(ticks.slept, 31);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/console/terminal.h"
 #include "support/files.h"
 #include "support/process_exit.h"
+#include "support/signals.h"
 #include "support/tick_timer.h"
 
 namespace {
@@ -41,6 +42,11 @@ class TerminalExit : public zv::ProcessExit {
     zv::WriteExitReason();
     std::exit(code);
   }
+  void ExitBySignal(int sig) override {
+    zv::ConsoleFlush();
+    zv::StopTerminal();
+    zv::EndBySignal(sig);
+  }
 };
 
 }  // namespace
@@ -64,6 +70,9 @@ int main(int argc, char** argv) {
   // A reader of stderr that has gone away must not end the run before its
   // termination path has cleaned up and set the exit code.
   std::signal(SIGPIPE, SIG_IGN);
+  // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
+  // clean-up, also during start-up.
+  zv::InstallInterruptHandlers();
   static TerminalExit terminalExit;
   zv::SetProcessExit(&terminalExit);
   zv::StartTerminal();

@@ -1,10 +1,13 @@
 #include "run/termination.h"
 
+#include <cstdio>
+
 #include "log/log_file.h"
 #include "screen/main_window.h"
 #include "semaphore/semaphores.h"
 #include "support/dos/text_file.h"
 #include "support/process_exit.h"
+#include "support/signals.h"
 #include "support/tick_timer.h"
 
 namespace zv {
@@ -21,9 +24,9 @@ struct Path {
 };
 
 // Every way out runs the same steps in the same order; nothing on the way
-// may stop it, so every result is ignored.
-[[noreturn]] void Terminate(std::string_view shown, std::string_view logged, const Path& path,
-                            int16_t errorlevel) {
+// may stop it, so every result is ignored. This is all of it before the
+// pause.
+void ReportAndCleanUp(std::string_view shown, std::string_view logged, bool deleteAbortSemaphore) {
   ShowMessage(shown);
   WriteLogLine(logged);
   CloseLog();
@@ -33,9 +36,13 @@ struct Path {
     DeleteWaitSemaphore();
     DeleteFile("EVENTS.TMP");
     DeleteFile("NEXTEVEN.DAT");
-    if (path.deleteAbortSemaphore && !FoundSemaphoreName().empty())
-      DeleteFile(FoundSemaphoreName());
+    if (deleteAbortSemaphore && !FoundSemaphoreName().empty()) DeleteFile(FoundSemaphoreName());
   }
+}
+
+[[noreturn]] void Terminate(std::string_view shown, std::string_view logged, const Path& path,
+                            int16_t errorlevel) {
+  ReportAndCleanUp(shown, logged, path.deleteAbortSemaphore);
   PauseTicks(path.pause);
   RestoreScreen();
   EndProcess(errorlevel);
@@ -62,6 +69,15 @@ void FunctionKeyAbortExit(std::string_view message) {
 void EventAbortExit(std::string_view message) {
   // The log names the errorlevel; the screen does not.
   Terminate(" ** Event abort ** ", message, {kShortPause, false}, pendingErrorlevel);
+}
+
+void InterruptedExit(int sig) {
+  char message[80];
+  std::snprintf(message, sizeof message, " ** Interrupted by %s ** ", SignalName(sig));
+  ReportAndCleanUp(message, message, false);
+  // No pause: whoever sent the signal wants the process gone now.
+  RestoreScreen();
+  EndProcessBySignal(sig);
 }
 
 void SemaphoreAbortExit(std::string_view message) {

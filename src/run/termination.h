@@ -22,6 +22,11 @@ namespace zv {
 // Ends with the abort value; deletes the abort semaphore that was found.
 [[noreturn]] void SemaphoreAbortExit(std::string_view message);
 
+// An interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT): shows and logs
+// " ** Interrupted by SIGTERM ** " (the signal's name), cleans up like every
+// path but without a pause, and ends the process by that signal.
+[[noreturn]] void InterruptedExit(int sig);
+
 void SetPendingErrorlevel(int16_t errorlevel);
 int16_t PendingErrorlevel();
 

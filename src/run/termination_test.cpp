@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 
+#include "log/log_file.h"
 #include "screen/main_window.h"
 #include "semaphore/semaphores.h"
+#include "settings/settings.h"
+#include "support/signals.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -15,6 +19,7 @@ namespace {
 using testing::Exists;
 using testing::FakeWorld;
 using testing::ProcessEnded;
+using testing::ReadBytes;
 using testing::WriteBytes;
 
 class TerminationTest : public FakeWorld {
@@ -24,7 +29,10 @@ class TerminationTest : public FakeWorld {
     DrawMainWindow();
     ASSERT_EQ(LockWorkingDirectory(), LockResult::Locked);
   }
-  void TearDown() override { UnlockWorkingDirectory(); }
+  void TearDown() override {
+    UnlockWorkingDirectory();
+    SetPendingInterrupt(0);
+  }
   int Take(const std::function<void()>& path) {
     try {
       path();
@@ -74,7 +82,8 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     ASSERT_EQ(backend.notices.size(), 1u);
     EXPECT_EQ(backend.notices[0], c.shown);
     EXPECT_EQ(ticks.slept, c.pause);
-    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"}) EXPECT_FALSE(Exists(name)) << name;
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      EXPECT_FALSE(Exists(name)) << name;
     EXPECT_TRUE(Exists("LASTEVEN.DAT"));
     EXPECT_EQ(CellAt(27, 5).ch, U' ');  // the screen was given back
     EXPECT_EQ(CellAt(27, 5).attr, 0x07);
@@ -89,6 +98,50 @@ TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   EXPECT_EQ(ticks.slept, 18);
   EXPECT_FALSE(Exists("ZVABORT.7"));
   EXPECT_TRUE(Exists("ZVABORT.8"));
+}
+
+TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithoutAPause) {
+  const std::string logDir = dir.path().string();
+  WriteBytes("ZVTIMER.INI", "Logging = Y\nLogDirectory = " + logDir +
+                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
+                                "F8 = 0\nF9 = 0\nF10 = 0\n");
+  LoadSettings();
+  ValidateSettings();
+  ASSERT_EQ(OpenLog(), 0);
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
+    WriteBytes(name, "x\r\n");
+  ticks.slept = 0;
+  EXPECT_EQ(Take([] { InterruptedExit(SIGHUP); }), 128 + SIGHUP);
+  EXPECT_EQ(ticks.slept, 0);
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], " ** Interrupted by SIGHUP ** ");
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    EXPECT_FALSE(Exists(name)) << name;
+  EXPECT_TRUE(Exists("LASTEVEN.DAT"));
+  // Header, the line and the run's end: nothing lost in a buffer.
+  EXPECT_EQ(ReadBytes(logDir + "/ZVTIMER.LOG"),
+            "** 11 Mar 2026 05:50:00\r\n05:50:00 ** Interrupted by SIGHUP ** \r\n\r\n\r\n");
+}
+
+TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
+  UnlockWorkingDirectory();
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    WriteBytes(name, "other\r\n");
+  EXPECT_EQ(Take([] { InterruptedExit(SIGTERM); }), 128 + SIGTERM);
+  EXPECT_EQ(Take([] { ErrorExit(" Error: Another timer is waiting in this directory "); }), 1);
+  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+    EXPECT_TRUE(Exists(name)) << name;
+}
+
+TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {
+  // An event already recorded keeps its errorlevel for the calling script.
+  SetPendingInterrupt(SIGTERM);
+  ticks.slept = 0;
+  SetPendingErrorlevel(120);
+  EXPECT_EQ(Take([] { EventAbortExit(" ** Event abort (errorlevel 120) ** "); }), 120);
+  EXPECT_EQ(ticks.slept, 0);
+  EXPECT_EQ(Take([] { UserAbortExit(" ** User abort ** "); }), 2);
+  EXPECT_EQ(ticks.slept, 0);
 }
 
 }  // namespace

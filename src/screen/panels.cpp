@@ -9,6 +9,7 @@
 #include "schedule/event_line.h"
 #include "screen/main_window.h"
 #include "settings/settings.h"
+#include "support/signals.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
@@ -95,7 +96,7 @@ void ClosePanel(const PanelGeometry& g) {
   StartTickTimer(timer, SecondsToTicks(5));
   // Sleep between checks (the sleep ends at once when a key arrives) rather
   // than spin on the tick count.
-  while (!KeyWaiting() && !TickTimerExpired(timer))
+  while (!KeyWaiting() && !TickTimerExpired(timer) && !PendingInterrupt())
     CurrentTickSource().Sleep(TickTimerRemaining(timer), /*wakeOnKey=*/true);
   if (KeyWaiting()) {
     // An extended key is a 0 and its scan code; leaving the scan code would

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/signals.h"
+
 namespace zv {
 
 namespace {
@@ -38,6 +40,14 @@ void WriteExitReason() {
   }
   WriteExitReason();
   std::exit(code);
+}
+
+[[noreturn]] void EndProcessBySignal(int sig) {
+  if (processExit) {
+    processExit->ExitBySignal(sig);
+    std::abort();
+  }
+  EndBySignal(sig);
 }
 
 }  // namespace zv

@@ -10,6 +10,9 @@ class ProcessExit {
   virtual ~ProcessExit() = default;
   // Must not return.
   virtual void Exit(int code) = 0;
+  // Ends the process by the signal `sig`, as a program stopped by it ends;
+  // must not return. Without a way to show that, the shell's code for it.
+  virtual void ExitBySignal(int sig) { Exit(128 + sig); }
 };
 
 // nullptr: std::exit.
@@ -25,5 +28,7 @@ void WriteExitReason();
 
 // Ends the process with the low 8 bits of the errorlevel.
 [[noreturn]] void EndProcess(int errorlevel);
+// Ends the process by the signal `sig`.
+[[noreturn]] void EndProcessBySignal(int sig);
 
 }  // namespace zv

@@ -20,6 +20,7 @@
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
 #include "support/process_exit.h"
+#include "support/signals.h"
 #include "support/tick_timer.h"
 
 namespace zv::testing {
@@ -79,11 +80,12 @@ class FakeTicks : public TickSource {
   std::function<bool()> keyArrived;
 
   uint32_t Ticks() override { return ticks; }
+  // Like the terminal's sleep, ends early when an interrupting signal came.
   void Sleep(int32_t n, bool wakeOnKey) override {
-    if (!wakeOnKey || !keyArrived) return Advance(n < 1 ? 1 : n);
     for (int32_t i = 0; i < (n < 1 ? 1 : n); ++i) {
       Advance(1);
-      if (keyArrived()) return;
+      if (PendingInterrupt()) return;
+      if (wakeOnKey && keyArrived && keyArrived()) return;
     }
   }
   void Advance(int32_t n) {

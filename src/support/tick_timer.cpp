@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/dos/clock.h"
+#include "support/signals.h"
 #include "support/waiter.h"
 
 namespace zv {
@@ -158,7 +159,10 @@ void PauseTicks(int32_t ticks) {
   }
   TickTimer timer;
   StartTickTimer(timer, ticks);
-  while (!TickTimerExpired(timer)) CurrentTickSource().Sleep(TickTimerRemaining(timer), false);
+  // An interrupting signal ends the pause: the run is to end within a
+  // second, and a closing pause still ends with its own path's code.
+  while (!TickTimerExpired(timer) && !PendingInterrupt())
+    CurrentTickSource().Sleep(TickTimerRemaining(timer), false);
 }
 
 }  // namespace zv

@@ -52,7 +52,8 @@ bool TickTimerExpired(TickTimer timer);
 // Ticks left before the countdown runs out (0 once it has).
 int32_t TickTimerRemaining(TickTimer timer);
 // Returns at the n-th tick boundary after the call (at once for n <= 0);
-// a pause of a full day or more lasts one day.
+// a pause of a full day or more lasts one day. An interrupting signal ends
+// it early.
 void PauseTicks(int32_t ticks);
 
 }  // namespace zv

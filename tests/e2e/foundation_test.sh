@@ -39,9 +39,9 @@ for sig in TERM INT HUP; do
   wait_for_text "Zorvane Event timer" 5
   kill -s "$sig" "$(cat "$dir/pid")"
   wait_for_file "$dir/rc" 5
-  check "SIG$sig ends the run by the signal" test "$(cat "$dir/rc")" -gt 128
+  check "SIG$sig ends the run by the signal" test "$(cat "$dir/rc")" = $((128 + $(kill -l "$sig")))
   check "terminal modes restored after SIG$sig" cmp -s "$dir/stty.before" "$dir/stty.after"
-  check "SIG$sig leaves the working files behind" test -f "$dir/ZVWAIT.SEM"
+  check "SIG$sig cleans up the working files" test ! -e "$dir/ZVWAIT.SEM" -a ! -e "$dir/EVENTS.TMP"
 done
 
 dir=$(new_dir ctrlc)

@@ -18,6 +18,7 @@
 
 #include "support/console/key_decoder.h"
 #include "support/console/render.h"
+#include "support/signals.h"
 
 namespace zv {
 namespace {
@@ -26,25 +27,19 @@ namespace {
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopRequested = 0;
 volatile sig_atomic_t gContinued = 0;
-volatile sig_atomic_t gEndSignal = 0;
-int gWakePipe[2] = {-1, -1};
 
-constexpr int kHandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// The signals that end the run are the run's (support/signals): it cleans up
+// before it ends by them.
+constexpr int kHandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 void OnSignal(int sig) {
-  const int savedErrno = errno;
   switch (sig) {
     case SIGWINCH: gResized = 1; break;
     case SIGTSTP: gStopRequested = 1; break;
     case SIGCONT: gContinued = 1; break;
-    default: gEndSignal = sig; break;
+    default: break;
   }
-  if (gWakePipe[1] >= 0) {
-    // A full pipe already holds a wake-up.
-    ssize_t ignored = write(gWakePipe[1], "!", 1);
-    (void)ignored;
-  }
-  errno = savedErrno;
+  WakeFromSignalHandler();
 }
 
 // Writes everything, in one write() unless the terminal takes less.
@@ -222,20 +217,6 @@ class Terminal : public ConsoleBackend {
     std::fill(std::begin(installed), std::end(installed), false);
   }
 
-  // Ends the process by the signal that asked for it, the terminal given
-  // back first.
-  [[noreturn]] void EndBySignal(int sig) {
-    Release(true);
-    RestoreHandlers();
-    signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-    _exit(128 + sig);  // only if the signal did not end it
-  }
-
   void Suspend() {
     Release(true);
     struct sigaction dfl {};
@@ -252,7 +233,6 @@ class Terminal : public ConsoleBackend {
   // Acts on what the handlers noted; true when the screen must be sent anew.
   bool HandleSignals() {
     if (!active) return false;
-    if (gEndSignal) EndBySignal(gEndSignal);
     bool repaint = false;
     if (gStopRequested) {
       gStopRequested = 0;
@@ -281,12 +261,6 @@ Terminal gTerminal;
 bool gStarted = false;
 ConsoleBackend* gBackend = nullptr;
 
-void DrainWakePipe() {
-  char buf[64];
-  while (gWakePipe[0] >= 0 && read(gWakePipe[0], buf, sizeof buf) > 0) {
-  }
-}
-
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -297,6 +271,8 @@ class TerminalWaiterImpl : public Waiter {
     gTerminal.HandleSignals();
     ConsoleFlush();
     for (;;) {
+      // The run acts on an interrupting signal at once.
+      if (PendingInterrupt()) return;
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       if (!Before(now, deadline)) return;
@@ -305,13 +281,9 @@ class TerminalWaiterImpl : public Waiter {
         left.tv_nsec += 1000000000L;
         --left.tv_sec;
       }
-      if (!gTerminal.active) {
-        // No terminal: a plain sleep; a signal ends it early.
-        nanosleep(&left, nullptr);
-        return;
-      }
-      pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
-      nfds_t count = gTerminal.reading ? 2 : 1;
+      // Without a terminal only the wake-up of a signal is watched.
+      pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
+      nfds_t count = gTerminal.active && gTerminal.reading ? 2 : 1;
       int r = ppoll(fds, count, &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
@@ -320,7 +292,7 @@ class TerminalWaiterImpl : public Waiter {
       }
       if (r == 0) return;
       if (fds[0].revents) {
-        DrainWakePipe();
+        DrainSignalWake();
         if (gTerminal.HandleSignals()) ConsoleFlush();
         return;
       }
@@ -359,12 +331,7 @@ ConsoleBackend& StartTerminal() {
   // that typing does not echo over the screen.
   t.modeFd = t.reading ? STDIN_FILENO : STDOUT_FILENO;
   if (tcgetattr(t.modeFd, &t.saved) != 0) t.modeFd = -1;
-  if (pipe(gWakePipe) == 0) {
-    for (int fd : gWakePipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  InstallInterruptHandlers();  // for the wake-up pipe; done already by main
   t.QuerySize();
   t.active = true;
   t.InstallHandlers();
@@ -385,11 +352,6 @@ void StopTerminal() {
   t.active = false;
   t.RestoreHandlers();
   SetConsoleBackend(nullptr);
-  // A signal that came after the last wait still ends the process by itself.
-  if (const int sig = gEndSignal) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-  }
 }
 
 }  // namespace zv
