@@ -28,6 +28,13 @@ std::optional<std::string> LogFilePath(std::string_view logPath) {
   return std::string(logPath) + "/ZVTIMER.LOG";
 }
 
+std::optional<std::string> WhyNoLogFile(std::string_view logPath) {
+  std::optional<std::string> path = LogFilePath(logPath);
+  if (!path) return std::string(logPath) + " names a drive, which this system does not have";
+  if (std::optional<std::string> why = WhyNotAppendable(*path)) return *path + ": " + *why;
+  return std::nullopt;
+}
+
 std::string FormatLogDateLabel() {
   DosDateTime now = ReadDateTime();
   char label[80];

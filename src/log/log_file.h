@@ -23,4 +23,8 @@ std::string FormatLogDateLabel();
 // system does not have.
 std::optional<std::string> LogFilePath(std::string_view logPath);
 
+// Why the log file of `logPath` could not be opened, found without writing
+// or creating anything; nothing when it could be.
+std::optional<std::string> WhyNoLogFile(std::string_view logPath);
+
 }  // namespace zv

@@ -1,11 +1,18 @@
 // zvtimer: waits for the next event of a weekly schedule and ends with its
 // errorlevel, so that a batch script can branch on it.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "run/commands.h"
 #include "run/driver.h"
+#include "run/options.h"
 #include "support/console/console.h"
 #include "support/console/terminal.h"
 #include "support/files.h"
@@ -16,11 +23,25 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: zvtimer [--help | --version]\n"
+    "Usage: zvtimer\n"
+    "       zvtimer --check [--dir DIR]\n"
+    "       zvtimer --list [N] [--dir DIR]\n"
+    "       zvtimer --help | --version\n"
     "\n"
     "Waits in the current directory for the next event of the weekly schedule\n"
     "ZVTIMER.CFG and exits with that event's errorlevel; settings come from\n"
     "ZVTIMER.INI. See zvtimer(1).\n"
+    "\n"
+    "  --check      check ZVTIMER.INI and ZVTIMER.CFG and say what is wrong and\n"
+    "               where; exit 0 when a run would accept both, 1 when not:\n"
+    "                 ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM\n"
+    "                 ZVTIMER.CFG: 14 event lines, 1 error, 0 warnings\n"
+    "  --list [N]   list the next N events (1..1000, default 10) the timer would\n"
+    "               fire if started now, one line each:\n"
+    "                 2026-03-12 Thu 06:30  exit 120  forced  Daily backup\n"
+    "  --dir DIR    with --check or --list: the files of DIR, not of the\n"
+    "               current directory\n"
+    "  Both read the files and write nothing.\n"
     "\n"
     "Files:  ZVTIMER.INI, ZVTIMER.CFG (read); LASTEVEN.DAT (kept between runs);\n"
     "        EVENTS.TMP, NEXTEVEN.DAT, ZVWAIT.SEM (during a run); ZVABORT.<n>\n"
@@ -32,6 +53,23 @@ constexpr char kUsage[] =
     "Exit codes: the event's errorlevel when it is due; 1 error; 2 ESC;\n"
     "        3 illegal abort semaphore; 0..255 an abort semaphore's value;\n"
     "        100..250 a function key's errorlevel.\n";
+
+// Runs a command that answers at once in the directory it names.
+int RunCommand(const zv::Options& options) {
+  std::string shown;
+  if (!options.dir.empty()) {
+    if (::chdir(options.dir.c_str()) != 0) {
+      std::fprintf(stderr, "zvtimer: %s: %s\n", options.dir.c_str(), std::strerror(errno));
+      return 1;
+    }
+    shown = options.dir;
+    if (shown.back() != '/') shown += '/';
+  }
+  zv::CommandOutput output = zv::RunCheckCommand(shown);
+  std::fputs(output.out.c_str(), stdout);
+  if (std::fflush(stdout) != 0) return 1;
+  return output.exitCode;
+}
 
 // Leaves the terminal as it was found before the process ends.
 class TerminalExit : public zv::ProcessExit {
@@ -55,17 +93,22 @@ int main(int argc, char** argv) {
   // Before any file is opened: a file given descriptor 2 would receive
   // whatever is meant for stderr.
   zv::OpenStandardDescriptors();
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  zv::Options options = zv::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.command) {
+    case zv::Command::Run:
+      break;
+    case zv::Command::Help:
       std::fputs(kUsage, stdout);
       return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    case zv::Command::Version:
       std::printf("zvtimer %s\n", ZV_VERSION);
       return 0;
-    }
-    std::fprintf(stderr, "zvtimer: unexpected argument '%s' (try --help)\n", argv[1]);
-    return 1;
+    case zv::Command::Check:
+    case zv::Command::List:
+      return RunCommand(options);
+    case zv::Command::Refused:
+      std::fprintf(stderr, "zvtimer: %s (try --help)\n", options.error.c_str());
+      return 1;
   }
   // A reader of stderr that has gone away must not end the run before its
   // termination path has cleaned up and set the exit code.

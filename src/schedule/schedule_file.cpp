@@ -24,39 +24,64 @@ LineKind ClassifyLine(std::string_view line) {
   return LineKind::Schedule;
 }
 
-ScheduleEntry ParseScheduleLine(std::string_view line) {
-  ScheduleEntry entry;
+ScheduleFields SplitScheduleLine(std::string_view line) {
+  ScheduleFields fields;
   size_t pos = 0;
-  entry.dayMask = NextField(line, pos);
-  entry.time = NextField(line, pos);
-  entry.errorlevelToken = NextField(line, pos);
-  entry.forcedFlag = NextField(line, pos);
-  std::string_view rest = line.substr(SkipSeparators(line, pos));
+  fields.dayMask = NextField(line, pos);
+  fields.time = NextField(line, pos);
+  fields.errorlevelToken = NextField(line, pos);
+  fields.forcedFlag = NextField(line, pos);
+  fields.subjectOffset = SkipSeparators(line, pos);
+  std::string_view rest = line.substr(fields.subjectOffset);
   if (rest.size() < 3) {
-    entry.subject = "none";
+    fields.subject = "none";
   } else {
     if (rest.back() == '\n') rest.remove_suffix(1);
-    entry.subject = rest;
+    fields.subject = rest;
   }
+  return fields;
+}
+
+ScheduleEntry ParseScheduleLine(std::string_view line) {
+  ScheduleFields fields = SplitScheduleLine(line);
+  ScheduleEntry entry;
+  entry.dayMask = fields.dayMask;
+  entry.time = fields.time;
+  entry.errorlevelToken = fields.errorlevelToken;
+  entry.forcedFlag = fields.forcedFlag;
+  entry.subject = fields.subject;
   std::string_view time = entry.time;
   entry.hour = WrapTo16Bits(LeadingNumberOrZero(time));
   entry.minute = WrapTo16Bits(time.size() > 3 ? LeadingNumberOrZero(time.substr(3)) : 0);
   return entry;
 }
 
-bool IsValidScheduleLine(std::string_view line) {
-  if (line.size() < MIN_SCHEDULE_LINE) return false;
-  ScheduleEntry entry = ParseScheduleLine(line);
-  if (entry.dayMask.empty() || entry.time.empty() || entry.errorlevelToken.empty() ||
-      entry.forcedFlag.empty() || entry.subject.empty())
-    return false;
-  if (entry.dayMask.size() != 7 || entry.time.size() != 5 || entry.errorlevelToken.size() > 3)
-    return false;
-  if (!IsFlagLetter(entry.forcedFlag[0])) return false;
-  for (char c : entry.dayMask)
-    if (c != '*' && c != '-') return false;
-  return true;
+ScheduleRuleBroken CheckScheduleLine(std::string_view line) {
+  if (line.size() < MIN_SCHEDULE_LINE) return {ScheduleRule::TooShort, 0, line};
+  ScheduleFields f = SplitScheduleLine(line);
+  auto at = [line](ScheduleRule rule, std::string_view field) {
+    // Every field but a "none" subject lies inside the line.
+    size_t offset = field.data() >= line.data() && field.data() <= line.data() + line.size()
+                        ? static_cast<size_t>(field.data() - line.data())
+                        : line.size();
+    return ScheduleRuleBroken{rule, offset, field};
+  };
+  if (f.dayMask.empty()) return at(ScheduleRule::NoDayMask, f.dayMask);
+  if (f.time.empty()) return at(ScheduleRule::NoTime, f.time);
+  if (f.errorlevelToken.empty()) return at(ScheduleRule::NoErrorlevel, f.errorlevelToken);
+  if (f.forcedFlag.empty()) return at(ScheduleRule::NoForcedFlag, f.forcedFlag);
+  if (f.subject.empty()) return at(ScheduleRule::NoSubject, f.subject);
+  if (f.dayMask.size() != 7) return at(ScheduleRule::DayMaskLength, f.dayMask);
+  if (f.time.size() != 5) return at(ScheduleRule::TimeLength, f.time);
+  if (f.errorlevelToken.size() > 3) return at(ScheduleRule::ErrorlevelLength, f.errorlevelToken);
+  if (!IsFlagLetter(f.forcedFlag[0])) return at(ScheduleRule::ForcedFlagLetter, f.forcedFlag);
+  for (size_t i = 0; i < f.dayMask.size(); ++i)
+    if (f.dayMask[i] != '*' && f.dayMask[i] != '-')
+      return at(ScheduleRule::DayMaskCharacter, f.dayMask.substr(i, 1));
+  return {};
 }
+
+bool IsValidScheduleLine(std::string_view line) { return CheckScheduleLine(line).rule == ScheduleRule::None; }
 
 int ValidateSchedule() {
   auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);

@@ -32,6 +32,39 @@ struct ScheduleEntry {
 };
 ScheduleEntry ParseScheduleLine(std::string_view line);
 
+// The same fields as they lie in the line: every view points into it, except
+// a subject of "none".
+struct ScheduleFields {
+  std::string_view dayMask, time, errorlevelToken, forcedFlag, subject;
+  size_t subjectOffset = 0;  // where the rest behind the flag begins
+};
+ScheduleFields SplitScheduleLine(std::string_view line);
+
+// The rules a schedule line must pass, in the order in which they are tried.
+enum class ScheduleRule {
+  None,              // every rule passed
+  TooShort,          // fewer than 18 characters with the line end
+  NoDayMask,         // a field is missing
+  NoTime,
+  NoErrorlevel,
+  NoForcedFlag,
+  NoSubject,
+  DayMaskLength,     // the mask has not exactly 7 characters
+  TimeLength,        // the time has not exactly 5 characters
+  ErrorlevelLength,  // the errorlevel token has more than 3 characters
+  ForcedFlagLetter,  // the flag begins with neither Y nor N, in either case
+  DayMaskCharacter,  // a mask character is neither "*" nor "-"
+};
+// The first rule a line of the schedule class breaks, with where: the
+// offending field (or character) and its offset in the line; a missing field
+// is placed where it was looked for.
+struct ScheduleRuleBroken {
+  ScheduleRule rule = ScheduleRule::None;
+  size_t offset = 0;
+  std::string_view field;
+};
+ScheduleRuleBroken CheckScheduleLine(std::string_view line);
+
 // Whether a line of the schedule class passes the rules: at least 18
 // characters with its line end, a mask of seven "*" or "-", a time of five
 // characters, an errorlevel token of one to three characters and a flag that

@@ -7,6 +7,7 @@
 
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
+#include "schedule/schedule_check.h"
 #include "schedule/schedule.h"
 #include "schedule/schedule_file.h"
 #include "support/console/utf8.h"
@@ -91,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int valid = ValidateSchedule();
   fuzz::Check(valid == 0 || valid == 1, "validation result neither 0 nor 1");
   int expanded = ExpandEventList();
+  // The operator's check refuses exactly what the run refuses.
+  const int16_t noKeys[10] = {};
+  FileCheck check = CheckScheduleFile(noKeys);
+  fuzz::Check((check.Count(Severity::Error) == 0) == (expanded == 0), "check and run disagree");
   if (valid != 0) {
     fuzz::Check(expanded == SCHEDULE_INVALID, "refused schedule not reported");
     fuzz::Check(!std::filesystem::exists(EVENT_LIST_FILE), "stale event list kept");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "run/termination.h"
 #include "support/decimal.h"
@@ -13,9 +14,6 @@ namespace {
 
 Settings settings;
 
-// A line longer than 255 characters is one line all the same; this many of
-// its characters are kept in front of its line end.
-constexpr size_t kLineKeep = 254;
 // LogPath holds 79 characters and its terminator.
 constexpr size_t kLogPathSize = 80;
 
@@ -152,34 +150,68 @@ void ApplySettingsLine(Settings& s, std::string_view line) {
   }
 }
 
-const char* SettingsError(Settings& s) {
-  if (s.Logging.empty() || s.LogDirectory.empty()) return kMissing;
-  for (int16_t f : s.F)
-    if (f == 0) return kMissing;
+std::vector<SettingsProblem> SettingsProblems(Settings& s) {
+  // Every rule is tried, so that a checker can name every problem; the
+  // record is changed only as far as the run's validation, which stops at
+  // the first failure, would change it.
+  std::vector<SettingsProblem> problems;
+  if (s.Logging.empty()) problems.push_back({SettingsRule::ValueMissing, SettingsKey::Logging, 0});
+  if (s.LogDirectory.empty())
+    problems.push_back({SettingsRule::ValueMissing, SettingsKey::LogDirectory, 0});
+  for (int n = 1; n <= 10; ++n)
+    if (s.F[n - 1] == 0) problems.push_back({SettingsRule::ValueMissing, SettingsKey::FunctionKey, n});
 
-  char first = Lower(s.Logging[0]);
-  if (first != 'y' && first != 'n') return kLoggingWord;
-
-  s.LoggingOn = first == 'y';
-
-  if (s.LogDirectory.size() < 3) return kLogDirectory;
-
-  s.LogPath.clear();
-  if (!IsNoneValue(s.LogDirectory)) {
-    std::optional<std::string> path = LogDirectoryFullPath(s.LogDirectory);
-    if (!path) return kLogDirectory;
-    s.LogPath = *path;
+  if (!s.Logging.empty()) {
+    char first = Lower(s.Logging[0]);
+    if (first != 'y' && first != 'n') {
+      problems.push_back({SettingsRule::LoggingNotYesOrNo, SettingsKey::Logging, 0});
+    } else if (problems.empty()) {
+      s.LoggingOn = first == 'y';
+    }
   }
 
-  for (int16_t f : s.F)
-    if (f != NOT_ASSIGNED && (f < 100 || f > 250)) return kErrorlevel;
-  return nullptr;
+  if (!s.LogDirectory.empty()) {
+    if (s.LogDirectory.size() < 3) {
+      problems.push_back({SettingsRule::LogDirectoryTooShort, SettingsKey::LogDirectory, 0});
+    } else {
+      std::optional<std::string> path;
+      if (!IsNoneValue(s.LogDirectory)) {
+        path = LogDirectoryFullPath(s.LogDirectory);
+        if (!path) problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
+      }
+      if (problems.empty()) s.LogPath = path.value_or(std::string());
+    }
+  }
+
+  for (int n = 1; n <= 10; ++n) {
+    int16_t f = s.F[n - 1];
+    if (f != 0 && f != NOT_ASSIGNED && (f < 100 || f > 250))
+      problems.push_back({SettingsRule::ErrorlevelOutOfRange, SettingsKey::FunctionKey, n});
+  }
+  return problems;
+}
+
+const char* SettingsRuleMessage(SettingsRule rule) {
+  switch (rule) {
+    case SettingsRule::ValueMissing: return kMissing;
+    case SettingsRule::LoggingNotYesOrNo: return kLoggingWord;
+    case SettingsRule::LogDirectoryTooShort:
+    case SettingsRule::LogDirectoryNoFullPath: return kLogDirectory;
+    case SettingsRule::ErrorlevelOutOfRange: return kErrorlevel;
+  }
+  return kMissing;
+}
+
+const char* SettingsError(Settings& s) {
+  std::vector<SettingsProblem> problems = SettingsProblems(s);
+  // The rules are listed in the order the run applies them.
+  return problems.empty() ? nullptr : SettingsRuleMessage(problems.front().rule);
 }
 
 void ReadSettingsLines(TextFile& file, Settings& s) {
   std::string line;
   // Every line counts, the last one also without its line end.
-  while (ReadPhysicalLine(file, line, kLineKeep)) ApplySettingsLine(s, line);
+  while (ReadPhysicalLine(file, line, SETTINGS_LINE_KEEP)) ApplySettingsLine(s, line);
 }
 
 void LoadSettings() {

@@ -1,15 +1,20 @@
 #pragma once
 // ZVTIMER.INI: logging, log directory and the function-key errorlevels.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
 class TextFile;
 
 constexpr int16_t NOT_ASSIGNED = 999;
+// A line longer than 255 characters is one line all the same; this many of
+// its characters are kept in front of its line end.
+inline constexpr size_t SETTINGS_LINE_KEEP = 254;
 
 struct Settings {
   std::string Logging;       // the first word of the Logging value, kept whole
@@ -53,6 +58,25 @@ void ApplySettingsLine(Settings& settings, std::string_view line);
 // Applies every line of the file in turn; a line longer than 255 characters
 // is one line, of which its first 254 characters count.
 void ReadSettingsLines(TextFile& file, Settings& settings);
+// The validation rules, in the order the run applies them.
+enum class SettingsRule {
+  ValueMissing,            // a key without a value
+  LoggingNotYesOrNo,       // Logging begins with neither Y nor N
+  LogDirectoryTooShort,    // LogDirectory shorter than 3 characters
+  LogDirectoryNoFullPath,  // no full path can be formed of LogDirectory
+  ErrorlevelOutOfRange,    // a function key's errorlevel outside 100..250
+};
+struct SettingsProblem {
+  SettingsRule rule;
+  SettingsKey key;      // the field the rule found wanting
+  int functionKey = 0;  // 1..10 for SettingsKey::FunctionKey
+};
+// Every rule that fails, in the run's order (by rule, then Logging,
+// LogDirectory, F1 to F10); setting LoggingOn and LogPath as far as the
+// run's validation gets before its first failure.
+std::vector<SettingsProblem> SettingsProblems(Settings& settings);
+// The run's message for a rule.
+const char* SettingsRuleMessage(SettingsRule rule);
 // Runs the validation rules in order on `settings`, setting LoggingOn and
 // LogPath on the way; the message of the first rule that fails, or nullptr.
 const char* SettingsError(Settings& settings);

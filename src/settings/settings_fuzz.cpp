@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "settings/settings_check.h"
 #include "support/fuzz_support.h"
 
 using namespace zv;
@@ -35,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(!HasBlank(s.Logging), "Logging value holds a blank", s.Logging);
   fuzz::Check(!HasBlank(s.LogDirectory), "LogDirectory value holds a blank", s.LogDirectory);
 
-  if (SettingsError(s) != nullptr) return 0;
+  // The operator's check refuses exactly what the run's validation refuses.
+  SettingsCheck check = CheckSettingsFile();
+  bool refused = SettingsError(s) != nullptr;
+  fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
+  if (refused) return 0;
   // Settings that pass must be usable as they are.
   fuzz::Check(s.LoggingOn == (Lower(s.Logging[0]) == 'y'), "LoggingOn disagrees with Logging",
               s.Logging);

@@ -1,0 +1,27 @@
+// What the operator's commands cost on schedules of growing size: the check
+// of both files, which must answer well within 50 ms on 10,000 lines.
+#include <benchmark/benchmark.h>
+
+#include "run/commands.h"
+#include "schedule/bench_schedule.h"
+
+namespace {
+
+void BM_Check(benchmark::State& state) {
+  zv::bench::ScheduleDir dir(state.range(0));
+  zv::bench::ScheduleDir::WriteSettings();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    zv::CommandOutput out = zv::RunCheckCommand("");
+    if (out.exitCode != 0) {
+      state.SkipWithError("the generated files were refused");
+      break;
+    }
+    bytes = out.out.size();
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Check)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace

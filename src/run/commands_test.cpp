@@ -1,0 +1,132 @@
+#include "run/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/driver.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::FakeWorld;
+using testing::ProcessEnded;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+constexpr char kSettings[] =
+    "Logging = N\nLogDirectory = none\n"
+    "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
+constexpr char kSchedule[] = "******* 06:30 120 N Daily backup\n";
+
+class CheckCommand : public FakeWorld {
+ protected:
+  // Whether a run of the timer on the files as they are gets past its
+  // start-up; the working files are removed afterwards.
+  bool RunAccepts() {
+    bool accepted = true;
+    try {
+      StartUp();
+    } catch (const ProcessEnded& ended) {
+      accepted = false;
+      EXPECT_EQ(ended.code, 1);
+    }
+    for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"}) std::filesystem::remove(f);
+    return accepted;
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) {
+  WriteBytes("ZVTIMER.INI", std::string(kSettings) + "F2=99\n");
+  WriteBytes("ZVTIMER.CFG", "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
+  std::vector<std::string> before = Files();
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
+            "ZVTIMER.INI: 13 settings lines, 1 error, 0 warnings\n"
+            "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced)\n"
+            "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"
+            "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n");
+  EXPECT_EQ(out.exitCode, 1);
+  EXPECT_EQ(Files(), before);
+
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  out = RunCheckCommand("/srv/timer/");
+  EXPECT_EQ(out.out,
+            "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
+            "/srv/timer/ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+  EXPECT_EQ(out.exitCode, 0);
+}
+
+TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
+  std::string settings = kSettings;
+  settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
+  WriteBytes("ZVTIMER.INI", settings);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
+                std::filesystem::current_path().string() +
+                "/logs/ZVTIMER.LOG: No such file or directory\n"
+                "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
+                "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+  EXPECT_EQ(out.exitCode, 1);
+  EXPECT_FALSE(RunAccepts());
+
+  std::filesystem::create_directory("logs");
+  out = RunCheckCommand("");
+  EXPECT_EQ(out.exitCode, 0) << out.out;
+  EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
+  EXPECT_TRUE(RunAccepts());
+}
+
+TEST_F(CheckCommand, MissingFilesAreErrors) {
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI: error: cannot be opened: No such file or directory\n"
+            "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings\n"
+            "ZVTIMER.CFG: error: cannot be opened: No such file or directory\n"
+            "ZVTIMER.CFG: 0 event lines, 1 error, 0 warnings\n");
+  EXPECT_EQ(out.exitCode, 1);
+}
+
+// Every input the fuzzers start from, as the schedule beside good settings
+// and as the settings beside a good schedule: the check refuses exactly what
+// a run refuses at its start.
+TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
+  const std::filesystem::path corpora = std::filesystem::path(ZV_SOURCE_DIR) / "fuzz" / "corpus";
+  ASSERT_TRUE(std::filesystem::is_directory(corpora));
+  size_t files = 0, refused = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpora)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::string bytes = ReadBytes(entry.path().string());
+    for (bool asSchedule : {true, false}) {
+      SCOPED_TRACE(entry.path().string() + (asSchedule ? " as ZVTIMER.CFG" : " as ZVTIMER.INI"));
+      WriteBytes("ZVTIMER.INI", asSchedule ? std::string(kSettings) : bytes);
+      WriteBytes("ZVTIMER.CFG", asSchedule ? bytes : std::string(kSchedule));
+      int checked = RunCheckCommand("").exitCode;
+      bool accepted = RunAccepts();
+      EXPECT_EQ(checked, accepted ? 0 : 1);
+      if (!accepted) ++refused;
+    }
+  }
+  // Both verdicts occur, so the comparison says something.
+  EXPECT_GT(files, 20u);
+  EXPECT_GT(refused, 0u);
+  EXPECT_LT(refused, 2 * files);
+}
+
+}  // namespace
+}  // namespace zv

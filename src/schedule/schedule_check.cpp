@@ -1,0 +1,218 @@
+#include "schedule/schedule_check.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "schedule/event_line.h"
+#include "schedule/schedule_file.h"
+#include "support/decimal.h"
+#include "support/dos/text_file.h"
+
+namespace zv {
+namespace {
+
+constexpr const char* kDayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                      "Friday", "Saturday", "Sunday"};
+constexpr int16_t kNotAssigned = 999;
+
+// A valid schedule line as the ordering warnings need it.
+struct Event {
+  size_t line;
+  size_t timeColumn;
+  std::string time;  // as written
+  uint8_t days;      // bit p: "*" at mask position p (0 = Monday)
+  int32_t minutes;   // hour * 60 + minute as the run reads them
+};
+
+std::string RuleText(const ScheduleRuleBroken& broken, size_t lineLength) {
+  std::string field = Quoted(broken.field);
+  switch (broken.rule) {
+    case ScheduleRule::None: break;
+    case ScheduleRule::TooShort:
+      return "line too short for a schedule line (" + std::to_string(lineLength) +
+             " characters with its line end; at least 18)";
+    case ScheduleRule::NoDayMask: return "day mask missing";
+    case ScheduleRule::NoTime: return "time missing";
+    case ScheduleRule::NoErrorlevel: return "errorlevel missing";
+    case ScheduleRule::NoForcedFlag: return "forced flag missing";
+    case ScheduleRule::NoSubject: return "subject missing";
+    case ScheduleRule::DayMaskLength: return "day mask " + field + " is not 7 characters";
+    case ScheduleRule::TimeLength: return "time " + field + " is not HH:MM";
+    case ScheduleRule::ErrorlevelLength: return "errorlevel " + field + " is longer than 3 characters";
+    case ScheduleRule::ForcedFlagLetter: return "forced flag " + field + " begins with neither Y nor N";
+    case ScheduleRule::DayMaskCharacter:
+      return "day mask holds " + field + "; only \"*\" and \"-\" mark the days";
+  }
+  return "breaks a rule";
+}
+
+// The whole text is a decimal number: an optional sign and digits only.
+bool IsNumber(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string TimeText(int16_t hour, int16_t minute) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", hour, minute);
+  return buf;
+}
+
+const char* OwnExitCode(int code) {
+  switch (code) {
+    case 1: return "an error";
+    case 2: return "ESC";
+    case 3: return "an illegal abort semaphore";
+    default: return nullptr;
+  }
+}
+
+void CheckFields(FileCheck& check, size_t number, std::string_view line, const ScheduleFields& f,
+                 const ScheduleEntry& entry, const int16_t (&functionKeys)[10]) {
+  auto column = [line](std::string_view field) { return static_cast<size_t>(field.data() - line.data()) + 1; };
+
+  std::string_view time = f.time;
+  if (!IsNumber(time.substr(0, 2)) || time[2] != ':' || !IsNumber(time.substr(3)))
+    check.Add(number, column(f.time), Severity::Warning,
+              "time " + Quoted(time) + " is not HH:MM in digits; it is read as " +
+                  TimeText(entry.hour, entry.minute));
+
+  int16_t errorlevel = WrapTo16Bits(LeadingNumberOrZero(f.errorlevelToken));
+  if (!IsNumber(f.errorlevelToken))
+    check.Add(number, column(f.errorlevelToken), Severity::Warning,
+              "errorlevel " + Quoted(f.errorlevelToken) + " is not a number; it is read as " +
+                  std::to_string(errorlevel));
+  int exitCode = errorlevel & 0xFF;
+  const char* own = OwnExitCode(exitCode);
+  std::string level = "errorlevel " + std::to_string(errorlevel);
+  if (errorlevel < 0 || errorlevel > 255) {
+    std::string text = level + " is outside 0..255; the timer ends with exit code " + std::to_string(exitCode);
+    if (own) text += std::string(", its own exit code for ") + own;
+    check.Add(number, column(f.errorlevelToken), Severity::Warning, text);
+  } else if (own) {
+    check.Add(number, column(f.errorlevelToken), Severity::Warning,
+              level + " is the timer's own exit code for " + own);
+  }
+  for (int n = 1; n <= 10; ++n) {
+    int16_t key = functionKeys[n - 1];
+    if (key == 0 || key == kNotAssigned || (key & 0xFF) != exitCode) continue;
+    check.Add(number, column(f.errorlevelToken), Severity::Warning,
+              level + " is also the errorlevel of F" + std::to_string(n) +
+                  "; a script cannot tell the event from the key");
+  }
+
+  std::string_view flag = f.forcedFlag;
+  if (flag != "Y" && flag != "y" && flag != "N" && flag != "n") {
+    bool forced = flag[0] == 'Y' || flag[0] == 'y';
+    check.Add(number, column(f.forcedFlag), Severity::Warning,
+              "forced flag " + Quoted(flag) + " is not Y or N; it is read as " +
+                  (forced ? "Y (forced)" : "N (unforced)"));
+  }
+}
+
+// An event listed after a later event of the same day is passed over once
+// the later one has fired, and of two events at one day and time only the
+// first ever fires: the list is taken in schedule order within a day.
+void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
+  std::vector<bool> warnedOrder(events.size()), warnedSame(events.size());
+  for (int p = 0; p < 7; ++p) {
+    const Event* latest = nullptr;
+    std::unordered_map<int32_t, const Event*> first;
+    for (size_t i = 0; i < events.size(); ++i) {
+      const Event& e = events[i];
+      if (!(e.days & (1u << p))) continue;
+      if (latest && e.minutes < latest->minutes && !warnedOrder[i]) {
+        warnedOrder[i] = true;
+        check.Add(e.line, e.timeColumn, Severity::Warning,
+                  e.time + " is listed after the later " + latest->time + " of line " +
+                      std::to_string(latest->line) + " on " + kDayNames[p] +
+                      "; it is passed over once that one fires");
+      }
+      if (!latest || e.minutes > latest->minutes) latest = &e;
+      auto [it, inserted] = first.emplace(e.minutes, &e);
+      if (!inserted && !warnedSame[i]) {
+        warnedSame[i] = true;
+        check.Add(e.line, e.timeColumn, Severity::Warning,
+                  "same day and time as line " + std::to_string(it->second->line) + " (" + kDayNames[p] +
+                      " " + e.time + "); only the first of them fires");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]) {
+  FileCheck check;
+  check.opened = true;
+  std::vector<Event> events;
+  bool broken = false;
+  bool anyDay = false;
+
+  std::string line;
+  size_t number = 0;
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
+    ++number;
+    if (read->length > SCHEDULE_LINE_KEEP + 1)
+      check.Add(number, 0, Severity::Warning,
+                "line of " + std::to_string(read->length) + " characters; only its first " +
+                    std::to_string(SCHEDULE_LINE_KEEP) + " are read");
+    if (!read->terminated) {
+      if (ClassifyLine(line) == LineKind::Schedule)
+        check.Add(number, 0, Severity::Warning, "last line without a line end; it is ignored");
+      break;
+    }
+    if (ClassifyLine(line) != LineKind::Schedule) continue;
+    ++check.lines;
+    ScheduleRuleBroken rule = CheckScheduleLine(line);
+    if (rule.rule != ScheduleRule::None) {
+      broken = true;
+      check.Add(number, rule.offset + 1, Severity::Error, RuleText(rule, line.size()));
+      continue;
+    }
+    ScheduleEntry entry = ParseScheduleLine(line);
+    ScheduleFields fields = SplitScheduleLine(line);
+    CheckFields(check, number, line, fields, entry, functionKeys);
+    Event e{number, static_cast<size_t>(fields.time.data() - line.data()) + 1, entry.time, 0,
+            int32_t{entry.hour} * 60 + entry.minute};
+    for (size_t p = 0; p < 7; ++p)
+      if (entry.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
+    anyDay = anyDay || e.days != 0;
+    events.push_back(e);
+  }
+  CheckOrder(check, events);
+
+  if (check.lines == 0) {
+    check.Add(0, 0, Severity::Error, "no schedule line (nothing but comments and short lines)");
+  } else if (!broken && !anyDay) {
+    check.Add(0, 0, Severity::Error, "no event on any day (every day mask is all \"-\")");
+  }
+  SortByLine(check);
+  return check;
+}
+
+FileCheck CheckScheduleFile(const int16_t (&functionKeys)[10]) {
+  errno = 0;
+  std::unique_ptr<TextFile> file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+  if (!file) {
+    FileCheck check;
+    std::string why = errno != 0 ? std::strerror(errno) : "not a readable file";
+    check.Add(0, 0, Severity::Error, "cannot be opened: " + why);
+    return check;
+  }
+  FileCheck check = CheckSchedule(*file, functionKeys);
+  file->Close();
+  return check;
+}
+
+}  // namespace zv

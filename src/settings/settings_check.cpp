@@ -1,0 +1,163 @@
+#include "settings/settings_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/dos/text_file.h"
+
+namespace zv {
+namespace {
+
+// Where a field got its value: 1-based line and column, 0 when no line set it.
+struct Origin {
+  size_t line = 0;
+  size_t column = 0;
+};
+// Logging, LogDirectory, then F1 to F10.
+using Origins = std::array<Origin, 12>;
+
+size_t FieldIndex(SettingsKey key, int functionKey) {
+  switch (key) {
+    case SettingsKey::Logging: return 0;
+    case SettingsKey::LogDirectory: return 1;
+    case SettingsKey::FunctionKey: return 1 + static_cast<size_t>(functionKey);
+    case SettingsKey::None: break;
+  }
+  return 0;
+}
+
+std::string FieldName(SettingsKey key, int functionKey) {
+  switch (key) {
+    case SettingsKey::Logging: return "Logging";
+    case SettingsKey::LogDirectory: return "LogDirectory";
+    case SettingsKey::FunctionKey: return "F" + std::to_string(functionKey);
+    case SettingsKey::None: break;
+  }
+  return "?";
+}
+
+// 1-based column of the value's first character that is no blank; the
+// column behind "=" when the value is all blanks or missing.
+size_t ValueColumn(std::string_view line) {
+  std::optional<std::string_view> value = SettingsValue(line);
+  size_t equals = line.find('=');
+  if (!value) return equals == std::string_view::npos ? 1 : equals + 2;
+  auto start = static_cast<size_t>(value->data() - line.data());
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  return start + 1;
+}
+
+bool FieldChanged(const Settings& before, const Settings& after, SettingsKeyMatch m) {
+  switch (m.key) {
+    case SettingsKey::Logging: return before.Logging != after.Logging;
+    case SettingsKey::LogDirectory: return before.LogDirectory != after.LogDirectory;
+    case SettingsKey::FunctionKey: return before.F[m.functionKey - 1] != after.F[m.functionKey - 1];
+    case SettingsKey::None: break;
+  }
+  return false;
+}
+
+bool IsSingleLetterYesOrNo(const std::string& word) {
+  return word.size() == 1 && (word[0] == 'Y' || word[0] == 'y' || word[0] == 'N' || word[0] == 'n');
+}
+
+void AddProblem(FileCheck& check, const Settings& s, const Origins& origins, const SettingsProblem& p) {
+  const Origin& at = origins[FieldIndex(p.key, p.functionKey)];
+  std::string name = FieldName(p.key, p.functionKey);
+  switch (p.rule) {
+    case SettingsRule::ValueMissing:
+      if (p.key == SettingsKey::FunctionKey) {
+        check.Add(0, 0, Severity::Error,
+                  "no " + name + " value (every key from F1 to F10 needs a line; 0 for no errorlevel)");
+      } else if (p.key == SettingsKey::Logging) {
+        check.Add(0, 0, Severity::Error, "no Logging value (a Logging line with Y or N is required)");
+      } else {
+        check.Add(0, 0, Severity::Error,
+                  "no LogDirectory value (a LogDirectory line is required; none for no directory)");
+      }
+      return;
+    case SettingsRule::LoggingNotYesOrNo:
+      check.Add(at.line, at.column, Severity::Error, "Logging " + Quoted(s.Logging) + " begins with neither Y nor N");
+      return;
+    case SettingsRule::LogDirectoryTooShort:
+      check.Add(at.line, at.column, Severity::Error,
+                "LogDirectory " + Quoted(s.LogDirectory) + " is shorter than 3 characters");
+      return;
+    case SettingsRule::LogDirectoryNoFullPath:
+      check.Add(at.line, at.column, Severity::Error,
+                "LogDirectory " + Quoted(s.LogDirectory) +
+                    " gives no full path (a drive letter needs a path from the root, \"..\" must not "
+                    "climb above the root, and the full path must fit in 79 characters)");
+      return;
+    case SettingsRule::ErrorlevelOutOfRange:
+      check.Add(at.line, at.column, Severity::Error,
+                name + " errorlevel " + std::to_string(s.F[p.functionKey - 1]) +
+                    " is outside 100..250 (0 for no errorlevel)");
+      return;
+  }
+}
+
+}  // namespace
+
+SettingsCheck CheckSettings(TextFile& file) {
+  SettingsCheck result;
+  FileCheck& check = result.file;
+  check.opened = true;
+  Settings& s = result.settings;
+  Origins origins{};
+
+  std::string line;
+  size_t number = 0;
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SETTINGS_LINE_KEEP)) {
+    ++number;
+    if (read->length > SETTINGS_LINE_KEEP + 1)
+      check.Add(number, 0, Severity::Warning,
+                "line of " + std::to_string(read->length) + " characters; only its first " +
+                    std::to_string(SETTINGS_LINE_KEEP) + " count");
+    SettingsKeyMatch match = MatchSettingsKey(line);
+    if (match.key != SettingsKey::None) ++check.lines;
+    Settings before = s;
+    ApplySettingsLine(s, line);
+    if (match.key != SettingsKey::None && FieldChanged(before, s, match))
+      origins[FieldIndex(match.key, match.functionKey)] = {number, ValueColumn(line)};
+  }
+
+  // The rules run on a copy: the record handed back is the one as read.
+  Settings validated = s;
+  for (const SettingsProblem& p : SettingsProblems(validated)) AddProblem(check, s, origins, p);
+
+  if (!s.Logging.empty() && !IsSingleLetterYesOrNo(s.Logging)) {
+    char first = s.Logging[0];
+    if (first == 'Y' || first == 'y' || first == 'N' || first == 'n')
+      check.Add(origins[0].line, origins[0].column, Severity::Warning,
+                "Logging " + Quoted(s.Logging) + " is not Y or N; it is read as " +
+                    std::string(1, (first == 'Y' || first == 'y') ? 'Y' : 'N'));
+  }
+
+  result.logDirectoryLine = origins[1].line;
+  result.logDirectoryColumn = origins[1].column;
+  SortByLine(check);
+  return result;
+}
+
+SettingsCheck CheckSettingsFile() {
+  errno = 0;
+  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
+  if (!file) {
+    SettingsCheck result;
+    std::string why = errno != 0 ? std::strerror(errno) : "not a readable file";
+    result.file.Add(0, 0, Severity::Error, "cannot be opened: " + why);
+    return result;
+  }
+  SettingsCheck result = CheckSettings(*file);
+  file->Close();
+  return result;
+}
+
+}  // namespace zv

@@ -1,0 +1,26 @@
+#pragma once
+// The check of a settings file for an operator: every rule the run applies,
+// as an error at the line that gave the value, and warnings for what the run
+// accepts but is seldom meant. Findings are returned, never printed.
+#include "settings/settings.h"
+#include "support/diagnostic.h"
+
+namespace zv {
+
+class TextFile;
+
+struct SettingsCheck {
+  FileCheck file;     // lines: the lines that name a key
+  Settings settings;  // as read, before the validation
+  // Where LogDirectory got its value (1-based; 0 when no line set it).
+  size_t logDirectoryLine = 0;
+  size_t logDirectoryColumn = 0;
+};
+
+// Reads the settings from `file` the way the run does and checks them.
+SettingsCheck CheckSettings(TextFile& file);
+// The same for ZVTIMER.INI in the current directory; an error when it
+// cannot be opened.
+SettingsCheck CheckSettingsFile();
+
+}  // namespace zv

@@ -1,0 +1,44 @@
+#pragma once
+// What a check of a file found, as data: where (line and column, 1-based; 0
+// when the finding has no line or no column), how bad, and what, in words.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+enum class Severity { Error, Warning };
+
+struct Diagnostic {
+  size_t line = 0;
+  size_t column = 0;
+  Severity severity = Severity::Error;
+  std::string text;
+};
+
+// "FILE:LINE:COL: error: text", the form compilers write and editors jump
+// to; the line and the column are left out when they are 0.
+std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
+
+// What the check of one file found.
+struct FileCheck {
+  bool opened = false;
+  size_t lines = 0;  // the lines that count (event lines, settings lines)
+  std::vector<Diagnostic> diagnostics;
+
+  size_t Count(Severity severity) const;
+  void Add(size_t line, size_t column, Severity severity, std::string text) {
+    diagnostics.push_back({line, column, severity, std::move(text)});
+  }
+};
+
+// In the order of line and column; findings without a line (about the file
+// as a whole) last. Findings at one place keep their order.
+void SortByLine(FileCheck& check);
+
+// A text in double quotes, its control characters and quotes escaped, so
+// that a diagnostic is always one line whatever the file holds.
+std::string Quoted(std::string_view text);
+
+}  // namespace zv

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# zvtimer --check and --list from a shell: what they print, their exit
+# codes, the arguments they refuse, and that they write nothing.
+source "$(dirname "$0")/lib.sh"
+
+# run_zv DIR ARGS...: runs the program in DIR; stdout, stderr and the exit
+# code land in $WORK/out, $WORK/err and $WORK/rc.
+run_zv() {
+  local dir=$1
+  shift
+  (cd "$dir" && timeout 10 "$ZV" "$@" </dev/null >"$WORK/out" 2>"$WORK/err")
+  echo $? >"$WORK/rc"
+}
+out() { cat "$WORK/out"; }
+err() { cat "$WORK/err"; }
+rc() { cat "$WORK/rc"; }
+# Every entry with its time, the directory's own included (a file created
+# and removed again changes it); not its parent.
+listing() { (cd "$1" && ls -la --time-style=+%s.%N | grep -v ' \.\.$'); }
+
+# A good directory: both summaries, exit 0, nothing written.
+dir=$(new_dir good)
+before=$(listing "$dir")
+run_zv "$dir" --check
+check "--check of good files exits 0" test "$(rc)" = 0
+check "--check prints a summary per file" test "$(out)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
+ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings"
+check "--check writes nothing to stderr" test -z "$(err)"
+check "--check writes no file" test "$(listing "$dir")" = "$before"
+
+# The example of a bad time, on line 12, column 9.
+dir=$(new_dir bad)
+{ printf '; schedule\n'
+  for i in $(seq 2 11); do printf '*****-- 06:%02d 120 N job %d\n' "$i" "$i"; done
+  printf '*****-- 7:30 121 N late\n'
+  printf -- '--*---- 18:00 130 N evening\n--*---- 09:00 131 N morning\n--*---- 20:00 002 N report\n'
+} >"$dir/ZVTIMER.CFG"
+run_zv "$dir" --check
+check "--check of a refused schedule exits 1" test "$(rc)" = 1
+# The README's example, to the byte.
+check "--check prints the README's example" test "$(out)" = 'ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
+ZVTIMER.CFG:12:9: error: time "7:30" is not HH:MM
+ZVTIMER.CFG:14:9: warning: 09:00 is listed after the later 18:00 of line 13 on Wednesday; it is passed over once that one fires
+ZVTIMER.CFG:15:15: warning: errorlevel 2 is the timer'"'"'s own exit code for ESC
+ZVTIMER.CFG: 14 event lines, 1 error, 2 warnings'
+# A run on the same files refuses them too.
+(cd "$dir" && timeout 10 "$ZV" </dev/null >/dev/null 2>"$WORK/runerr")
+check "a run refuses the same files (exit $?)" test $? = 1
+check "with the run's message" grep -qF "Error or no event found in ZVTIMER.CFG" "$WORK/runerr"
+
+# --dir: file names as given, a relative log directory taken against DIR.
+dir=$(new_dir elsewhere)
+sed -i 's/^Logging = N/Logging=Y/; s/^LogDirectory = none/LogDirectory=logs/' "$dir/ZVTIMER.INI"
+run_zv "$WORK" --check --dir "$dir"
+check "--dir: the log directory is missing there (exit 1)" test "$(rc)" = 1
+check "--dir: the error names the file in DIR" grep -qF "$dir/ZVTIMER.INI:2:14: error: the log file cannot be opened: $dir/logs/ZVTIMER.LOG: No such file or directory" "$WORK/out"
+mkdir "$dir/logs"
+run_zv "$WORK" --dir="$dir" --check
+check "--dir: with DIR/logs there the files pass" test "$(rc)" = 0
+check "--dir: the summaries name DIR" test "$(out | head -1)" = "$dir/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings"
+check "--dir: no log file is created" test ! -e "$dir/logs/ZVTIMER.LOG"
+run_zv "$WORK" --check --dir "$WORK/nothing-here"
+check "--dir of a missing directory exits 1" test "$(rc)" = 1
+check "--dir of a missing directory says why" test "$(err)" = "zvtimer: $WORK/nothing-here: No such file or directory"
+
+# Refused combinations: a clear message on stderr, nothing on stdout, exit 1.
+refused() {  # refused "message" ARGS...
+  local message=$1
+  shift
+  run_zv "$WORK" "$@"
+  check "zvtimer $* is refused" test "$(rc)" = 1 -a -z "$(out)" -a "$(err)" = "zvtimer: $message (try --help)"
+}
+refused "--check takes no number ('5')" --check 5
+refused "--check and --list go one at a time" --check --list
+refused "--dir goes with --check or --list" --dir "$WORK"
+refused "--help takes no other argument" --help --check
+refused "--list takes a number of events from 1 to 1000, not '0'" --list 0
+refused "--list takes a number of events from 1 to 1000, not '1001'" --list 1001
+
+run_zv "$WORK" --help
+check "--help names --check" grep -qF -- "--check [--dir DIR]" "$WORK/out"
+check "--help names --list" grep -qF -- "--list [N] [--dir DIR]" "$WORK/out"
+
+finish
