@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 namespace {

@@ -1,9 +1,7 @@
 #include "schedule/schedule_check.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "schedule/schedule_file.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 namespace {
@@ -202,11 +201,11 @@ FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]) {
 }
 
 FileCheck CheckScheduleFile(const int16_t (&functionKeys)[10]) {
-  errno = 0;
+  ClearFileFailure();
   std::unique_ptr<TextFile> file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
   if (!file) {
     FileCheck check;
-    std::string why = errno != 0 ? std::strerror(errno) : "not a readable file";
+    std::string why = LastFileFailure() ? LastFileFailure()->reason : "not a readable file";
     check.Add(0, 0, Severity::Error, "cannot be opened: " + why);
     return check;
   }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 namespace {
@@ -147,11 +146,11 @@ SettingsCheck CheckSettings(TextFile& file) {
 }
 
 SettingsCheck CheckSettingsFile() {
-  errno = 0;
+  ClearFileFailure();
   std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
   if (!file) {
     SettingsCheck result;
-    std::string why = errno != 0 ? std::strerror(errno) : "not a readable file";
+    std::string why = LastFileFailure() ? LastFileFailure()->reason : "not a readable file";
     result.file.Add(0, 0, Severity::Error, "cannot be opened: " + why);
     return result;
   }

@@ -154,6 +154,29 @@ int OpenForAppend(const std::string& path) {
   return fd;
 }
 
+std::optional<std::string> WhyNotAppendable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::string(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) return std::string(NOT_REGULAR_REASON);
+    // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
+    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | kCommonFlags);
+    if (fd < 0) return std::string(std::strerror(errno));
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (errno != ENOENT) return std::string(std::strerror(errno));
+  // A dangling symlink is not followed to create its target.
+  if (::lstat(path.c_str(), &st) == 0) return std::string(std::strerror(ENOENT));
+  // The open would create the file: its directory must exist and let us.
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(dir.c_str(), &st) != 0) return std::string(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return std::string(std::strerror(ENOTDIR));
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
+  return std::nullopt;
+}
+
 LockResult LockFile(const std::string& path, int& lockFd) {
   lockFd = -1;
   // Read access is enough for a lock, and lets a timer lock a file that

@@ -47,6 +47,9 @@ int CreateNewFile(const std::string& path, int access);
 // to a regular file; a FIFO, a device, a directory or a dangling symlink is
 // refused. Returns the descriptor or -1 (noted).
 int OpenForAppend(const std::string& path);
+// Why OpenForAppend would fail on `path`, found without writing to it or
+// creating it; nothing when it would succeed.
+std::optional<std::string> WhyNotAppendable(const std::string& path);
 
 // Takes an exclusive lock on `path` (created when missing, never through a
 // symlink), held while the descriptor `fd` stays open. Locked, Held when

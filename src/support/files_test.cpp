@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/test_fakes.h"
@@ -116,6 +117,48 @@ TEST_F(FilesTest, AppendingTakesARegularFileOrALinkToOneAndNothingElse) {
     EXPECT_TRUE(LastFileFailure().has_value()) << name;
   }
   EXPECT_FALSE(Exists("missing.log"));
+}
+
+// The question asked without opening for good agrees with the open itself,
+// reason included, and changes nothing on the way.
+TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
+  WriteBytes("real.log", "old\n");
+  ASSERT_EQ(symlink("real.log", "link.log"), 0);
+  ASSERT_EQ(symlink("missing.log", "dangling.log"), 0);
+  ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
+  ASSERT_EQ(mkdir("dir.log", 0700), 0);
+  struct Case {
+    const char* path;
+    std::optional<std::string> why;
+  };
+  const Case cases[] = {
+      {"real.log", std::nullopt},
+      {"link.log", std::nullopt},
+      {"fresh.log", std::nullopt},
+      {"dir.log/fresh.log", std::nullopt},
+      {"dangling.log", "No such file or directory"},
+      {"fifo.log", NOT_REGULAR_REASON},
+      {"dir.log", "Is a directory"},
+      {"/dev/null", NOT_REGULAR_REASON},
+      {"nodir/fresh.log", "No such file or directory"},
+      {"real.log/fresh.log", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WhyNotAppendable(c.path), c.why) << c.path;
+    EXPECT_EQ(ReadBytes("real.log"), "old\n");
+    EXPECT_FALSE(Exists("fresh.log"));
+    EXPECT_FALSE(Exists("dir.log/fresh.log"));
+    EXPECT_FALSE(Exists("missing.log"));
+  }
+  for (const Case& c : cases) {
+    ClearFileFailure();
+    int fd = OpenForAppend(c.path);
+    EXPECT_EQ(fd < 0, c.why.has_value()) << c.path;
+    if (fd >= 0) close(fd);
+    if (c.why) {
+      EXPECT_EQ(Reason(), *c.why) << c.path;
+    }
+  }
 }
 
 TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {

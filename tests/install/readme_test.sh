@@ -35,6 +35,11 @@ for ini in "${inis[@]}"; do
     rm -rf "$dir" && mkdir "$dir"
     cp "$ini" "$dir/ZVTIMER.INI"
     cp "$cfg" "$dir/ZVTIMER.CFG"
+    # The examples are right as they stand: the check finds nothing in them.
+    (cd "$dir" && timeout 30 "$zv" --check > check 2>&1) ||
+      fail "$what: zvtimer --check refuses them: $(cat "$dir/check")"
+    [[ $(grep -c ' 0 errors, 0 warnings$' "$dir/check") -eq 2 ]] ||
+      fail "$what: zvtimer --check finds something: $(cat "$dir/check")"
     : > "$dir/ZVABORT.7"
     (cd "$dir" && timeout 30 "$zv" < /dev/null > out 2> err)
     rc=$?

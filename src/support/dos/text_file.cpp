@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -220,27 +219,6 @@ std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, 
   line = std::move(head);
   if (found.terminated) line += '\n';
   return found;
-}
-
-std::optional<std::string> WhyNotAppendable(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::string(std::strerror(EISDIR));
-    // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
-    // O_NONBLOCK: a FIFO without a reader must not hang the question.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (errno != ENOENT) return std::string(std::strerror(errno));
-  // The open would create the file: its directory must exist and let us.
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  if (::stat(dir.c_str(), &st) != 0) return std::string(std::strerror(errno));
-  if (!S_ISDIR(st.st_mode)) return std::string(std::strerror(ENOTDIR));
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
-  return std::nullopt;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {

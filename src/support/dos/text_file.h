@@ -54,10 +54,6 @@ struct PhysicalLine {
 // its own. Nothing when the file has no more line; `line` is then unchanged.
 std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep);
 
-// Why `path` could not be opened for appending ("at"), found without
-// writing to it or creating it; nothing when it could be.
-std::optional<std::string> WhyNotAppendable(const std::string& path);
-
 // Replaces `path` with `text` (written in text mode) so that a crash at any
 // moment leaves the old file or the new one: a temporary file in the same
 // directory, flushed to disk, renamed over the old one. false when the new

@@ -154,29 +154,6 @@ TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
   }
 }
 
-TEST_F(TextFileTest, WhyNotAppendableAsksWithoutChangingAnything) {
-  WriteBytes("OLD.LOG", "kept\r\n");
-  std::filesystem::create_directory("sub");
-  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
-  struct Case {
-    const char* path;
-    std::optional<std::string> why;
-  };
-  const Case cases[] = {
-      {"OLD.LOG", std::nullopt},
-      {"NEW.LOG", std::nullopt},
-      {"sub/NEW.LOG", std::nullopt},
-      {"sub", "Is a directory"},
-      {"missing/NEW.LOG", "No such file or directory"},
-      {"OLD.LOG/NEW.LOG", "Not a directory"},
-      {"PIPE", "No such device or address"},  // no reader: refused, not waited for
-  };
-  for (const Case& c : cases) EXPECT_EQ(WhyNotAppendable(c.path), c.why) << c.path;
-  EXPECT_EQ(ReadBytes("OLD.LOG"), "kept\r\n");
-  EXPECT_FALSE(Exists("NEW.LOG"));
-  EXPECT_FALSE(Exists("sub/NEW.LOG"));
-}
-
 TEST_F(TextFileTest, EmptyFileReadsNothing) {
   WriteBytes("E.TXT", "");
   Reads r = ReadAllLines("E.TXT", 256);
