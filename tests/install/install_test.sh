@@ -3,7 +3,7 @@
 # go, the installed program runs, the manual page and changelog are valid
 # gzip files, the service unit names the prefix's program and passes
 # systemd-analyze verify (where there is one), and the installed loop runs
-# headless as the service runs it.
+# headless as the service runs it and stops as the service is stopped.
 #   tests/install/install_test.sh BUILD_DIR VERSION
 set -u
 build=$1
@@ -74,6 +74,35 @@ rc=$?
 grep -q "Stopped by the operator" "$run/out" || fail "loop headless: $(cat "$run/out")"
 grep -q "Semaphore abort (errorlevel 2)" "$run/err" || fail "no closing message on stderr: $(cat "$run/err")"
 [[ -s $run/logs/ZVTIMER.LOG ]] || fail "loop headless: no log"
+
+# Stopped as `systemctl stop` stops it: SIGTERM to every process of the
+# service while the timer waits. The timer cleans up on the way out.
+stop=$work/stop
+mkdir -p "$stop/logs"
+cp "$docs/examples/"{ZVTIMER.INI,ZVTIMER.CFG,zvloop.sh} "$stop/"
+(cd "$stop" && ZVTIMER=$stage/usr/bin/zvtimer exec setsid $exec_start < /dev/null > out 2> err) &
+group=$!
+for ((i = 0; i < 200; i++)); do [[ -e $stop/ZVWAIT.SEM ]] && break; sleep 0.05; done
+[[ -e $stop/ZVWAIT.SEM ]] || fail "service-like loop: the timer never waited: $(cat "$stop/err")"
+kill -TERM -- "-$group"
+wait "$group"
+# systemd waits for every process of the service to end (the timer takes up
+# to a second); so does this, by their process group.
+group_alive() {
+  local stat fields
+  for stat in /proc/[0-9]*/stat; do
+    fields=$(cat "$stat" 2> /dev/null) || continue
+    read -r _ _ pgrp _ <<< "${fields##*) }"
+    [[ $pgrp == "$group" ]] && return 0
+  done
+  return 1
+}
+for ((i = 0; i < 200; i++)); do group_alive || break; sleep 0.05; done
+group_alive && fail "stopped by SIGTERM: still running after 10 s"
+for left in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
+  [[ ! -e $stop/$left ]] || fail "stopped by SIGTERM: $left left behind"
+done
+grep -q "Interrupted by SIGTERM" "$stop/logs/ZVTIMER.LOG" || fail "stopped by SIGTERM: not in the log"
 
 if ((fails)); then exit 1; fi
 echo "install: layout, program, documents, unit and loop checked"
