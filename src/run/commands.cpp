@@ -1,11 +1,23 @@
 #include "run/commands.h"
 
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "log/log_file.h"
+#include "schedule/event_line.h"
+#include "schedule/event_list.h"
+#include "schedule/event_preview.h"
+#include "schedule/next_event.h"
+#include "schedule/schedule.h"
 #include "schedule/schedule_check.h"
 #include "settings/settings_check.h"
+#include "support/console/console.h"
 #include "support/diagnostic.h"
+#include "support/dos/clock.h"
+#include "support/dos/text_file.h"
+#include "support/files.h"
 
 namespace zv {
 namespace {
@@ -46,6 +58,83 @@ CommandOutput RunCheckCommand(std::string_view shownDir) {
   bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
   result.exitCode = refused ? 1 : 0;
   return result;
+}
+
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// The run's message as it ends a headless run, and the system's reason when
+// a file failed, as the run gives it.
+CommandOutput Refused(std::string_view message, const std::optional<FileFailure>& cause = std::nullopt) {
+  CommandOutput out;
+  out.err = NoticeLine(message);
+  if (cause) out.err += "zvtimer: " + cause->path + ": " + cause->reason + "\n";
+  out.exitCode = 1;
+  return out;
+}
+
+// Operator text on a terminal: control characters are shown, not obeyed.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ListLine(const PreviewedEvent& event) {
+  EventFields fields = SplitEventLine(event.line);
+  DosDateTime local = ClockValueToLocal(event.time);
+  char head[80];
+  std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year, local.month,
+                local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute, fields.errorlevel & 0xFF,
+                IsShownAsForced(fields.forcedFlag) ? "forced" : "      ");
+  std::string line = head + Printable(fields.subject);
+  if (event.dueAtOnce)
+    line += event.lastResort ? "  (due at once: no event is left to choose, the list's last is taken)"
+                             : "  (due at once: missed while no timer ran)";
+  for (const std::string& note : event.notes) line += "  (" + Printable(note) + ")";
+  return line;
+}
+
+CommandOutput RunListCommand(int count) {
+  // The files are taken as a start-up takes them, in its order, and refused
+  // with its messages.
+  ClearFileFailure();
+  std::unique_ptr<TextFile> ini = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
+  if (!ini) return Refused(" Error: Could not open ZVTIMER.INI ", LastFileFailure());
+  Settings settings;
+  ReadSettingsLines(*ini, settings);
+  ini->Close();
+  if (const char* message = SettingsError(settings)) return Refused(message);
+  if (settings.LoggingOn && WhyNoLogFile(settings.LogPath))
+    return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ");
+
+  ClearFileFailure();
+  std::vector<ScheduleEntry> entries;
+  switch (ReadValidSchedule(entries)) {
+    case 0: break;
+    case SCHEDULE_INVALID: return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+    default: return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+  }
+  ClearFileFailure();
+  std::optional<std::string> last;
+  if (ReadLastEventRecord(last) != 0)
+    return Refused(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
+
+  CommandOutput out;
+  for (const PreviewedEvent& event : PreviewEvents(entries, last, ReadClock(), count)) {
+    out.out += ListLine(event);
+    out.out += '\n';
+  }
+  return out;
 }
 
 }  // namespace zv

@@ -7,13 +7,25 @@
 
 namespace zv {
 
+struct PreviewedEvent;
+
 struct CommandOutput {
   std::string out;  // for standard output
+  std::string err;  // for standard error
   int exitCode = 0;
 };
 
 // `shownDir` goes in front of the file names in what is printed ("" or a
 // directory with its trailing "/").
 CommandOutput RunCheckCommand(std::string_view shownDir);
+
+// The next `count` events the timer would fire if started now and left
+// alone, one line each; exit 1 with the run's message when a run would
+// refuse the files.
+CommandOutput RunListCommand(int count);
+
+// One line of the list: date, weekday, time, exit code, "forced" or blanks,
+// the subject, and the notes in brackets.
+std::string ListLine(const PreviewedEvent& event);
 
 }  // namespace zv

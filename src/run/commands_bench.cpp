@@ -1,5 +1,6 @@
 // What the operator's commands cost on schedules of growing size: the check
-// of both files, which must answer well within 50 ms on 10,000 lines.
+// of both files and the list of the next events (ten, and the most the list
+// takes), each of which must answer well within 50 ms on 10,000 lines.
 #include <benchmark/benchmark.h>
 
 #include "run/commands.h"
@@ -23,5 +24,25 @@ void BM_Check(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_Check)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_List(benchmark::State& state) {
+  zv::bench::ScheduleDir dir(state.range(0));
+  zv::bench::ScheduleDir::WriteSettings();
+  const int count = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    zv::CommandOutput out = zv::RunListCommand(count);
+    if (out.exitCode != 0) {
+      state.SkipWithError("the generated files were refused");
+      break;
+    }
+    benchmark::DoNotOptimize(out.out.data());
+  }
+}
+BENCHMARK(BM_List)
+    ->Args({10, 10})
+    ->Args({1000, 10})
+    ->Args({10000, 10})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

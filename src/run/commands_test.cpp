@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/driver.h"
+#include "schedule/event_preview.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -126,6 +127,90 @@ TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
   EXPECT_GT(files, 20u);
   EXPECT_GT(refused, 0u);
   EXPECT_LT(refused, 2 * files);
+}
+
+class ListCommand : public FakeWorld {
+ protected:
+  ListCommand() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }  // a Wednesday
+  testing::ScopedTimeZone zone_;
+};
+
+TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", "******* 02:00 130 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
+                            "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
+  std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
+  CommandOutput out = RunListCommand(5);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(out.out,
+            "2026-03-11 Wed 06:30  exit 120          Daily backup\n"
+            "2026-03-12 Thu 02:00  exit 130  forced  Nightly clean-up\n"
+            "2026-03-12 Thu 06:30  exit 120          Daily backup\n"
+            "2026-03-13 Fri 02:00  exit 130  forced  Nightly clean-up\n"
+            "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
+  // The weekly report ends with exit code 44 and shows its escape as "?".
+  EXPECT_NE(RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ?[2Jreport\n"),
+            std::string::npos);
+  std::string thousand = RunListCommand(1000).out;
+  EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
+  EXPECT_EQ(thousand.substr(0, out.out.size()), out.out);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, before);
+}
+
+TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
+  struct Case {
+    PreviewedEvent event;
+    const char* line;
+  };
+  clock.Set(2026, 3, 29, 3, 0);
+  int64_t t = clock.now;
+  const Case cases[] = {
+      {{std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n", t, false, false, {}},
+       "2026-03-29 Sun 03:00  exit  44  forced  Weekly ?[2Jreport"},
+      {{std::to_string(t) + " 130 Y Nightly\n", t, true, false, {"02:30 does not exist on 2026-03-29; fires at 03:00"}},
+       "2026-03-29 Sun 03:00  exit 130  forced  Nightly  (due at once: missed while no timer ran)  (02:30 does not "
+       "exist on 2026-03-29; fires at 03:00)"},
+      {{std::to_string(t) + " 9 N x\n", t, true, true, {}},
+       "2026-03-29 Sun 03:00  exit   9          x  (due at once: no event is left to choose, the list's last is "
+       "taken)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListLine(c.event), c.line);
+}
+
+TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
+  struct Case {
+    const char* ini;  // nullptr: no file
+    const char* cfg;
+    const char* err;
+  };
+  const Case cases[] = {
+      {nullptr, kSchedule, "zvtimer: Error: Could not open ZVTIMER.INI\nzvtimer: ZVTIMER.INI: No such file or directory\n"},
+      {"Logging = N\n", kSchedule, "zvtimer: Error in ZVTIMER.INI (required value missing)\n"},
+      {kSettings, nullptr,
+       "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP\nzvtimer: ZVTIMER.CFG: No such file or directory\n"},
+      {kSettings, "******* 7:30 120 N late\n", "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+      {kSettings, "------- 07:30 120 N never\n", "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("ZVTIMER.INI");
+    std::filesystem::remove("ZVTIMER.CFG");
+    if (c.ini) WriteBytes("ZVTIMER.INI", c.ini);
+    if (c.cfg) WriteBytes("ZVTIMER.CFG", c.cfg);
+    CommandOutput out = RunListCommand(10);
+    EXPECT_EQ(out.exitCode, 1) << c.err;
+    EXPECT_EQ(out.out, "") << c.err;
+    EXPECT_EQ(out.err, c.err);
+  }
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  std::filesystem::create_directory("LASTEVEN.DAT");
+  CommandOutput out = RunListCommand(10);
+  EXPECT_EQ(out.exitCode, 1);
+  EXPECT_EQ(out.err.substr(0, out.err.find('\n')), "zvtimer: Error: LASTEVEN.DAT is not a readable file");
 }
 
 }  // namespace

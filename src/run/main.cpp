@@ -65,7 +65,9 @@ int RunCommand(const zv::Options& options) {
     shown = options.dir;
     if (shown.back() != '/') shown += '/';
   }
-  zv::CommandOutput output = zv::RunCheckCommand(shown);
+  zv::CommandOutput output =
+      options.command == zv::Command::Check ? zv::RunCheckCommand(shown) : zv::RunListCommand(options.count);
+  std::fputs(output.err.c_str(), stderr);
   std::fputs(output.out.c_str(), stdout);
   if (std::fflush(stdout) != 0) return 1;
   return output.exitCode;

@@ -9,21 +9,6 @@ namespace zv {
 
 namespace {
 
-// The schedule lines of ZVTIMER.CFG in file order. The file is read once and
-// not once per day: it is the same file for every day of the window, and
-// reading it nine times would only cost time.
-bool ReadScheduleEntries(std::vector<ScheduleEntry>& entries) {
-  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
-  if (!file) return false;
-  std::string line;
-  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
-    if (!read->terminated) break;
-    if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
-  }
-  file->Close();
-  return true;
-}
-
 }  // namespace
 
 int WeekdayOfOffset(int todayWeekday, int dayOffset) {
@@ -39,7 +24,8 @@ int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour,
   return times.At(dayOffset, hour, minute);
 }
 
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today) {
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today,
+                           std::vector<EventOrigin>* origins) {
   WallClockTimes times(today.year, today.month, today.day);
   // An event line depends on its time only through the time's text and the
   // length of that text, so each entry's part behind the time is composed
@@ -65,19 +51,41 @@ std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosD
       }
       list += time;
       list += tail.text;
+      if (origins) origins->push_back({i, d});
     }
   }
   return list;
 }
 
+int ReadValidSchedule(std::vector<ScheduleEntry>& entries) {
+  entries.clear();
+  // One reading, validated as ValidateSchedule validates and kept as the
+  // expansion takes it: what is validated is what is expanded.
+  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+  if (!file) return 5;
+  std::string line;
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
+    if (!read->terminated) break;
+    if (ClassifyLine(line) != LineKind::Schedule) continue;
+    if (!IsValidScheduleLine(line)) return SCHEDULE_INVALID;
+    entries.push_back(ParseScheduleLine(line));
+  }
+  file->Close();
+  if (entries.empty()) return SCHEDULE_INVALID;
+  // Nothing to wait for: every mask is "-".
+  for (const ScheduleEntry& e : entries)
+    if (e.dayMask.find('*') != std::string::npos) return 0;
+  return SCHEDULE_INVALID;
+}
+
 int ExpandEventList() {
-  if (!TextFile::Open(SCHEDULE_FILE, OpenMode::Read)) return 5;
-  if (ValidateSchedule() != 0) {
+  std::vector<ScheduleEntry> entries;
+  int status = ReadValidSchedule(entries);
+  if (status == SCHEDULE_INVALID) {
     DeleteFile(EVENT_LIST_FILE);
     return SCHEDULE_INVALID;
   }
-  std::vector<ScheduleEntry> entries;
-  if (!ReadScheduleEntries(entries)) return 5;
+  if (status != 0) return status;
 
   // One reading gives both the weekday and the date of today, so that a
   // start just before midnight cannot mix two days.

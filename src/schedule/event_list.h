@@ -28,7 +28,19 @@ int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour,
 
 // The text of the whole event list for the schedule lines `entries`, with
 // `today` the local date (and weekday) the expansion counts from.
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today);
+// Where an event line came from: the schedule line (its index in `entries`)
+// and the day offset, one for each line of the list, in list order.
+struct EventOrigin {
+  size_t entry = 0;
+  int dayOffset = 0;
+};
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today,
+                           std::vector<EventOrigin>* origins = nullptr);
+
+// The schedule lines of ZVTIMER.CFG, read and validated as the expansion
+// takes them: 0; 5 when the file cannot be opened; SCHEDULE_INVALID when it
+// is refused or no mask holds a "*".
+int ReadValidSchedule(std::vector<ScheduleEntry>& entries);
 
 // 0: EVENTS.TMP written; 5: ZVTIMER.CFG cannot be opened or EVENTS.TMP
 // cannot be written; SCHEDULE_INVALID: the schedule file was refused or

@@ -1,5 +1,7 @@
 #include "schedule/next_event.h"
 
+#include <vector>
+
 #include "schedule/event_line.h"
 #include "schedule/schedule.h"
 #include "screen/main_window.h"
@@ -41,38 +43,53 @@ int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t n
   return *last;
 }
 
-bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t now) {
-  SelectionFields fields = SplitForSelection(line);
+bool QualifiesAsNextEvent(const SelectionFields& fields, int64_t referenceTime, int64_t now) {
   if (fields.eventTime <= referenceTime) return false;
   return !(IsUnforcedForSelection(fields.forcedFlag) && fields.eventTime <= now);
 }
 
-int SelectNextEvent() {
-  int64_t now = ReadClock();
+bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t now) {
+  return QualifiesAsNextEvent(SplitForSelection(line), referenceTime, now);
+}
+
+std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list, int64_t referenceTime,
+                                      int64_t now) {
+  return ChooseNextEventIn(
+      list.size(), [&list](size_t i) -> const SelectionFields& { return list[i]; }, referenceTime, now);
+}
+
+int ReadLastEventRecord(std::optional<std::string>& last) {
   // A missing or empty record means no record; one that is there but cannot
   // be read must not.
+  last.reset();
+  if (!NameExists(LAST_EVENT_FILE)) return 0;
+  auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
+  if (!file) return RECORD_UNREADABLE;
+  std::string line;
+  last = file->ReadLine(line, MAX_LINE + 1) ? line : std::string();
+  file->Close();
+  return 0;
+}
+
+int SelectNextEvent() {
+  int64_t now = ReadClock();
   std::optional<std::string> last;
-  if (NameExists(LAST_EVENT_FILE)) {
-    auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
-    if (!file) return RECORD_UNREADABLE;
-    std::string line;
-    last = file->ReadLine(line, MAX_LINE + 1) ? line : std::string();
-    file->Close();
-  }
+  if (ReadLastEventRecord(last) != 0) return RECORD_UNREADABLE;
   int64_t reference = ReferenceTime(last, now);
 
   auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
   if (!list) return 5;
+  std::vector<std::string> lines;
+  std::vector<SelectionFields> fields;
   std::string line;
-  std::optional<std::string> choice;
-  while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof()) {
-    // With no line qualifying the last line stands as the choice.
-    choice = line;
-    if (QualifiesAsNextEvent(line, reference, now)) break;
-  }
+  while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof()) lines.push_back(line);
   list->Close();
+  fields.reserve(lines.size());
+  for (const std::string& l : lines) fields.push_back(SplitForSelection(l));
+  std::optional<size_t> chosen = ChooseNextEvent(fields, reference, now);
   // An empty list leaves nothing to wait for.
-  if (!choice) return 5;
+  if (!chosen) return 5;
+  const std::string* choice = &lines[*chosen];
 
   DeleteFile(NEXT_EVENT_FILE);
   auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write);

@@ -1,0 +1,139 @@
+#include "schedule/event_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "schedule/event_line.h"
+#include "schedule/event_list.h"
+#include "schedule/next_event.h"
+#include "schedule/schedule.h"
+#include "support/dos/clock.h"
+#include "support/test_fakes.h"
+
+namespace zv {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+std::vector<ScheduleEntry> Entries(const std::vector<std::string>& lines) {
+  std::vector<ScheduleEntry> entries;
+  entries.reserve(lines.size());
+  for (const std::string& line : lines) entries.push_back(ParseScheduleLine(line));
+  return entries;
+}
+
+// "2026-03-12 06:30 Daily backup [due] (note)" for each event.
+std::vector<std::string> Shown(const std::vector<PreviewedEvent>& events) {
+  std::vector<std::string> out;
+  for (const PreviewedEvent& e : events) {
+    DosDateTime t = ClockValueToLocal(e.time);
+    char head[40];
+    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d ", t.year, t.month, t.day, t.hour, t.minute);
+    std::string line = head + SplitEventLine(e.line).subject;
+    if (e.dueAtOnce) line += e.lastResort ? " [last resort]" : " [due]";
+    for (const std::string& note : e.notes) line += " (" + note + ")";
+    out.push_back(line);
+  }
+  return out;
+}
+
+class EventPreview : public testing::FakeWorld {
+ protected:
+  EventPreview() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }  // a Wednesday
+  int64_t At(int year, int month, int day, int hour, int minute) {
+    return LocalToClockValue(year, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
+  }
+  testing::ScopedTimeZone zone_;
+};
+
+TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
+  auto entries = Entries({"******* 02:00 130 Y Nightly\n", "*****-- 06:30 120 N Daily backup\n",
+                          "-----*- 09:00 140 N Weekly report\n"});
+  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 6)),
+            (std::vector<std::string>{"2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly",
+                                      "2026-03-12 06:30 Daily backup", "2026-03-13 02:00 Nightly",
+                                      "2026-03-13 06:30 Daily backup", "2026-03-14 02:00 Nightly"}));
+  // Each one as LASTEVEN.DAT would record it: the event line itself.
+  auto events = PreviewEvents(entries, std::nullopt, clock.now, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].line, std::to_string(At(2026, 3, 11, 6, 30)) + " 120 N Daily backup\n");
+}
+
+TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
+  auto entries = Entries({"******* 02:00 130 Y Nightly\n", "******* 04:00 131 N Unforced\n",
+                          "*****-- 06:30 120 N Daily backup\n"});
+  std::string last = std::to_string(At(2026, 3, 10, 1, 0)) + " 130 Y Nightly\n";
+  EXPECT_EQ(Shown(PreviewEvents(entries, last, clock.now, 4)),
+            (std::vector<std::string>{"2026-03-10 02:00 Nightly [due]", "2026-03-11 02:00 Nightly [due]",
+                                      "2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly"}));
+}
+
+TEST_F(EventPreview, AnEventListedAfterALaterOneOfItsDayIsPassedOver) {
+  auto entries = Entries({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"});
+  clock.Set(2026, 3, 11, 8, 0);
+  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 3)),
+            (std::vector<std::string>{"2026-03-11 18:00 Evening", "2026-03-18 18:00 Evening",
+                                      "2026-03-25 18:00 Evening"}));
+}
+
+TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
+  auto entries = Entries({"******* 02:30 130 Y Nightly\n", "******* 02:00 131 N Other\n"});
+  clock.Set(2026, 3, 28, 12, 0);
+  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
+            (std::vector<std::string>{
+                "2026-03-29 03:00 Nightly (02:30 does not exist on 2026-03-29; fires at 03:00) (the 02:00 "
+                "event \"Other\" falls on the same moment and does not fire)",
+                "2026-03-30 02:30 Nightly"}));
+  clock.Set(2026, 10, 24, 12, 0);
+  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
+            (std::vector<std::string>{"2026-10-25 02:30 Nightly (02:30 happens twice on 2026-10-25; fires at the first)",
+                                      "2026-10-26 02:30 Nightly"}));
+}
+
+TEST_F(EventPreview, WithNothingToChooseTheListsLastLineFiresAgainAndAgain) {
+  // Written more than a week back, every event is past and unforced.
+  auto entries = Entries({"******* -200:00 9 N Long ago\n"});
+  auto events = PreviewEvents(entries, std::nullopt, clock.now, 3);
+  ASSERT_EQ(events.size(), 3u);
+  for (const PreviewedEvent& e : events) {
+    EXPECT_TRUE(e.dueAtOnce);
+    EXPECT_TRUE(e.lastResort);
+    EXPECT_EQ(e.time, events[0].time);
+  }
+}
+
+// The preview against the timer itself: run after run, expand and select
+// through the files, record the chosen line as the due check does, and move
+// the clock to the event (or leave it when the event was due at once).
+TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
+  const std::string schedule =
+      "******* 02:00 130 Y Nightly\n*****-- 06:30 120 N Daily backup\n--*---- 18:00 20 N Evening\n"
+      "--*---- 09:00 10 N Morning\n-----*- 09:00 140 Y Weekly report\n******* 23:59 7 y Late\n"
+      "------* 25:30 8 N Past midnight\n";
+  WriteBytes("ZVTIMER.CFG", schedule);
+  std::string last = std::to_string(At(2026, 3, 9, 23, 0)) + " 130 Y Nightly\n";
+  WriteBytes("LASTEVEN.DAT", last);
+  clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
+
+  std::vector<ScheduleEntry> entries;
+  ASSERT_EQ(ReadValidSchedule(entries), 0);
+  std::vector<PreviewedEvent> preview = PreviewEvents(entries, last, clock.now, 40);
+  ASSERT_EQ(preview.size(), 40u);
+  for (size_t i = 0; i < preview.size(); ++i) {
+    ASSERT_EQ(ExpandEventList(), 0);
+    ASSERT_EQ(SelectNextEvent(), 0);
+    std::string chosen = ReadBytes("NEXTEVEN.DAT");
+    std::string expected = preview[i].line;
+    expected.insert(expected.size() - 1, "\r");  // text mode on disk
+    EXPECT_EQ(chosen, expected) << "run " << i;
+    WriteBytes("LASTEVEN.DAT", chosen);
+    if (clock.now < preview[i].time) clock.now = preview[i].time;
+  }
+}
+
+}  // namespace
+}  // namespace zv
