@@ -80,6 +80,7 @@ class Terminal : public ConsoleBackend {
   bool active = false;
   bool rawOn = false;
   bool stderrIsTerminal = false;
+  bool dumb = false;  // TERM=dumb: draws nothing, still reads keys
   termios saved{};
   TerminalSize size;
   Charset charset = Charset::Ascii;
@@ -89,8 +90,12 @@ class Terminal : public ConsoleBackend {
   struct sigaction oldActions[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
   bool installed[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
 
+  // A job moved to the background must neither draw, nor read, nor change
+  // the terminal's modes: each would stop it by SIGTTOU or SIGTTIN.
+  bool InForeground() const { return tcgetpgrp(inFd) == getpgrp(); }
+
   void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
-    if (!active) return;
+    if (!active || dumb || !InForeground()) return;
     Frame next;
     next.cells = cells;
     next.cursorCol = cursorCol;
@@ -117,7 +122,7 @@ class Terminal : public ConsoleBackend {
   // another key merged with it into one Alt key, or was dropped with it.
   void Gather() {
     std::deque<int>& keys = arrived;
-    if (!active || !reading) return;
+    if (!active || !reading || !InForeground()) return;
     int waitMs = 0;
     for (;;) {
       pollfd p{inFd, POLLIN, 0};
@@ -146,12 +151,12 @@ class Terminal : public ConsoleBackend {
   }
 
   void Beep() override {
-    if (active) WriteAll(outFd, "\a");
+    if (active && InForeground()) WriteAll(outFd, "\a");
   }
 
   void Notice(std::string_view text) override {
     // On the terminal the message row shows it; elsewhere stderr keeps it.
-    if (!stderrIsTerminal) WriteAll(STDERR_FILENO, NoticeLine(text));
+    if (!stderrIsTerminal || dumb) WriteAll(STDERR_FILENO, NoticeLine(text));
   }
 
   void QuerySize() {
@@ -165,7 +170,7 @@ class Terminal : public ConsoleBackend {
   }
 
   void EnterRaw() {
-    if (modeFd < 0) return;
+    if (modeFd < 0 || !InForeground()) return;
     termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     // ISIG stays on: Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
@@ -174,7 +179,9 @@ class Terminal : public ConsoleBackend {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;  // reads never block: poll says when to read
     raw.c_cc[VTIME] = 0;
-    rawOn = tcsetattr(modeFd, TCSAFLUSH, &raw) == 0;
+    // TCSANOW: keys typed before the start (ESC while the last event's job
+    // still ran) stay for the run loop to read.
+    rawOn = tcsetattr(modeFd, TCSANOW, &raw) == 0;
   }
 
   // Leaves the screen as it is, puts colours, cursor and modes back. With
@@ -186,7 +193,8 @@ class Terminal : public ConsoleBackend {
       int row = std::min(size.rows, SCREEN_ROWS);
       out += "\x1b[" + std::to_string(row) + ";1H\r\n";
     }
-    WriteAll(outFd, out);
+    if (!InForeground()) return;  // the shell has the terminal now
+    if (!dumb) WriteAll(outFd, out);
     if (rawOn) tcsetattr(modeFd, TCSADRAIN, &saved);
     rawOn = false;
   }
@@ -283,7 +291,7 @@ class TerminalWaiterImpl : public Waiter {
       }
       // Without a terminal only the wake-up of a signal is watched.
       pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
-      nfds_t count = gTerminal.active && gTerminal.reading ? 2 : 1;
+      nfds_t count = gTerminal.active && gTerminal.reading && gTerminal.InForeground() ? 2 : 1;
       int r = ppoll(fds, count, &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
@@ -317,19 +325,28 @@ ConsoleBackend& StartTerminal() {
   if (gStarted) return *gBackend;
   gStarted = true;
   std::setlocale(LC_CTYPE, "");
-  const bool drawing = isatty(STDOUT_FILENO) == 1;
-  if (!drawing) {
+  // The screen belongs to the terminal the keys come from, whatever stdout
+  // is (a batch file's "> run.txt"); only the job in its foreground may use
+  // it. Anything else runs without a screen.
+  const bool keys = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  if (!keys) {
     gBackend = &gNoTerminal;
     SetConsoleBackend(gBackend);
     return *gBackend;
   }
   Terminal& t = gTerminal;
   t.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
-  t.reading = isatty(STDIN_FILENO) == 1;
+  t.reading = true;
   t.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
-  // Without keys to read, the output terminal's modes still change, so
-  // that typing does not echo over the screen.
-  t.modeFd = t.reading ? STDIN_FILENO : STDOUT_FILENO;
+  const char* term = std::getenv("TERM");
+  t.dumb = term && std::strcmp(term, "dumb") == 0;
+  t.outFd = STDOUT_FILENO;
+  if (isatty(STDOUT_FILENO) != 1) {
+    // Drawn on the terminal itself; stdin may be open for reading only.
+    int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    t.outFd = tty >= 0 ? tty : STDIN_FILENO;
+  }
+  t.modeFd = STDIN_FILENO;
   if (tcgetattr(t.modeFd, &t.saved) != 0) t.modeFd = -1;
   InstallInterruptHandlers();  // for the wake-up pipe; done already by main
   t.QuerySize();
