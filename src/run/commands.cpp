@@ -56,6 +56,17 @@ CommandOutput RunCheckCommand(std::string_view shownDir) {
   Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line", "settings lines");
   Report(result.out, std::string(shownDir) + "ZVTIMER.CFG", schedule, "event line", "event lines");
   bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
+  // Not the operator's file, but one that is there and cannot be read stops
+  // a run at its start all the same.
+  ClearFileFailure();
+  std::optional<std::string> last;
+  if (ReadLastEventRecord(last) != 0) {
+    std::string why = LastFileFailure() ? LastFileFailure()->reason : "cannot be read";
+    result.out += FormatDiagnostic(std::string(shownDir) + "LASTEVEN.DAT",
+                                   {0, 0, Severity::Error, "not a readable file (" + why + ")"});
+    result.out += '\n';
+    refused = true;
+  }
   result.exitCode = refused ? 1 : 0;
   return result;
 }

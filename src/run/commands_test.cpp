@@ -92,6 +92,20 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   EXPECT_TRUE(RunAccepts());
 }
 
+TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  std::filesystem::create_directory("LASTEVEN.DAT");
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
+            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
+            "LASTEVEN.DAT: error: not a readable file (Is a directory)\n");
+  EXPECT_EQ(out.exitCode, 1);
+  std::filesystem::remove("LASTEVEN.DAT");
+  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
+}
+
 TEST_F(CheckCommand, MissingFilesAreErrors) {
   CommandOutput out = RunCheckCommand("");
   EXPECT_EQ(out.out,
