@@ -21,6 +21,7 @@ constexpr const char* kLockFile = "ZVTIMER.LCK";
 int16_t abortValue = kNoNumber;
 std::string foundName;
 int lockFd = -1;
+ScanPacer pacer;
 
 }  // namespace
 
@@ -46,7 +47,14 @@ int16_t AbortNumberOfName(std::string_view name) {
 }
 
 int16_t CheckAbortSemaphore() {
-  std::optional<std::string> found = FindFirstFile("ZVABORT.*");
+  // Looking at the directory costs one stat; reading it whole every second
+  // would cost a large directory a good part of a core.
+  DirectoryLook look;
+  const bool looked = LookAtCurrentDirectory(look);
+  if (looked && !pacer.Due(look)) return NO_SEMAPHORE;
+  size_t entries = 0;
+  std::optional<std::string> found = FindFirstFile("ZVABORT.*", &entries);
+  if (looked) pacer.Searched(look, entries);
   if (!found) return NO_SEMAPHORE;
   foundName = *found;
   abortValue = AbortNumberOfName(foundName);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace zv {
 
@@ -217,6 +218,34 @@ bool RemoveIfPresent(const std::string& path) {
 bool NameExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool LookAtCurrentDirectory(DirectoryLook& look) {
+  struct stat st;
+  if (::stat(".", &st) != 0) return false;
+  auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  look.mtimeNs = ns(st.st_mtim);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  look.wallNs = ns(now);
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  look.steadyNs = ns(now);
+  return true;
+}
+
+bool ScanPacer::Due(const DirectoryLook& look) const {
+  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
+  if (look.mtimeNs != mtimeNs_) return true;
+  const int64_t age = look.wallNs - look.mtimeNs;
+  if (age > -RECENT_NS && age < RECENT_NS) return true;
+  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
+}
+
+void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
+  searched_ = true;
+  entries_ = entries;
+  mtimeNs_ = look.mtimeNs;
+  steadyNs_ = look.steadyNs;
 }
 
 void OpenStandardDescriptors() {

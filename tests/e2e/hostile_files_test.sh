@@ -145,6 +145,21 @@ check "a missing schedule: the message, then the reason" \
   test "$(cat "$dir/err")" = "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP
 zvtimer: ZVTIMER.CFG: No such file or directory"
 
+# A large working directory is not read through every second, yet an abort
+# semaphore created there is still found at once.
+dir=$(new_dir large)
+(cd "$dir" && seq 5000 | sed 's/^/JOB/' | xargs touch)
+start "$dir"
+wait_for_text "Next event" 5
+sleep 4  # the directory has settled: its time is no longer recent
+touch "$dir/ZVABORT.9"
+t0=$(date +%s%N)
+until [ ! -e "$dir/ZVABORT.9" ] || (( $(date +%s%N) - t0 > 3000000000 )); do sleep 0.05; done
+ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+check "a semaphore in a directory of 5000 files is found within about a second ($ms ms)" test "$ms" -le 1500
+wait_for_file "$dir/rc" 5
+check "and ends the run with its number" test "$(cat "$dir/rc")" = 9
+
 # A full disk when the event is recorded.
 dir=$(new_dir full)
 if mount -t tmpfs -o size=64k tmpfs "$dir" 2>/dev/null; then

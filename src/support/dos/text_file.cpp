@@ -320,7 +320,8 @@ bool MatchDosName(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> FindFirstFile(std::string_view pattern) {
+std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries) {
+  if (entries) *entries = 0;
   // The search covers the current directory only.
   if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos)
     return std::nullopt;
@@ -329,9 +330,13 @@ std::optional<std::string> FindFirstFile(std::string_view pattern) {
   std::optional<std::string> best;
   std::string bestKey;
   while (dirent* e = ::readdir(dir)) {
+    if (entries) ++*entries;
     std::string_view name = e->d_name;
     // Dotfiles stand in for DOS's hidden files.
     if (name.empty() || name[0] == '.') continue;
+    // A large directory is read through in full: a first letter that
+    // cannot match spares the whole comparison.
+    if (pattern[0] != '?' && pattern[0] != '*' && Upper(pattern[0]) != Upper(name[0])) continue;
     if (!MatchDosName(pattern, name)) continue;
     std::string key = UpperCase(name);
     // Ties ("a.1" beside "A.1") fall back to the bytes on disk, so that the

@@ -65,7 +65,8 @@ bool DeleteFile(const std::string& path);
 
 // The first regular file of the current directory whose name matches the 8.3
 // wildcard pattern without regard to case, in sorted name order.
-std::optional<std::string> FindFirstFile(std::string_view pattern);
+// `entries`, when given, receives the number of entries the search read.
+std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries = nullptr);
 
 // The absolute form of `path` ("/" and "\" both separate; "." and ".."
 // resolved; relative paths taken against the current directory). Empty when

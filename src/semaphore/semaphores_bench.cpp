@@ -1,0 +1,68 @@
+// What a waiting timer costs in a large working directory: the abort
+// semaphore check runs once a second. One iteration is a minute of waiting
+// in a directory of 200,000 files that does not change; "core_percent" is
+// the share of one core that minute takes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "semaphore/semaphores.h"
+#include "support/dos/text_file.h"
+
+namespace {
+
+class LargeDir {
+ public:
+  explicit LargeDir(int files) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zvbench.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    path_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+    for (int i = 0; i < files; ++i) {
+      int fd =
+          open(("JOB" + std::to_string(i) + ".DAT").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd >= 0) close(fd);
+    }
+  }
+  ~LargeDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
+  LargeDir dir(static_cast<int>(state.range(0)));
+  if (!dir.ok()) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  // The files were just created, so the directory's time is recent: wait
+  // until it no longer is, as in a directory that has settled.
+  sleep(4);
+  zv::CheckAbortSemaphore();  // the first search, as at the start of the wait
+  for (auto _ : state) {
+    // 59 checks that find the directory unchanged, and the search that is
+    // made at least once a minute in any case.
+    for (int second = 0; second < 59; ++second) benchmark::DoNotOptimize(zv::CheckAbortSemaphore());
+    benchmark::DoNotOptimize(zv::FindFirstFile("ZVABORT.*"));
+  }
+  // Percent of a core: the time of an iteration against its 60 seconds.
+  state.counters["core_percent"] = benchmark::Counter(
+      0.6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WaitingMinuteInLargeDirectory)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
