@@ -10,35 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "support/dos/dos_text.h"
 #include "support/files.h"
 
 namespace zv {
 
 namespace {
 
-constexpr char CTRL_Z = 26;
 // Writes are gathered and sent in pieces of about this size, so that an
 // event list of many thousand lines costs a few system calls, not one a line.
 constexpr size_t WRITE_CHUNK = size_t{64} * 1024;
-
-// The text as a DOS program sees it: no CR at all, nothing from the first
-// Ctrl-Z on.
-std::string DecodeText(std::string_view raw) {
-  size_t end = raw.find(CTRL_Z);
-  if (end != std::string_view::npos) raw = raw.substr(0, end);
-  std::string out;
-  out.reserve(raw.size());
-  for (char c : raw)
-    if (c != '\r') out += c;
-  return out;
-}
-
-void EncodeText(std::string_view text, std::string& out) {
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -101,7 +82,7 @@ struct TextFile::Impl {
   bool Load() {
     std::string raw;
     if (!ReadAll(fd, raw)) return false;
-    text = DecodeText(raw);
+    text = DecodeDosText(raw);
     pos = 0;
     return true;
   }
@@ -122,7 +103,7 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
       std::optional<std::string> raw =
           ReadRegularFile(path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse);
       if (!raw) return nullptr;
-      impl->text = DecodeText(*raw);
+      impl->text = DecodeDosText(*raw);
       return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
     }
     // A writer removes its file and creates it anew, so the file it writes
@@ -137,26 +118,7 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
 }
 
 bool TextFile::ReadLine(std::string& line, size_t n) {
-  Impl& f = *impl_;
-  if (n <= 1) return false;  // no room for a single character
-  if (f.pos >= f.text.size()) {
-    f.eof = true;
-    return false;
-  }
-  size_t limit = std::min(n - 1, f.text.size() - f.pos);
-  size_t nl = f.text.find('\n', f.pos);
-  size_t len = limit;
-  bool sawNewline = false;
-  if (nl != std::string::npos && nl - f.pos < limit) {
-    len = nl - f.pos + 1;
-    sawNewline = true;
-  }
-  line.assign(f.text, f.pos, len);
-  f.pos += len;
-  // The indication comes when the read itself ran into the end of the data;
-  // a read that stopped at "\n" or at its size limit has not looked further.
-  f.eof = !sawNewline && len < n - 1;
-  return true;
+  return ReadDosLine(impl_->text, impl_->pos, impl_->eof, line, n);
 }
 
 bool TextFile::Eof() const { return impl_->eof; }
@@ -174,7 +136,7 @@ void TextFile::Rewind() {
 bool TextFile::Write(std::string_view text) {
   Impl& f = *impl_;
   if (f.fd < 0) return false;
-  EncodeText(text, f.pending);
+  AppendDosText(f.pending, text);
   if (f.pending.size() >= WRITE_CHUNK) return f.Flush();
   return !f.writeFailed;
 }
@@ -247,7 +209,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   }
 
   std::string bytes;
-  EncodeText(text, bytes);
+  AppendDosText(bytes, text);
   bool ok = ::fchmod(fd, perms) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   if (!ok) NoteFileFailure(path, errno);
   if (::close(fd) != 0 && errno != EINTR && ok) {
@@ -281,43 +243,6 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
-// One part (name or extension) against its pattern, the DOS way: '?' is any
-// one character or, past the end of the name, the blank it was padded with;
-// '*' matches the rest of the part, whatever follows it in the pattern.
-bool MatchPart(std::string_view pattern, std::string_view name) {
-  size_t i = 0;
-  for (; i < pattern.size(); ++i) {
-    char p = pattern[i];
-    if (p == '*') return true;
-    if (i >= name.size()) {
-      if (p != '?') return false;
-      continue;
-    }
-    if (p != '?' && Upper(p) != Upper(name[i])) return false;
-  }
-  return i >= name.size();
-}
-
-std::pair<std::string_view, std::string_view> SplitName(std::string_view s) {
-  size_t dot = s.find('.');
-  if (dot == std::string_view::npos) return {s, {}};
-  return {s.substr(0, dot), s.substr(dot + 1)};
-}
-
-bool MatchDosName(std::string_view pattern, std::string_view name) {
-  // A name with a second dot cannot be a DOS name at all.
-  if (std::count(name.begin(), name.end(), '.') > 1) return false;
-  auto [pBase, pExt] = SplitName(pattern);
-  auto [nBase, nExt] = SplitName(name);
-  return MatchPart(pBase, nBase) && MatchPart(pExt, nExt);
-}
-
 }  // namespace
 
 std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries) {
@@ -338,7 +263,7 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
     // cannot match spares the whole comparison.
     if (pattern[0] != '?' && pattern[0] != '*' && Upper(pattern[0]) != Upper(name[0])) continue;
     if (!MatchDosName(pattern, name)) continue;
-    std::string key = UpperCase(name);
+    std::string key = DosNameKey(name);
     // Ties ("a.1" beside "A.1") fall back to the bytes on disk, so that the
     // same directory always gives the same answer.
     if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
@@ -384,7 +309,7 @@ std::optional<std::string> FullPath(std::string_view path, size_t size) {
 
   std::string out;
   for (const auto& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   if (out.size() + 1 > size) return std::nullopt;
   return out;
 }
