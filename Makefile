@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 JOBS ?= 2
 
-.PHONY: build run test install package clean
+.PHONY: build run test install package clean windows windows-test
 
 build:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -38,5 +38,17 @@ package:
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
+# The Windows console program, cross-built with MinGW-w64:
+# build-windows/zvtimer.exe.
+windows:
+	@test -f build-windows/CMakeCache.txt || cmake -S . -B build-windows $(GENERATOR) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DZV_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-windows -j$(JOBS)
+
+# Its end-to-end tests under Wine, in tmux.
+windows-test: windows
+	bash tests/windows/run.sh build-windows
+
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) demo
+	rm -rf $(BUILD) $(PACKAGE_BUILD) build-windows demo

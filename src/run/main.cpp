@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +111,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zvtimer: %s (try --help)\n", options.error.c_str());
       return 1;
   }
-  // A reader of stderr that has gone away must not end the run before its
-  // termination path has cleaned up and set the exit code.
-  std::signal(SIGPIPE, SIG_IGN);
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();

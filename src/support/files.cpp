@@ -13,8 +13,6 @@ namespace zv {
 
 namespace {
 
-std::optional<FileFailure> lastFailure;
-
 // Never the controlling terminal, never kept by programs the timer starts.
 constexpr int kCommonFlags = O_NOCTTY | O_CLOEXEC;
 
@@ -53,18 +51,6 @@ bool KeepIfRegular(int fd, std::string_view path, size_t* size) {
 }
 
 }  // namespace
-
-void NoteFileFailure(std::string_view path, int err) {
-  NoteFileFailure(path, std::string_view(std::strerror(err)));
-}
-
-void NoteFileFailure(std::string_view path, std::string_view reason) {
-  lastFailure = FileFailure{std::string(path), std::string(reason)};
-}
-
-const std::optional<FileFailure>& LastFileFailure() { return lastFailure; }
-
-void ClearFileFailure() { lastFailure.reset(); }
 
 int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size) {
   // A look first, so that a FIFO or a device is not even opened: opening
@@ -231,21 +217,6 @@ bool LookAtCurrentDirectory(DirectoryLook& look) {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   look.steadyNs = ns(now);
   return true;
-}
-
-bool ScanPacer::Due(const DirectoryLook& look) const {
-  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
-  if (look.mtimeNs != mtimeNs_) return true;
-  const int64_t age = look.wallNs - look.mtimeNs;
-  if (age > -RECENT_NS && age < RECENT_NS) return true;
-  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
-}
-
-void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
-  searched_ = true;
-  entries_ = entries;
-  mtimeNs_ = look.mtimeNs;
-  steadyNs_ = look.steadyNs;
 }
 
 void OpenStandardDescriptors() {

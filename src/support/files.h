@@ -26,6 +26,10 @@ void ClearFileFailure();
 
 constexpr char NOT_REGULAR_REASON[] = "Not a regular file";
 
+// Writes all of `bytes` to the descriptor; false with errno set when it
+// cannot (EIO for a write that wrote nothing).
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 enum class Symlinks { Follow, Refuse };
 
 // Opens `path` for reading without blocking (a FIFO or a device in its place

@@ -98,7 +98,7 @@ std::vector<int> Codes(int code) {
 }
 
 std::vector<int> AltLetter(unsigned char letter) {
-  return Codes(EXT | kLetterScan[(letter | 0x20) - 'a']);
+  return Codes(EXT | LetterScanCode(static_cast<char>(letter)));
 }
 
 std::vector<int> Lookup(std::string_view form) {
@@ -239,6 +239,8 @@ Step ParseOne(std::string_view in, bool timedOut) {
 }
 
 }  // namespace
+
+int LetterScanCode(char letter) { return kLetterScan[static_cast<size_t>((letter | 0x20) - 'a')]; }
 
 void KeyDecoder::Feed(std::string_view bytes, std::deque<int>& keys) {
   pending_.append(bytes);

@@ -12,6 +12,10 @@ namespace zv {
 // How long a lone ESC or an unfinished sequence waits for its next byte.
 constexpr int KEY_SEQUENCE_TIMEOUT_MS = 30;
 
+// The PC scan code of a letter key (either case), which Alt with that letter
+// gives as its extended code.
+int LetterScanCode(char letter);
+
 class KeyDecoder {
  public:
   // Decodes what it can; an unfinished sequence waits for more bytes.

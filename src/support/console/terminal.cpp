@@ -324,6 +324,9 @@ TerminalWaiterImpl gWaiter;
 ConsoleBackend& StartTerminal() {
   if (gStarted) return *gBackend;
   gStarted = true;
+  // A reader of stderr that has gone away must not end the run before its
+  // termination path has cleaned up and set the exit code.
+  std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
   // The screen belongs to the terminal the keys come from, whatever stdout
   // is (a batch file's "> run.txt"); only the job in its foreground may use

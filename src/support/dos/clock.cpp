@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "support/dos/local_time.h"
+
 namespace zv {
 
 namespace {
@@ -62,8 +64,9 @@ DosDateTime FieldsOf(int64_t value) {
 int64_t UtcOffsetAt(int64_t t) {
   time_t when = static_cast<time_t>(std::clamp(t, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT));
   tm local{};
-  if (!localtime_r(&when, &local)) return 0;
-  return local.tm_gmtoff;
+  int64_t offset = 0;
+  if (!LocalTimeAt(when, local, offset)) return 0;
+  return offset;
 }
 
 // `wall` is a local date and time counted in seconds from 1970-01-01 00:00
@@ -146,7 +149,8 @@ DosDateTime ClockValueToLocal(int64_t value) {
   int64_t v = std::clamp(value, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT);
   time_t when = static_cast<time_t>(v);
   tm local{};
-  if (!localtime_r(&when, &local)) return FieldsOf(v);
+  int64_t offset = 0;
+  if (!LocalTimeAt(when, local, offset)) return FieldsOf(v);
   DosDateTime out;
   out.year = local.tm_year + 1900;
   out.month = local.tm_mon + 1;

@@ -1,0 +1,60 @@
+// The parts of the file primitives that are the same on every platform.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/files.h"
+
+namespace zv {
+
+namespace {
+
+std::optional<FileFailure> lastFailure;
+
+}  // namespace
+
+void NoteFileFailure(std::string_view path, int err) {
+  NoteFileFailure(path, std::string_view(std::strerror(err)));
+}
+
+void NoteFileFailure(std::string_view path, std::string_view reason) {
+  lastFailure = FileFailure{std::string(path), std::string(reason)};
+}
+
+const std::optional<FileFailure>& LastFileFailure() { return lastFailure; }
+
+void ClearFileFailure() { lastFailure.reset(); }
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ScanPacer::Due(const DirectoryLook& look) const {
+  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
+  if (look.mtimeNs != mtimeNs_) return true;
+  const int64_t age = look.wallNs - look.mtimeNs;
+  if (age > -RECENT_NS && age < RECENT_NS) return true;
+  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
+}
+
+void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
+  searched_ = true;
+  entries_ = entries;
+  mtimeNs_ = look.mtimeNs;
+  steadyNs_ = look.steadyNs;
+}
+
+}  // namespace zv

@@ -1,0 +1,92 @@
+// The DOS file services on Windows: the record replaced with MoveFileExW,
+// delete, the 8.3 search with FindFirstFileW and full paths with drives.
+#include <string>
+
+#include "support/dos/dos_text.h"
+#include "support/dos/text_file.h"
+#include "support/files.h"
+#include "support/win/paths.h"
+#include "support/win/windows.h"
+
+namespace zv {
+
+namespace {
+
+bool WriteHandle(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+  // A name of this process's own beside the file, so that the move stays
+  // within one directory and one volume; CREATE_NEW never opens a file (or
+  // a link) that is already there.
+  static unsigned counter = 0;
+  const std::string temporary =
+      path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  const std::wstring wideTemporary = WidePath(temporary);
+  HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteFileFailure(path, EACCES);
+    return false;
+  }
+  std::string bytes;
+  AppendDosText(bytes, text);
+  bool ok = WriteHandle(h, bytes) && FlushFileBuffers(h);
+  if (!CloseHandle(h)) ok = false;
+  // The move replaces the name itself; with WRITE_THROUGH it is on disk
+  // when the call returns.
+  if (ok) {
+    ok = MoveFileExW(wideTemporary.c_str(), WidePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!ok) {
+    NoteFileFailure(path, EIO);
+    DeleteFileW(wideTemporary.c_str());
+  }
+  return ok;
+}
+
+bool DeleteFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
+
+std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries) {
+  if (entries) *entries = 0;
+  // The search covers the current directory only.
+  if (pattern.empty() || pattern.find_first_of("/\\:") != std::string_view::npos)
+    return std::nullopt;
+  WIN32_FIND_DATAW found{};
+  // Windows narrows the search by the pattern (against long and 8.3
+  // names); the DOS rules then decide, as on every platform.
+  HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> best;
+  std::string bestKey;
+  do {
+    if (entries) ++*entries;
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    if (found.dwFileAttributes & kNotOrdinary) continue;
+    std::string name = NarrowPath(found.cFileName);
+    if (name.empty() || !MatchDosName(pattern, name)) continue;
+    std::string key = DosNameKey(name);
+    if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
+    best = std::move(name);
+    bestKey = std::move(key);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return best;
+}
+
+std::optional<std::string> FullPath(std::string_view path, size_t size) {
+  return FullWindowsPath(path, size);
+}
+
+}  // namespace zv

@@ -1,0 +1,207 @@
+// The file primitives on Windows: CreateFileW under the hood, C runtime
+// descriptors (binary mode) on top, so that the text files work on them
+// as on POSIX.
+#include "support/files.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+
+#include "support/win/paths.h"
+#include "support/win/windows.h"
+
+namespace zv {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The system's words for the error, without the closing full stop and line
+// end, as the Unix form has them.
+std::string Reason(DWORD err) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+      nullptr);
+  std::string out = n > 0 && text ? std::string(text, n) : "Error " + std::to_string(err);
+  if (text) LocalFree(text);
+  while (!out.empty() &&
+         (out.back() == '\n' || out.back() == '\r' || out.back() == '.' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
+void NoteLastError(std::string_view path) { NoteFileFailure(path, Reason(GetLastError())); }
+
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+            DWORD flags = 0) {
+  return CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+// A device (CON, NUL, COM1) or a pipe under a file's name is no file; nor
+// is a directory, which CreateFileW opens only when asked to.
+bool KeepIfRegular(HANDLE h, std::string_view path, size_t* size) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    NoteFileFailure(path, std::string_view(NOT_REGULAR_REASON));
+    CloseHandle(h);
+    return false;
+  }
+  if (size) {
+    LARGE_INTEGER s{};
+    if (!GetFileSizeEx(h, &s)) {
+      NoteLastError(path);
+      CloseHandle(h);
+      return false;
+    }
+    *size = s.QuadPart > 0 ? static_cast<size_t>(s.QuadPart) : 0;
+  }
+  return true;
+}
+
+// The handle as a C runtime descriptor that owns it; -1 (handle closed)
+// when there is none to be had.
+int Descriptor(HANDLE h, std::string_view path, int flags) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+  if (fd < 0) {
+    NoteFileFailure(path, EMFILE);
+    CloseHandle(h);
+  }
+  return fd;
+}
+
+bool IsLink(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(h, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size) {
+  const DWORD flags = symlinks == Symlinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+  HANDLE h = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, flags);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError(path);
+    return -1;
+  }
+  if (symlinks == Symlinks::Refuse && IsLink(h)) {
+    NoteFileFailure(path, std::string_view("Is a symbolic link"));
+    CloseHandle(h);
+    return -1;
+  }
+  if (!KeepIfRegular(h, path, &size)) return -1;
+  return Descriptor(h, path, _O_RDONLY);
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks) {
+  size_t size = 0;
+  const int fd = OpenRegularForReading(path, symlinks, size);
+  if (fd < 0) return std::nullopt;
+  std::string out(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    const int n =
+        _read(fd, out.data() + got, static_cast<unsigned>(std::min<size_t>(size - got, 1u << 30)));
+    if (n < 0) {
+      NoteFileFailure(path, errno);
+      _close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // shrunk meanwhile
+    got += static_cast<size_t>(n);
+  }
+  _close(fd);
+  out.resize(got);
+  return out;
+}
+
+int CreateNewFile(const std::string& path, int access) {
+  // DeleteFileW removes a link itself, never the file it points at.
+  if (!DeleteFileW(WidePath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    NoteLastError(path);
+    return -1;
+  }
+  const DWORD rights = (access & O_RDWR) ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+  HANDLE h = Open(path, rights, kShareAll, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError(path);
+    return -1;
+  }
+  return Descriptor(h, path, 0);
+}
+
+int OpenForAppend(const std::string& path) {
+  HANDLE h = Open(path, FILE_APPEND_DATA, kShareAll, OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteLastError(path);
+    return -1;
+  }
+  if (!KeepIfRegular(h, path, nullptr)) return -1;
+  return Descriptor(h, path, _O_APPEND);
+}
+
+LockResult LockFile(const std::string& path, int& lockFd) {
+  lockFd = -1;
+  // Shared with nobody while it is open: the next timer's open fails with a
+  // sharing violation until this process ends, however it ends.
+  HANDLE h = Open(path, GENERIC_READ, 0, OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockResult::Held;
+    NoteFileFailure(path, Reason(err));
+    return LockResult::Failed;
+  }
+  if (!KeepIfRegular(h, path, nullptr)) return LockResult::Failed;
+  const int fd = Descriptor(h, path, _O_RDONLY);
+  if (fd < 0) return LockResult::Failed;
+  lockFd = fd;
+  return LockResult::Locked;
+}
+
+void ReleaseLock(int& fd) {
+  if (fd >= 0) _close(fd);
+  fd = -1;
+}
+
+bool RemoveIfPresent(const std::string& path) {
+  if (DeleteFileW(WidePath(path).c_str())) return true;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND) return true;
+  NoteFileFailure(path, Reason(err));
+  return false;
+}
+
+bool NameExists(const std::string& path) {
+  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD err = GetLastError();
+  return err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND;
+}
+
+bool LookAtCurrentDirectory(DirectoryLook& look) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(L".", GetFileExInfoStandard, &data)) return false;
+  // Both on the clock of file times: 100 ns since 1601.
+  auto ns = [](const FILETIME& t) {
+    return static_cast<int64_t>((uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) * 100);
+  };
+  look.mtimeNs = ns(data.ftLastWriteTime);
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  look.wallNs = ns(now);
+  look.steadyNs = static_cast<int64_t>(GetTickCount64()) * 1000000;
+  return true;
+}
+
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    // The lowest free descriptor is the missing one.
+    const int got = _open("NUL", _O_RDWR | _O_BINARY);
+    if (got >= 0 && got != fd) _close(got);
+  }
+}
+
+}  // namespace zv
