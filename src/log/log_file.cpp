@@ -18,15 +18,10 @@ std::unique_ptr<TextFile> logFile;
 }  // namespace
 
 std::optional<std::string> LogFilePath(std::string_view logPath) {
-  // The settings keep a drive letter and colon in front of the resolved path
-  // ("X:/dir"); every other LogPath is empty or begins at the root, where
-  // "/:dir" is a directory whose name begins with a colon, not a drive.
-  if (logPath.size() >= 2 && logPath[0] != '/' && logPath[1] == ':') return std::nullopt;
   // No log directory (a none value): the log goes beside the timer's other
   // files, in the working directory, not into the root, which an ordinary
   // user cannot write.
-  if (logPath.empty()) return std::string("ZVTIMER.LOG");
-  return std::string(logPath) + "/ZVTIMER.LOG";
+  return PathInDirectory(logPath, "ZVTIMER.LOG");
 }
 
 std::optional<std::string> WhyNoLogFile(std::string_view logPath) {

@@ -50,24 +50,6 @@ bool BeginsWithYes(const std::string& word) { return !word.empty() && Lower(word
 
 bool IsNoneValue(const std::string& directory) { return StartsWithNoCase(directory, "none"); }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The full path of a log directory, or nothing when none can be formed.
-// This system has no drives: "X:\dir" keeps its drive in front of the
-// resolved path, so that the log file cannot be opened there later, while
-// "X:dir" would need the current directory of a drive that does not exist.
-std::optional<std::string> LogDirectoryFullPath(const std::string& directory) {
-  if (directory.size() >= 2 && IsLetter(directory[0]) && directory[1] == ':') {
-    std::string_view rest = std::string_view(directory).substr(2);
-    if (rest.empty() || !IsSeparator(rest[0])) return std::nullopt;
-    std::optional<std::string> path = FullPath(rest, kLogPathSize - 2);
-    if (!path) return std::nullopt;
-    return directory.substr(0, 2) + *path;
-  }
-  return FullPath(directory, kLogPathSize);
-}
-
 }  // namespace
 
 SettingsKeyMatch MatchSettingsKey(std::string_view line) {
@@ -176,7 +158,7 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
     } else {
       std::optional<std::string> path;
       if (!IsNoneValue(s.LogDirectory)) {
-        path = LogDirectoryFullPath(s.LogDirectory);
+        path = FullDosPath(s.LogDirectory, kLogPathSize);
         if (!path) problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
       }
       if (problems.empty()) s.LogPath = path.value_or(std::string());

@@ -146,4 +146,31 @@ std::optional<std::string> FullPath(std::string_view path, size_t size) {
   return out;
 }
 
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+std::optional<std::string> FullDosPath(std::string_view path, size_t size) {
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    std::string_view rest = path.substr(2);
+    if (rest.empty() || !IsSeparator(rest[0]) || size < 2) return std::nullopt;
+    std::optional<std::string> full = FullPath(rest, size - 2);
+    if (!full) return std::nullopt;
+    return std::string(path.substr(0, 2)) + *full;
+  }
+  return FullPath(path, size);
+}
+
+std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {
+  // FullDosPath keeps a drive letter and colon in front ("X:/dir"); every
+  // other directory is empty or begins at the root, where "/:dir" is a
+  // directory whose name begins with a colon, not a drive.
+  if (directory.size() >= 2 && directory[0] != '/' && directory[1] == ':') return std::nullopt;
+  if (directory.empty()) return std::string(name);
+  return std::string(directory) + "/" + std::string(name);
+}
+
 }  // namespace zv

@@ -74,4 +74,17 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
 // longer than `size` bytes.
 std::optional<std::string> FullPath(std::string_view path, size_t size);
 
+// The full path of a directory that may begin with a drive letter and
+// colon, as this platform has drives: on Windows "D:logs" is taken against
+// drive D's current directory; POSIX has none, so "X:\dir" keeps its drive
+// in front of the resolved path (nothing can be opened there later) and
+// "X:dir", which would need the current directory of a drive, has no full
+// path. The same failures and size as FullPath.
+std::optional<std::string> FullDosPath(std::string_view path, size_t size);
+
+// The file `name` in `directory`, a full path from FullDosPath or empty
+// for the working directory; nothing when the directory names a drive this
+// platform does not have.
+std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name);
+
 }  // namespace zv

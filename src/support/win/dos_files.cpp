@@ -89,4 +89,15 @@ std::optional<std::string> FullPath(std::string_view path, size_t size) {
   return FullWindowsPath(path, size);
 }
 
+std::optional<std::string> FullDosPath(std::string_view path, size_t size) {
+  return FullWindowsPath(path, size);
+}
+
+std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path(directory);
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + std::string(name);
+}
+
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "support/win/paths.h"
 #include "support/win/windows.h"
@@ -141,6 +142,32 @@ int OpenForAppend(const std::string& path) {
   }
   if (!KeepIfRegular(h, path, nullptr)) return -1;
   return Descriptor(h, path, _O_APPEND);
+}
+
+std::optional<std::string> WhyNotAppendable(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string(std::strerror(EISDIR));
+    // Opened and closed at once, without creating or truncating: nothing
+    // changes.
+    HANDLE h =
+        CreateFileW(wide.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Reason(GetLastError());
+    const bool regular = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (!regular) return std::string(NOT_REGULAR_REASON);
+    return std::nullopt;
+  }
+  const DWORD err = GetLastError();
+  if (err != ERROR_FILE_NOT_FOUND) return Reason(err);
+  // The open would create the file: its directory must be there.
+  const size_t cut = path.find_last_of("/\\:");
+  std::string dir = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  const DWORD dirAttributes = GetFileAttributesW(WidePath(dir).c_str());
+  if (dirAttributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
+  if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string(std::strerror(ENOTDIR));
+  return std::nullopt;
 }
 
 LockResult LockFile(const std::string& path, int& lockFd) {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "support/console/win_console.h"
-#include "support/win/interrupt.h"
+#include "support/signals.h"
+#include "support/win/console_control.h"
 #include "support/win/windows.h"
 
 namespace zv {
@@ -158,22 +159,6 @@ WinConsole gConsole;
 bool gStarted = false;
 ConsoleBackend* gBackend = nullptr;
 
-// Ends the process the way the interrupt asked for, the console given back
-// first.
-[[noreturn]] void EndByInterrupt(InterruptKind kind) {
-  if (gConsole.active) {
-    ConsoleFlush();
-    gConsole.Release();
-    gConsole.active = false;
-  }
-  InterruptDone();
-  ExitProcess(InterruptExitCode(kind));
-}
-
-void HandleInterrupt() {
-  if (InterruptKind kind = PendingInterrupt(); kind != InterruptKind::None) EndByInterrupt(kind);
-}
-
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -190,25 +175,23 @@ DWORD MillisecondsUntil(const timespec& now, const timespec& deadline) {
 class ConsoleWaiter : public Waiter {
  public:
   void WaitUntil(const timespec& deadline, bool wakeOnKey) override {
-    HandleInterrupt();
     ConsoleFlush();
     bool watchInput = gConsole.active && gConsole.reading;
     for (;;) {
+      // The run acts on an interrupt at once.
+      if (PendingInterrupt()) return;
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       if (!Before(now, deadline)) return;
-      HANDLE handles[2] = {InterruptEvent(), gConsole.in};
+      HANDLE handles[2] = {InterruptWakeEvent(), gConsole.in};
       const DWORD count = watchInput ? 2 : 1;
       const DWORD r =
           WaitForMultipleObjects(count, handles, FALSE, MillisecondsUntil(now, deadline));
-      if (r == WAIT_OBJECT_0) {
-        HandleInterrupt();
-        return;
-      }
+      if (r == WAIT_OBJECT_0) return;
       if (r == WAIT_OBJECT_0 + 1) {
         const size_t before = gConsole.arrived.size();
         // A handle that stays signalled with nothing to read would make the
-        // wait return at once forever: watch only the interrupt until the
+        // wait return at once forever: watch only the interrupts until the
         // deadline instead.
         if (!gConsole.Gather()) watchInput = false;
         if (!gConsole.shownValid) ConsoleFlush();
@@ -230,7 +213,7 @@ ConsoleWaiter gWaiter;
 ConsoleBackend& StartTerminal() {
   if (gStarted) return *gBackend;
   gStarted = true;
-  StartInterruptHandling();
+  InstallInterruptHandlers();  // for the wake-up event; done already by main
   WinConsole& c = gConsole;
   c.out = GetStdHandle(STD_OUTPUT_HANDLE);
   c.in = GetStdHandle(STD_INPUT_HANDLE);
@@ -276,9 +259,6 @@ void StopTerminal() {
   c.Release();
   c.active = false;
   SetConsoleBackend(nullptr);
-  // An interrupt that came after the last wait still ends the process its
-  // own way.
-  HandleInterrupt();
 }
 
 }  // namespace zv
