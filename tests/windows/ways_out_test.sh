@@ -79,12 +79,16 @@ keys Escape
 wait_for_file "$dir/rc" 10
 check "and ends with ESC" test "$(cat "$dir/rc")" = 2
 
-# Ctrl-C ends the run the way Windows ends a console program on Ctrl-C.
+# Ctrl-C cleans up as the POSIX signals do, then ends the run the way
+# Windows ends a console program on Ctrl-C.
 dir=$(new_dir ctrlc)
 start "$dir"
 wait_for_text "Next event" 20
 tmx send-keys C-c
 wait_for_file "$dir/rc" 10
 check "Ctrl-C ends the run with STATUS_CONTROL_C_EXIT's low byte" test "$(cat "$dir/rc")" = 58
+for f in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
+  check "no $f after Ctrl-C" test ! -e "$dir/$f"
+done
 
 finish
