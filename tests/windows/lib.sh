@@ -7,6 +7,7 @@ set -u
 BUILD=$(cd "$1" && pwd)
 ZV="$BUILD/zvtimer.exe"
 READ_CONSOLE="$BUILD/read_console.exe"
+CONSOLE_MODE="$BUILD/console_mode.exe"
 # A Wine prefix of the tests' own, made once per build directory (the first
 # start takes a while), never the user's ~/.wine.
 export WINEPREFIX=${ZV_WINEPREFIX:-$BUILD/wineprefix}

@@ -66,4 +66,18 @@ wait_for_file "$dir/rc" 10
 check "F1 exits with its errorlevel" test "$(cat "$dir/rc")" = 150
 check "nothing went to the redirected output" test ! -s "$dir/out.txt"
 
+# The console's modes and cursor as they were, after a run in the same
+# console: the timer's own settings (no echo, no line input, no quick edit)
+# are gone with it.
+dir=$(new_dir modes)
+cp "$ZV" "$dir/zvtimer.exe"
+cp "$CONSOLE_MODE" "$dir/console_mode.exe"
+start "$dir" "wine cmd /c 'console_mode.exe modes.txt & zvtimer.exe & console_mode.exe modes.txt'"
+check "a run started from cmd shows its window" wait_for_text "Next event" 30
+keys Escape
+wait_for_file "$dir/rc" 15
+check "the console's modes were read before and after" test "$(wc -l < "$dir/modes.txt")" = 2
+check "the console's modes and cursor are as before the run" \
+  test "$(sed -n 1p "$dir/modes.txt")" = "$(sed -n 2p "$dir/modes.txt")"
+
 finish
