@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -50,15 +51,20 @@ void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
   // until it no longer is, as in a directory that has settled.
   sleep(4);
   zv::CheckAbortSemaphore();  // the first search, as at the start of the wait
+  timespec cpuStart{}, cpuEnd{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   for (auto _ : state) {
     // 59 checks that find the directory unchanged, and the search that is
     // made at least once a minute in any case.
     for (int second = 0; second < 59; ++second) benchmark::DoNotOptimize(zv::CheckAbortSemaphore());
     benchmark::DoNotOptimize(zv::FindFirstFile("ZVABORT.*"));
   }
-  // Percent of a core: the time of an iteration against its 60 seconds.
-  state.counters["core_percent"] = benchmark::Counter(
-      0.6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+  const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
+                            static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+  // The processor time of the waiting minutes against their 60 seconds each.
+  state.counters["core_percent"] =
+      100.0 * cpuSeconds / (60.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_WaitingMinuteInLargeDirectory)
     ->Arg(200000)
