@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "screen/main_window.h"
 #include "settings/settings.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
+#include "support/month_names.h"
 
 namespace zv {
 namespace {

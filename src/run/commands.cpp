@@ -10,7 +10,6 @@
 #include "schedule/event_list.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
-#include "schedule/schedule.h"
 #include "schedule/schedule_check.h"
 #include "settings/settings_check.h"
 #include "support/console/console.h"
@@ -60,7 +59,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir) {
   // a run at its start all the same.
   ClearFileFailure();
   std::optional<std::string> last;
-  if (ReadLastEventRecord(last) != 0) {
+  if (!ReadLastEventRecord(last)) {
     std::string why = LastFileFailure() ? LastFileFailure()->reason : "cannot be read";
     result.out += FormatDiagnostic(std::string(shownDir) + "LASTEVEN.DAT",
                                    {0, 0, Severity::Error, "not a readable file (" + why + ")"});
@@ -131,13 +130,14 @@ CommandOutput RunListCommand(int count) {
   ClearFileFailure();
   std::vector<ScheduleEntry> entries;
   switch (ReadValidSchedule(entries)) {
-    case 0: break;
-    case SCHEDULE_INVALID: return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
-    default: return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+    case ScheduleLoad::Valid: break;
+    case ScheduleLoad::Invalid: return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+    case ScheduleLoad::OpenFailed:
+      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
   ClearFileFailure();
   std::optional<std::string> last;
-  if (ReadLastEventRecord(last) != 0)
+  if (!ReadLastEventRecord(last))
     return Refused(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
 
   CommandOutput out;

@@ -1,10 +1,14 @@
 #include "run/driver.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "log/log_file.h"
 #include "run/termination.h"
-#include "schedule/schedule.h"
+#include "schedule/due_check.h"
+#include "schedule/event_list.h"
+#include "schedule/next_event.h"
 #include "screen/main_window.h"
 #include "screen/panels.h"
 #include "semaphore/semaphores.h"
@@ -25,6 +29,9 @@ constexpr int32_t kPassPause = 18;
 // The closing and error messages of the run are composed here, within the
 // 79 characters of a message.
 char messageBuffer[80];
+
+// Read once from NEXTEVEN.DAT at start-up; the due check records it.
+std::string keptNextEventLine;
 
 void DispatchExtendedKey(int scan) {
   switch (scan) {
@@ -56,7 +63,7 @@ void HandleKey() {
 
 void CheckDue() {
   ClearFileFailure();
-  const DueResult due = CheckEventDue();
+  const DueResult due = CheckEventDue(keptNextEventLine);
   switch (due.status) {
     case DueStatus::NotDue: return;
     case DueStatus::RecordFailed:
@@ -119,22 +126,26 @@ void StartUp() {
   // them); the reason line names the file that failed.
   ClearFileFailure();
   switch (ExpandEventList()) {
-    case 0: break;
-    case SCHEDULE_INVALID: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
-    default: ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+    case ExpandResult::Written: break;
+    case ExpandResult::ScheduleInvalid: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
+    case ExpandResult::OpenFailed:
+      ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
   StopIfInterrupted();
   ClearFileFailure();
   switch (SelectNextEvent()) {
-    case 0: break;
-    case RECORD_UNREADABLE:
+    case SelectResult::Written: break;
+    case SelectResult::RecordUnreadable:
       ErrorExit(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
-    default: ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
+    case SelectResult::OpenFailed:
+      ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
   }
   StopIfInterrupted();
   ClearFileFailure();
-  if (AnnounceNextEvent() != 0)
-    ErrorExit(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  std::optional<std::string> next = ReadNextEventRecord();
+  if (!next) ErrorExit(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  keptNextEventLine = *next;
+  ShowNextEvent(keptNextEventLine);
   StopIfInterrupted();
   ClearFileFailure();
   if (CreateWaitSemaphore() != 0)

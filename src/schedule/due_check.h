@@ -10,4 +10,16 @@ namespace zv {
 // later.
 bool IsEventDue(std::string_view line, int64_t now);
 
+enum class DueStatus {
+  NotDue,
+  Due,           // LASTEVEN.DAT holds the line; end with the errorlevel
+  RecordFailed,  // due, but LASTEVEN.DAT could not be written
+};
+struct DueResult {
+  DueStatus status = DueStatus::NotDue;
+  int16_t errorlevel = 0;  // the event's, when due
+};
+// The check of `keptLine` against the clock, now.
+DueResult CheckEventDue(std::string_view keptLine);
+
 }  // namespace zv

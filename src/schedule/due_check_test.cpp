@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/next_event.h"
-#include "schedule/schedule.h"
-#include "screen/main_window.h"
+#include "support/dos/clock.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -22,24 +20,24 @@ TEST(DueCheckRule, DueWhenTheClockReachesTheEventTime) {
 
 class DueCheck : public testing::FakeWorld {
  protected:
-  DueCheck() { DrawMainWindow(); }
-  // Announces the line `offset` seconds from now, so that it is kept.
+  // The line `offset` seconds from now becomes the kept line, and the
+  // next-event record as the selection writes it.
   std::string Keep(int64_t offset, const char* errorlevel) {
-    std::string line = std::to_string(ReadClock() + offset) + " " + errorlevel + " Y Mail run\n";
-    WriteBytes("NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
-    EXPECT_EQ(AnnounceNextEvent(), 0);
-    return line;
+    kept = std::to_string(ReadClock() + offset) + " " + errorlevel + " Y Mail run\n";
+    WriteBytes("NEXTEVEN.DAT", kept.substr(0, kept.size() - 1) + "\r\n");
+    return kept;
   }
+  std::string kept;
 };
 
 TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {
   std::string line = Keep(2, "120");
-  EXPECT_EQ(CheckEventDue().status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(kept).status, DueStatus::NotDue);
   clock.Advance(1);
-  EXPECT_EQ(CheckEventDue().status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(kept).status, DueStatus::NotDue);
   EXPECT_FALSE(testing::Exists("LASTEVEN.DAT"));
   clock.Advance(1);
-  DueResult r = CheckEventDue();
+  DueResult r = CheckEventDue(kept);
   EXPECT_EQ(r.status, DueStatus::Due);
   EXPECT_EQ(r.errorlevel, 120);
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), ReadBytes("NEXTEVEN.DAT"));
@@ -48,7 +46,7 @@ TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {
 
 TEST_F(DueCheck, CaughtUpEventIsDueAtOnce) {
   Keep(-300, "42");
-  DueResult r = CheckEventDue();
+  DueResult r = CheckEventDue(kept);
   EXPECT_EQ(r.status, DueStatus::Due);
   EXPECT_EQ(r.errorlevel, 42);
 }
@@ -56,11 +54,11 @@ TEST_F(DueCheck, CaughtUpEventIsDueAtOnce) {
 TEST_F(DueCheck, ClockSetBackWaitsForTheTimeAgain) {
   Keep(60, "7");
   clock.Advance(-3600);
-  EXPECT_EQ(CheckEventDue().status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(kept).status, DueStatus::NotDue);
   clock.Advance(3659);
-  EXPECT_EQ(CheckEventDue().status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(kept).status, DueStatus::NotDue);
   clock.Advance(1);
-  EXPECT_EQ(CheckEventDue().status, DueStatus::Due);
+  EXPECT_EQ(CheckEventDue(kept).status, DueStatus::Due);
 }
 
 TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
@@ -72,7 +70,7 @@ TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
   for (const Case& c : cases) {
     std::filesystem::remove("LASTEVEN.DAT");
     std::string line = Keep(0, c.token);
-    DueResult r = CheckEventDue();
+    DueResult r = CheckEventDue(kept);
     EXPECT_EQ(r.status, DueStatus::Due) << c.token;
     EXPECT_EQ(r.errorlevel, c.errorlevel) << c.token;
     EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n") << c.token;
@@ -83,7 +81,7 @@ TEST_F(DueCheck, RecordThatCannotBeWritten) {
   Keep(0, "120");
   std::filesystem::create_directory("LASTEVEN.DAT");
   WriteBytes("LASTEVEN.DAT/keep", "x");
-  DueResult r = CheckEventDue();
+  DueResult r = CheckEventDue(kept);
   EXPECT_EQ(r.status, DueStatus::RecordFailed);
   EXPECT_TRUE(std::filesystem::is_directory("LASTEVEN.DAT"));
 }
@@ -91,7 +89,7 @@ TEST_F(DueCheck, RecordThatCannotBeWritten) {
 TEST_F(DueCheck, NewRecordReplacesTheOld) {
   WriteBytes("LASTEVEN.DAT", "12345 9 N an older event with a longer subject than the new one\r\n");
   std::string line = Keep(0, "120");
-  ASSERT_EQ(CheckEventDue().status, DueStatus::Due);
+  ASSERT_EQ(CheckEventDue(kept).status, DueStatus::Due);
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
 }
 

@@ -1,5 +1,6 @@
 #include "schedule/event_line.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "support/console/utf8.h"
@@ -47,9 +48,11 @@ int16_t WrapTo16Bits(int64_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
 }
 
-std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken,
-                             std::string_view forcedFlag, std::string_view subject) {
-  std::string line = std::to_string(eventTime);
+void ComposeEventLineInto(std::string& line, int64_t eventTime, std::string_view errorlevelToken,
+                          std::string_view forcedFlag, std::string_view subject) {
+  char time[24];
+  int timeLength = std::snprintf(time, sizeof time, "%lld", static_cast<long long>(eventTime));
+  line.assign(time, static_cast<size_t>(timeLength));
   line += ' ';
   line += errorlevelToken;
   line += ' ';
@@ -62,6 +65,12 @@ std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken
   if (subject.size() > room) subject = HeadWithinBytes(subject, room);
   line += subject;
   line += '\n';
+}
+
+std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken,
+                             std::string_view forcedFlag, std::string_view subject) {
+  std::string line;
+  ComposeEventLineInto(line, eventTime, errorlevelToken, forcedFlag, subject);
   return line;
 }
 

@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zv {
+#include "support/file_names.h"
 
-inline constexpr const char* SCHEDULE_FILE = "ZVTIMER.CFG";
-inline constexpr const char* EVENT_LIST_FILE = "EVENTS.TMP";
-inline constexpr const char* NEXT_EVENT_FILE = "NEXTEVEN.DAT";
-inline constexpr const char* LAST_EVENT_FILE = "LASTEVEN.DAT";
+namespace zv {
 
 // Every reader takes at most this many characters of a line, line end
 // included; the composer keeps event lines within it.
@@ -42,6 +39,9 @@ int16_t WrapTo16Bits(int64_t value);
 // than MAX_LINE with its line end.
 std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken,
                              std::string_view forcedFlag, std::string_view subject);
+// The same into `line`, whose storage is reused from line to line.
+void ComposeEventLineInto(std::string& line, int64_t eventTime, std::string_view errorlevelToken,
+                          std::string_view forcedFlag, std::string_view subject);
 
 // The full split of an event line, at blanks: the first token is the event
 // time, the second the errorlevel, the third the forced flag, and the subject

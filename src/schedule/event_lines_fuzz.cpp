@@ -1,14 +1,15 @@
 // Arbitrary EVENTS.TMP and LASTEVEN.DAT (the input split at its first 0x00
 // byte; without one there is no LASTEVEN.DAT) through both splits, the
-// selection of the next event, its announcement and the due check.
+// selection of the next event, its announcement and the due rule, all in
+// memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "schedule/due_check.h"
 #include "schedule/event_line.h"
 #include "schedule/next_event.h"
-#include "schedule/schedule.h"
 #include "screen/main_window.h"
 #include "support/dos/text_file.h"
 #include "support/fuzz_support.h"
@@ -24,14 +25,20 @@ fuzz::QuietBackend quietBackend;
 constexpr int kWindowLeft = 10, kWindowTop = 5, kFrameRight = 71;
 constexpr int kNextEventRow = kWindowTop + 5, kSubjectRow = kWindowTop + 7;
 
-// The lines of a file as every reader of the event files gets them.
-std::vector<std::string> LinesOf(const char* name) {
+// The lines of a file's bytes as every reader of the event files gets them.
+std::vector<std::string> LinesOf(std::string_view bytes) {
   std::vector<std::string> lines;
-  auto file = TextFile::Open(name, OpenMode::Read);
-  if (!file) return lines;
+  auto file = TextFile::FromBytes(bytes);
   std::string line;
   while (file->ReadLine(line, MAX_LINE + 1) && !file->Eof()) lines.push_back(line);
   return lines;
+}
+
+// The first line, as the selection reads the last-event record.
+std::string FirstLineOf(std::string_view bytes) {
+  std::string line;
+  TextFile::FromBytes(bytes)->ReadLine(line, MAX_LINE + 1);
+  return line;
 }
 
 void CheckSplits(const std::string& line) {
@@ -60,7 +67,6 @@ void CheckAnnouncementRows(const ScreenCells& before) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnterScratchDirectory();
   setenv("TZ", "EST5EDT", 1);
   SetWallClock(&fixedClock);
   SetConsoleBackend(&quietBackend);
@@ -72,38 +78,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   size_t cut = input.find('\0');
-  DeleteFile(NEXT_EVENT_FILE);
-  DeleteFile(LAST_EVENT_FILE);
-  fuzz::WriteBytes(EVENT_LIST_FILE, input.substr(0, cut));
-  if (cut != std::string_view::npos) fuzz::WriteBytes(LAST_EVENT_FILE, input.substr(cut + 1));
-
-  std::vector<std::string> lines = LinesOf(EVENT_LIST_FILE);
+  std::vector<std::string> lines = LinesOf(input.substr(0, cut));
+  std::optional<std::string> lastEvent;
+  if (cut != std::string_view::npos) lastEvent = FirstLineOf(input.substr(cut + 1));
   for (const std::string& line : lines) CheckSplits(line);
 
-  int selected = SelectNextEvent();
-  fuzz::Check(selected == 0 || selected == 5, "selection result neither 0 nor 5");
-  fuzz::Check((selected == 0) == !lines.empty(), "selection result does not fit the list");
-  if (selected != 0) return 0;
+  const int64_t now = ReadClock();
+  const int64_t reference = ReferenceTime(lastEvent, now);
+  fuzz::Check(reference <= now, "reference time later than now");
+  std::optional<std::string> next = ChooseNextEventLine(lines, reference, now);
+  fuzz::Check(next.has_value() == !lines.empty(), "choice does not fit the list");
+  if (!next) return 0;
 
-  std::string next = fuzz::ReadBytes(NEXT_EVENT_FILE);
   bool found = false;
-  for (const std::string& line : lines) found = found || next == fuzz::OnDisk(line);
-  fuzz::Check(found, "NEXTEVEN.DAT is no line of the event list", next);
+  bool earlierQualified = false;
+  for (const std::string& line : lines) {
+    if (line == *next) {
+      found = true;
+      break;
+    }
+    earlierQualified = earlierQualified || QualifiesAsNextEvent(line, reference, now);
+  }
+  fuzz::Check(found, "the choice is no line of the event list", *next);
+  fuzz::Check(!earlierQualified, "an earlier line qualified", *next);
+  fuzz::Check(QualifiesAsNextEvent(*next, reference, now) || *next == lines.back(),
+              "a line that does not qualify chosen while not the last", *next);
 
   ScreenCells before = ScreenContents();
-  int announced = AnnounceNextEvent();
-  fuzz::Check(announced == 0, "a selected event was not announced", next);
-  fuzz::Check(fuzz::OnDisk(KeptNextEventLine()) == next, "kept line differs from NEXTEVEN.DAT",
-              next);
+  ShowNextEvent(*next);
   CheckAnnouncementRows(before);
 
-  DueResult due = CheckEventDue();
-  fuzz::Check(due.status != DueStatus::RecordFailed, "LASTEVEN.DAT could not be written");
-  if (due.status == DueStatus::Due) {
-    fuzz::Check(due.errorlevel == SplitEventLine(KeptNextEventLine()).errorlevel,
-                "wrong errorlevel");
-    fuzz::Check(fuzz::ReadBytes(LAST_EVENT_FILE) == next, "LASTEVEN.DAT differs from the event",
-                next);
-  }
+  if (IsEventDue(*next, now))
+    fuzz::Check(SplitEventLine(*next).eventTime <= now, "due before its time", *next);
   return 0;
 }

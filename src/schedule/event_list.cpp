@@ -1,15 +1,11 @@
 #include "schedule/event_list.h"
 
 #include "schedule/event_line.h"
-#include "schedule/schedule.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/file_names.h"
 
 namespace zv {
-
-namespace {
-
-}  // namespace
 
 int WeekdayOfOffset(int todayWeekday, int dayOffset) {
   int w = todayWeekday + dayOffset;
@@ -24,85 +20,92 @@ int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour,
   return times.At(dayOffset, hour, minute);
 }
 
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today,
-                           std::vector<EventOrigin>* origins) {
-  WallClockTimes times(today.year, today.month, today.day);
-  // An event line depends on its time only through the time's text and the
-  // length of that text, so each entry's part behind the time is composed
-  // once and reused while the length stays the same (nearly always).
-  struct Tail {
-    size_t timeLength = 0;
-    std::string text;
-  };
-  std::vector<Tail> tails(entries.size());
-  std::string list;
-  for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
-    size_t p = static_cast<size_t>(MaskPosition(WeekdayOfOffset(today.dayOfWeek, d)));
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const ScheduleEntry& e = entries[i];
-      if (p >= e.dayMask.size() || e.dayMask[p] != '*') continue;
-      int64_t eventTime = ComputeEventTime(times, static_cast<int16_t>(d), e.hour, e.minute);
-      std::string time = std::to_string(eventTime);
-      Tail& tail = tails[i];
-      if (tail.text.empty() || tail.timeLength != time.size()) {
-        std::string line = ComposeEventLine(eventTime, e.errorlevelToken, e.forcedFlag, e.subject);
-        tail.timeLength = time.size();
-        tail.text = line.substr(time.size());
-      }
-      list += time;
-      list += tail.text;
-      if (origins) origins->push_back({i, d});
+ExpansionDay ExpansionDayNow() { return ClockValueToLocal(ReadClock()); }
+
+EventListGenerator::EventListGenerator(const CompactSchedule& schedule, ExpansionDay day)
+    : schedule_(schedule), day_(day), times_(day.year, day.month, day.day) {}
+
+std::optional<std::string_view> EventListGenerator::Next() {
+  for (; dayOffset_ <= LAST_DAY_OFFSET; ++dayOffset_, index_ = 0) {
+    const auto bit = static_cast<unsigned>(1u << MaskPosition(WeekdayOfOffset(day_.dayOfWeek, dayOffset_)));
+    while (index_ < schedule_.size()) {
+      CompactSchedule::View e = schedule_[index_++];
+      if ((e.days & bit) == 0) continue;
+      int64_t eventTime = ComputeEventTime(times_, static_cast<int16_t>(dayOffset_), e.hour, e.minute);
+      ComposeEventLineInto(line_, eventTime, e.errorlevelToken, e.forcedFlag, e.subject);
+      return std::string_view(line_);
     }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ExpandSchedule(const CompactSchedule& schedule, ExpansionDay day) {
+  std::vector<std::string> lines;
+  EventListGenerator generator(schedule, day);
+  while (std::optional<std::string_view> line = generator.Next()) lines.emplace_back(*line);
+  return lines;
+}
+
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const ExpansionDay& today,
+                           std::vector<EventOrigin>* origins) {
+  CompactSchedule schedule;
+  for (const ScheduleEntry& e : entries) schedule.Add(e);
+  std::string list;
+  EventListGenerator generator(schedule, today);
+  while (std::optional<std::string_view> line = generator.Next()) {
+    list += *line;
+    if (origins) origins->push_back(generator.LastOrigin());
   }
   return list;
 }
 
-int ReadValidSchedule(std::vector<ScheduleEntry>& entries) {
+ScheduleLoad ReadValidSchedule(std::vector<ScheduleEntry>& entries) {
   entries.clear();
-  // One reading, validated as ValidateSchedule validates and kept as the
-  // expansion takes it: what is validated is what is expanded.
   auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
-  if (!file) return 5;
+  if (!file) return ScheduleLoad::OpenFailed;
+  // The reader's rules, keeping each schedule line taken apart as well.
+  ScheduleReader reader;
   std::string line;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
     if (!read->terminated) break;
-    if (ClassifyLine(line) != LineKind::Schedule) continue;
-    if (!IsValidScheduleLine(line)) return SCHEDULE_INVALID;
-    entries.push_back(ParseScheduleLine(line));
+    if (!reader.Add(line)) return ScheduleLoad::Invalid;
+    if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
   }
   file->Close();
-  if (entries.empty()) return SCHEDULE_INVALID;
-  // Nothing to wait for: every mask is "-".
-  for (const ScheduleEntry& e : entries)
-    if (e.dayMask.find('*') != std::string::npos) return 0;
-  return SCHEDULE_INVALID;
+  if (reader.Verdict() != ScheduleVerdict::Valid || !reader.Schedule().HasAnyDay()) return ScheduleLoad::Invalid;
+  return ScheduleLoad::Valid;
 }
 
-int ExpandEventList() {
-  std::vector<ScheduleEntry> entries;
-  int status = ReadValidSchedule(entries);
-  if (status == SCHEDULE_INVALID) {
-    DeleteFile(EVENT_LIST_FILE);
-    return SCHEDULE_INVALID;
+ExpandResult ExpandEventList() {
+  // Read once: what is validated is what is expanded, even when the file
+  // is saved anew while the timer starts.
+  ScheduleReader reader;
+  {
+    auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+    if (!file) return ExpandResult::OpenFailed;
+    ReadSchedule(*file, reader);
+    file->Close();
   }
-  if (status != 0) return status;
-
-  // One reading gives both the weekday and the date of today, so that a
-  // start just before midnight cannot mix two days.
-  DosDateTime today = ClockValueToLocal(ReadClock());
-
-  std::string list = BuildEventList(entries, today);
-  if (list.empty()) {
-    // Nothing to wait for: every mask is "-".
+  // Nothing to wait for when the schedule is refused or every mask is "-";
+  // no event list of an earlier run may survive either.
+  if (reader.Verdict() != ScheduleVerdict::Valid || !reader.Schedule().HasAnyDay()) {
     DeleteFile(EVENT_LIST_FILE);
-    return SCHEDULE_INVALID;
+    return ExpandResult::ScheduleInvalid;
   }
+
   DeleteFile(EVENT_LIST_FILE);
   auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write);
-  if (!out) return 5;
-  bool written = out->Write(list);
-  if (!out->Close() || !written) return 5;
-  return 0;
+  if (!out) return ExpandResult::OpenFailed;
+  bool written = true;
+  EventListGenerator generator(reader.Schedule(), ExpansionDayNow());
+  while (std::optional<std::string_view> line = generator.Next()) {
+    if (!out->Write(*line)) {
+      written = false;  // a full disk: no use writing on
+      break;
+    }
+  }
+  if (!out->Close() || !written) return ExpandResult::OpenFailed;
+  return ExpandResult::Written;
 }
 
 }  // namespace zv

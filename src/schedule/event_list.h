@@ -1,10 +1,16 @@
 #pragma once
 // The expansion of the weekly schedule into concrete events: for yesterday,
 // today and the seven days after, one event line per schedule line whose
-// mask has "*" on that day's weekday, written to EVENTS.TMP by day and then
-// in schedule order (not sorted by time).
+// mask has "*" on that day's weekday, by day and then in schedule order
+// (not sorted by time).
+//
+// The expansion itself is pure: EventListGenerator streams the lines of a
+// CompactSchedule for a given day, and ExpandSchedule collects them. Only
+// ExpandEventList touches files.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schedule/schedule_file.h"
@@ -26,25 +32,64 @@ int MaskPosition(int weekday);
 // calendar, and daylight-saving changes follow the rules of WallClockTimes.
 int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour, int16_t minute);
 
-// The text of the whole event list for the schedule lines `entries`, with
-// `today` the local date (and weekday) the expansion counts from.
-// Where an event line came from: the schedule line (its index in `entries`)
-// and the day offset, one for each line of the list, in list order.
-struct EventOrigin {
-  size_t entry = 0;
-  int dayOffset = 0;
+// The day the expansion counts from: its local date and weekday (the time of
+// day is not used).
+using ExpansionDay = DosDateTime;
+// Today, from one clock reading, so that a start just before midnight cannot
+// mix two days.
+ExpansionDay ExpansionDayNow();
+
+// The event lines of `schedule` one at a time, in list order, without ever
+// holding more than one of them.
+class EventListGenerator {
+ public:
+  EventListGenerator(const CompactSchedule& schedule, ExpansionDay day);
+  // The next event line with its line end; nothing once the list is done.
+  // The view holds until the next call.
+  std::optional<std::string_view> Next();
+  // Where the line Next returned last came from: its schedule line (the
+  // index in the schedule) and its day offset.
+  struct Origin {
+    size_t entry = 0;
+    int dayOffset = 0;
+  };
+  Origin LastOrigin() const { return {index_ == 0 ? 0 : index_ - 1, dayOffset_}; }
+
+ private:
+  const CompactSchedule& schedule_;
+  ExpansionDay day_;
+  WallClockTimes times_;
+  int dayOffset_ = FIRST_DAY_OFFSET;
+  size_t index_ = 0;
+  std::string line_;
 };
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const DosDateTime& today,
+
+// The whole event list of `schedule` (for previews, checks and tests).
+std::vector<std::string> ExpandSchedule(const CompactSchedule& schedule, ExpansionDay day);
+
+// The same as one text for schedule lines taken apart, with where each line
+// came from when `origins` is given (one for each line, in list order).
+using EventOrigin = EventListGenerator::Origin;
+std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const ExpansionDay& today,
                            std::vector<EventOrigin>* origins = nullptr);
 
-// The schedule lines of ZVTIMER.CFG, read and validated as the expansion
-// takes them: 0; 5 when the file cannot be opened; SCHEDULE_INVALID when it
-// is refused or no mask holds a "*".
-int ReadValidSchedule(std::vector<ScheduleEntry>& entries);
+enum class ScheduleLoad {
+  Valid,        // at least one schedule line, all of them valid, one with a "*"
+  OpenFailed,   // ZVTIMER.CFG cannot be read
+  Invalid,      // refused, or no mask holds a "*"
+};
+// The schedule lines of ZVTIMER.CFG taken apart, read and validated in one
+// reading the way the expansion takes them (for previews of a few lines;
+// the start-up keeps the compact form instead).
+ScheduleLoad ReadValidSchedule(std::vector<ScheduleEntry>& entries);
 
-// 0: EVENTS.TMP written; 5: ZVTIMER.CFG cannot be opened or EVENTS.TMP
-// cannot be written; SCHEDULE_INVALID: the schedule file was refused or
-// yields no event at all (EVENTS.TMP is then deleted).
-int ExpandEventList();
+enum class ExpandResult {
+  Written,          // EVENTS.TMP holds the event list
+  OpenFailed,       // ZVTIMER.CFG cannot be read or EVENTS.TMP not written
+  ScheduleInvalid,  // refused, or no event at all; EVENTS.TMP is deleted
+};
+// Reads ZVTIMER.CFG once, validates it and writes its expansion to
+// EVENTS.TMP.
+ExpandResult ExpandEventList();
 
 }  // namespace zv

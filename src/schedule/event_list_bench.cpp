@@ -11,7 +11,8 @@ namespace {
 void BM_ExpandAndSelect(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
   for (auto _ : state) {
-    if (zv::ExpandEventList() != 0 || zv::SelectNextEvent() != 0) {
+    if (zv::ExpandEventList() != zv::ExpandResult::Written ||
+        zv::SelectNextEvent() != zv::SelectResult::Written) {
       state.SkipWithError("start-up failed");
       break;
     }

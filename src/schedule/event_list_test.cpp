@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "schedule/event_line.h"
-#include "schedule/schedule.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -31,17 +30,11 @@ class EventListWindow : public ::testing::Test {
 };
 class EventListBuild : public EventListWindow {};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-  return lines;
-}
-
-std::vector<ScheduleEntry> Entries(std::initializer_list<const char*> lines) {
-  std::vector<ScheduleEntry> entries;
-  for (const char* line : lines) entries.push_back(ParseScheduleLine(line));
-  return entries;
+// The event list of schedule lines (all valid), expanded in memory.
+std::vector<std::string> Expand(std::initializer_list<const char*> lines, const DosDateTime& today) {
+  ScheduleReader reader;
+  for (const char* line : lines) EXPECT_TRUE(reader.Add(line)) << line;
+  return ExpandSchedule(reader.Schedule(), today);
 }
 
 TEST_F(EventListWindow, WeekdaysOfTheNineDays) {
@@ -78,7 +71,7 @@ TEST_F(EventListWindow, EventTimes) {
 }
 
 TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
-  auto lines = Lines(BuildEventList(Entries({"******* 06:30 120 N Daily backup\n"}), kToday));
+  auto lines = Expand({"******* 06:30 120 N Daily backup\n"}, kToday);
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
@@ -94,7 +87,7 @@ TEST_F(EventListBuild, SundayOnlyMask) {
       {9, {-1, 6}},  // yesterday was
   };
   for (const Case& c : cases) {
-    auto lines = Lines(BuildEventList(Entries({"------* 10:00 7 Y Sunday\n"}), March(c.today)));
+    auto lines = Expand({"------* 10:00 7 Y Sunday\n"}, March(c.today));
     ASSERT_EQ(lines.size(), c.offsets.size()) << c.today;
     for (size_t i = 0; i < lines.size(); ++i)
       EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * kDay + 36000) + " 7 Y Sunday\n");
@@ -102,8 +95,8 @@ TEST_F(EventListBuild, SundayOnlyMask) {
 }
 
 TEST_F(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
-  auto lines = Lines(BuildEventList(Entries({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}),
-                                    kToday));
+  auto lines = Expand({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"},
+                                    kToday);
   // Wednesday is today and a week from today.
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], std::to_string(kMidnight + 18 * 3600) + " 20 N Evening\n");
@@ -125,7 +118,7 @@ TEST_F(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
       {"--*---- 06:30 120 N\n", " 120 N none\n"},
   };
   for (const Case& c : cases) {
-    auto lines = Lines(BuildEventList(Entries({c.scheduleLine}), kToday));
+    auto lines = Expand({c.scheduleLine}, kToday);
     ASSERT_EQ(lines.size(), 2u) << c.scheduleLine;
     EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail) << c.scheduleLine;
   }
@@ -143,7 +136,7 @@ class EventListExpansion : public testing::FakeWorld {
 
 TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
   WriteBytes("ZVTIMER.CFG", "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   std::string expected;
   for (int d = -1; d <= 7; ++d) {
     expected += std::to_string(Midnight() + d * kDay + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
@@ -167,7 +160,7 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
   int64_t midnight = LocalToClockValue(2026, 3, 11, 0);
 
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
             std::to_string(midnight - kDay + 25200) + " 1 Y Mon to Wed\r\n" +
                 std::to_string(midnight + 23400) + " 120 N Wednesdays\r\n" +
@@ -184,7 +177,7 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
   // subject is cut as any subject.
   std::string head = "--*---- 06:30 120 N ";
   WriteBytes("ZVTIMER.CFG", head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 23400) + tail +
                                          std::to_string(Midnight() + 25200) + " 1 Y next\r\n" +
@@ -195,7 +188,7 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
 TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
   WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') + "--*---- 00:01 199 Y commented out job\r\n" +
                                 "--*---- 07:00 1 Y kept\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
                                          std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y kept\r\n");
 }
@@ -205,7 +198,7 @@ TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
   // the Sunday (07:00 UTC).
   clock.Set(2026, 3, 7, 12, 0, 0);
   WriteBytes("ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
                                          "1773052200 120 N Monday\r\n");                // 9 March 06:30 EDT
 }
@@ -213,7 +206,7 @@ TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {
   clock.Set(2040, 3, 14, 5, 50, 0);  // a Wednesday
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Later\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   int64_t first = LeadingNumberOrZero(ReadBytes("EVENTS.TMP"));
   EXPECT_GT(first, int64_t{INT32_MAX});
   EXPECT_EQ(first, Midnight() + 23400);
@@ -223,14 +216,14 @@ TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
   struct Case {
     const char* name;
     const char* schedule;  // nullptr: no schedule file
-    int status;
+    ExpandResult status;
     bool eventListLeft;
   } cases[] = {
-      {"missing schedule", nullptr, 5, true},
-      {"refused schedule", "******* 06:30 120 X bad flag\r\n", SCHEDULE_INVALID, false},
-      {"only comments", "; nothing\r\n", SCHEDULE_INVALID, false},
-      {"no event on any day", "------- 06:30 120 N never\r\n", SCHEDULE_INVALID, false},
-      {"good schedule", "--*---- 06:30 120 N ok\r\n", 0, true},
+      {"missing schedule", nullptr, ExpandResult::OpenFailed, true},
+      {"refused schedule", "******* 06:30 120 X bad flag\r\n", ExpandResult::ScheduleInvalid, false},
+      {"only comments", "; nothing\r\n", ExpandResult::ScheduleInvalid, false},
+      {"no event on any day", "------- 06:30 120 N never\r\n", ExpandResult::ScheduleInvalid, false},
+      {"good schedule", "--*---- 06:30 120 N ok\r\n", ExpandResult::Written, true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("ZVTIMER.CFG");
@@ -245,7 +238,7 @@ TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
   std::filesystem::create_directory("EVENTS.TMP");
   WriteBytes("EVENTS.TMP/keep", "x");
-  EXPECT_EQ(ExpandEventList(), 5);
+  EXPECT_EQ(ExpandEventList(), ExpandResult::OpenFailed);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
-#include "schedule/schedule.h"
 #include "support/dos/clock.h"
 #include "support/test_fakes.h"
 
@@ -120,12 +119,12 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 
   std::vector<ScheduleEntry> entries;
-  ASSERT_EQ(ReadValidSchedule(entries), 0);
+  ASSERT_EQ(ReadValidSchedule(entries), ScheduleLoad::Valid);
   std::vector<PreviewedEvent> preview = PreviewEvents(entries, last, clock.now, 40);
   ASSERT_EQ(preview.size(), 40u);
   for (size_t i = 0; i < preview.size(); ++i) {
-    ASSERT_EQ(ExpandEventList(), 0);
-    ASSERT_EQ(SelectNextEvent(), 0);
+    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
     std::string chosen = ReadBytes("NEXTEVEN.DAT");
     std::string expected = preview[i].line;
     expected.insert(expected.size() - 1, "\r");  // text mode on disk

@@ -1,20 +1,12 @@
 #include "schedule/next_event.h"
 
-#include <vector>
-
 #include "schedule/event_line.h"
-#include "schedule/schedule.h"
-#include "screen/main_window.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/file_names.h"
 #include "support/files.h"
 
 namespace zv {
-
-namespace {
-
-// Set once by the announcement; the due check records it unchanged.
-std::string keptNextEventLine;
 
 std::optional<std::string> ReadFirstLine(const char* name) {
   auto file = TextFile::Open(name, OpenMode::Read);
@@ -25,10 +17,6 @@ std::optional<std::string> ReadFirstLine(const char* name) {
   if (!got) return std::string();
   return line;
 }
-
-}  // namespace
-
-const std::string& KeptNextEventLine() { return keptNextEventLine; }
 
 int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t now) {
   if (!lastEventLine) return now;
@@ -58,67 +46,62 @@ std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list, 
       list.size(), [&list](size_t i) -> const SelectionFields& { return list[i]; }, referenceTime, now);
 }
 
-int ReadLastEventRecord(std::optional<std::string>& last) {
+bool NextEventChooser::Offer(std::string_view line) {
+  if (chosen_) return true;
+  // With no line qualifying the last line stands as the choice.
+  choice_ = std::string(line);
+  chosen_ = QualifiesAsNextEvent(line, reference_, now_);
+  return chosen_;
+}
+
+std::optional<std::string> ChooseNextEventLine(const std::vector<std::string>& eventList,
+                                               int64_t referenceTime, int64_t now) {
+  NextEventChooser chooser(referenceTime, now);
+  for (const std::string& line : eventList)
+    if (chooser.Offer(line)) break;
+  return chooser.Choice();
+}
+
+bool ReadLastEventRecord(std::optional<std::string>& last) {
   // A missing or empty record means no record; one that is there but cannot
   // be read must not.
   last.reset();
-  if (!NameExists(LAST_EVENT_FILE)) return 0;
+  if (!NameExists(LAST_EVENT_FILE)) return true;
   auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
-  if (!file) return RECORD_UNREADABLE;
+  if (!file) return false;
   std::string line;
   last = file->ReadLine(line, MAX_LINE + 1) ? line : std::string();
   file->Close();
-  return 0;
+  return true;
 }
 
-int SelectNextEvent() {
+SelectResult SelectNextEvent() {
   int64_t now = ReadClock();
   std::optional<std::string> last;
-  if (ReadLastEventRecord(last) != 0) return RECORD_UNREADABLE;
-  int64_t reference = ReferenceTime(last, now);
+  if (!ReadLastEventRecord(last)) return SelectResult::RecordUnreadable;
+  NextEventChooser chooser(ReferenceTime(last, now), now);
 
   auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
-  if (!list) return 5;
-  std::vector<std::string> lines;
-  std::vector<SelectionFields> fields;
+  if (!list) return SelectResult::OpenFailed;
   std::string line;
-  while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof()) lines.push_back(line);
+  while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof())
+    if (chooser.Offer(line)) break;
   list->Close();
-  fields.reserve(lines.size());
-  for (const std::string& l : lines) fields.push_back(SplitForSelection(l));
-  std::optional<size_t> chosen = ChooseNextEvent(fields, reference, now);
   // An empty list leaves nothing to wait for.
-  if (!chosen) return 5;
-  const std::string* choice = &lines[*chosen];
+  if (!chooser.Choice()) return SelectResult::OpenFailed;
 
   DeleteFile(NEXT_EVENT_FILE);
   auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write);
-  if (!out) return 5;
-  bool written = out->Write(*choice);
-  if (!out->Close() || !written) return 5;
-  return 0;
+  if (!out) return SelectResult::OpenFailed;
+  bool written = out->Write(*chooser.Choice());
+  if (!out->Close() || !written) return SelectResult::OpenFailed;
+  return SelectResult::Written;
 }
 
-std::string NextEventRowText(std::string_view line) {
-  EventFields fields = SplitEventLine(line);
-  DosDateTime when = ClockValueToLocal(fields.eventTime);
-  std::string text = " Next event: ";
-  text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
-  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
-  return text;
-}
-
-std::string SubjectRowText(std::string_view line) {
-  return " Subject: " + SplitEventLine(line).subject + " ";
-}
-
-int AnnounceNextEvent() {
+std::optional<std::string> ReadNextEventRecord() {
   std::optional<std::string> line = ReadFirstLine(NEXT_EVENT_FILE);
-  if (!line || line->empty()) return 5;
-  keptNextEventLine = *line;
-  ShowNextEventRow(NextEventRowText(keptNextEventLine));
-  ShowSubjectRow(SubjectRowText(keptNextEventLine));
-  return 0;
+  if (!line || line->empty()) return std::nullopt;
+  return line;
 }
 
 }  // namespace zv

@@ -1,6 +1,10 @@
 #pragma once
-// The choice of the one event this run waits for, into NEXTEVEN.DAT, and its
-// announcement on the next-event and subject rows.
+// The choice of the one event this run waits for, into NEXTEVEN.DAT, and the
+// reading of that record back.
+//
+// The choice itself is pure: NextEventChooser takes the event list a line at
+// a time, and ChooseNextEvent takes it whole. Only SelectNextEvent and
+// ReadNextEventRecord touch files.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,22 +43,50 @@ std::optional<size_t> ChooseNextEventIn(size_t count, FieldsAt&& at, int64_t ref
 std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list, int64_t referenceTime,
                                       int64_t now);
 
+// The selection over an event list offered a line at a time, in list order.
+class NextEventChooser {
+ public:
+  NextEventChooser(int64_t referenceTime, int64_t now) : reference_(referenceTime), now_(now) {}
+  // true once a line has qualified: the choice is then made, and later
+  // lines need not be offered (they would change nothing).
+  bool Offer(std::string_view line);
+  // The first line that qualified, else the last line offered; nothing when
+  // no line was offered.
+  const std::optional<std::string>& Choice() const { return choice_; }
+
+ private:
+  int64_t reference_, now_;
+  bool chosen_ = false;
+  std::optional<std::string> choice_;
+};
+
+// The chosen line of a whole event list.
+std::optional<std::string> ChooseNextEventLine(const std::vector<std::string>& eventList,
+                                               int64_t referenceTime, int64_t now);
+
 // The first line of LASTEVEN.DAT into `last`, or nothing when there is no
-// record (missing, or empty: an empty text). 0, or RECORD_UNREADABLE when a
-// record is there but cannot be read.
-int ReadLastEventRecord(std::optional<std::string>& last);
+// record (missing; an empty file gives an empty text). false when a record
+// is there but cannot be read (the failure is noted).
+[[nodiscard]] bool ReadLastEventRecord(std::optional<std::string>& last);
 
-// 0: NEXTEVEN.DAT holds the first line of EVENTS.TMP that qualifies, or its
-// last line when none does; 5: EVENTS.TMP cannot be opened or holds no line,
-// or NEXTEVEN.DAT cannot be written.
-int SelectNextEvent();
+// The first line of a file; nothing when it cannot be opened, an empty text
+// when it holds no line.
+std::optional<std::string> ReadFirstLine(const char* name);
 
-// The two row texts of the announcement.
-std::string NextEventRowText(std::string_view line);
-std::string SubjectRowText(std::string_view line);
+enum class SelectResult {
+  Written,     // NEXTEVEN.DAT holds the chosen line
+  OpenFailed,  // EVENTS.TMP cannot be read or holds no line, or NEXTEVEN.DAT not written
+  // LASTEVEN.DAT is there but no regular file that can be read (a directory,
+  // a symlink, a FIFO, no permission): taking it as "no record" would skip a
+  // missed forced event, and replacing it would write where a link points.
+  RecordUnreadable,
+};
+// Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time, and
+// writes the choice to NEXTEVEN.DAT.
+SelectResult SelectNextEvent();
 
-// 0: the line of NEXTEVEN.DAT is kept and shown; 5: the file cannot be
-// opened or holds no line.
-int AnnounceNextEvent();
+// The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
+// be opened or holds no line.
+std::optional<std::string> ReadNextEventRecord();
 
 }  // namespace zv

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/due_check.h"
 #include "schedule/event_list.h"
-#include "schedule/schedule.h"
-#include "screen/main_window.h"
+#include "support/dos/clock.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -78,8 +76,12 @@ TEST_F(NextEventSelection, Rule) {
     for (size_t i = 0; i < c.list.size(); ++i)
       lines.push_back(At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
     WriteList(lines);
-    ASSERT_EQ(SelectNextEvent(), 0) << c.name;
+    ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
+    // The same choice from the list in memory.
+    std::optional<std::string> record;
+    if (c.lastEvent) record = std::to_string(now + *c.lastEvent) + " 120 Y last\n";
+    EXPECT_EQ(ChooseNextEventLine(lines, ReferenceTime(record, now), now), lines[c.chosen]) << c.name;
   }
 }
 
@@ -88,24 +90,24 @@ TEST_F(NextEventSelection, CatchingUpIsOneEventPerRun) {
                                     At(3600, "N", "coming")};
   WriteList(lines);
   WriteBytes("LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[0]));
 
   // That run recorded the first one; the next run takes the second.
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[1]));
 
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[2]));
 }
 
 TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   clock.Set(2026, 3, 11, 8, 0, 0);
   WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
 }
 
@@ -117,8 +119,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     std::filesystem::remove("LASTEVEN.DAT");
     clock.Set(2026, 11, 1, 0, 30, 0);
     WriteBytes("ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
-    ASSERT_EQ(ExpandEventList(), 0);
-    ASSERT_EQ(SelectNextEvent(), 0);
+    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
     const std::string first = std::string("1793511000 120 ") + flag + " Overlap\r\n";  // 05:30 UTC
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), first);
     // It fires, and the next run starts as the clock shows 01:30 again.
@@ -126,8 +128,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     clock.now = 1793511000 + 3600;
     EXPECT_EQ(clock.Local().hour, 1);
     EXPECT_EQ(clock.Local().minute, 30);
-    ASSERT_EQ(ExpandEventList(), 0);
-    ASSERT_EQ(SelectNextEvent(), 0);
+    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
   }
 }
@@ -137,13 +139,13 @@ TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
   // EDT. The first in the list is taken; its twin is never taken after it.
   clock.Set(2026, 3, 7, 12, 0, 0);
   WriteBytes("ZVTIMER.CFG", "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
   clock.now = 1772953200;
-  ASSERT_EQ(ExpandEventList(), 0);
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
 }
 
@@ -163,16 +165,16 @@ TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
   for (const Case& c : cases) {
     clock.Set(2026, 3, 11, 5, 30, 0);
     WriteBytes("LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
-    ASSERT_EQ(ExpandEventList(), 0) << c.name;
-    ASSERT_EQ(SelectNextEvent(), 0) << c.name;
+    ASSERT_EQ(ExpandEventList(), ExpandResult::Written) << c.name;
+    ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), c.chosen) << c.name;
   }
 }
 
 TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
   WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
-  ASSERT_EQ(ExpandEventList(), 0);
-  ASSERT_EQ(SelectNextEvent(), 0);
+  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   std::string list = ReadBytes("EVENTS.TMP");
   std::string next = ReadBytes("NEXTEVEN.DAT");
   ASSERT_GE(next.size(), 2u);
@@ -182,61 +184,43 @@ TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
 }
 
 TEST_F(NextEventSelection, Failures) {
-  EXPECT_EQ(SelectNextEvent(), 5);  // no event list
+  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);  // no event list
   WriteBytes("EVENTS.TMP", "");
-  EXPECT_EQ(SelectNextEvent(), 5);  // nothing to choose
+  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);  // nothing to choose
   EXPECT_FALSE(testing::Exists("NEXTEVEN.DAT"));
 
   WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
   std::filesystem::create_directory("NEXTEVEN.DAT");
   WriteBytes("NEXTEVEN.DAT/keep", "x");
-  EXPECT_EQ(SelectNextEvent(), 5);
+  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);
 }
 
-class NextEventAnnouncement : public testing::FakeWorld {
- protected:
-  NextEventAnnouncement() { DrawMainWindow(); }
-  int64_t Local(int month, int day, int hour, int minute) {
-    return LocalToClockValue(2026, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
-  }
-};
+TEST(NextEventChoice, InMemory) {
+  const int64_t now = 1000;
+  std::vector<std::string> list = {"900 120 Y a\n", "950 120 N b\n", "1200 120 N c\n", "1300 120 Y d\n"};
+  EXPECT_EQ(ChooseNextEventLine({}, now, now), std::nullopt);
+  EXPECT_EQ(ChooseNextEventLine(list, now, now), list[2]);
+  EXPECT_EQ(ChooseNextEventLine(list, 800, now), list[0]);
+  EXPECT_EQ(ChooseNextEventLine(list, 1300, now), list[3]);  // nothing qualifies: the last line
 
-TEST_F(NextEventAnnouncement, RowTexts) {
-  struct Case {
-    std::string line;
-    const char* nextRow;
-    const char* subjectRow;
-  } cases[] = {
-      {std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n", " Next event: 5 Mar 07:05 (forced) ",
-       " Subject: Daily backup "},
-      {std::to_string(Local(3, 12, 6, 30)) + " 120 y x\n", " Next event: 12 Mar 06:30 (forced) ", " Subject: x "},
-      {std::to_string(Local(12, 31, 23, 59)) + " 005 N none\n", " Next event: 31 Dec 23:59 (unforced) ",
-       " Subject: none "},
-      // Summer time: the label is the local wall time all the same.
-      {std::to_string(Local(7, 4, 12, 0)) + " 1 Yes  lead\n", " Next event: 4 Jul 12:00 (forced) ",
-       " Subject:  lead "},
-      {std::to_string(Local(3, 5, 7, 5)) + " 1 X %s%d\n", " Next event: 5 Mar 07:05 (unforced) ",
-       " Subject: %s%d "},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(NextEventRowText(c.line), c.nextRow) << c.line;
-    EXPECT_EQ(SubjectRowText(c.line), c.subjectRow) << c.line;
-  }
+  // Offered a line at a time, the choice is final at the first that
+  // qualifies; later lines change nothing.
+  NextEventChooser chooser(now, now);
+  EXPECT_FALSE(chooser.Offer(list[0]));
+  EXPECT_EQ(chooser.Choice(), list[0]);
+  EXPECT_TRUE(chooser.Offer(list[2]));
+  EXPECT_TRUE(chooser.Offer(list[3]));
+  EXPECT_EQ(chooser.Choice(), list[2]);
 }
 
-TEST_F(NextEventAnnouncement, ShowsTheRowsAndKeepsTheLine) {
-  std::string line = std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n";
-  WriteBytes("NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
-  ASSERT_EQ(AnnounceNextEvent(), 0);
-  EXPECT_EQ(KeptNextEventLine(), line);
-  EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
-  EXPECT_EQ(RowText(12, 14, 36), " Subject: Daily backup ");
-}
+class NextEventRecord : public testing::FakeWorld {};
 
-TEST_F(NextEventAnnouncement, Failures) {
-  EXPECT_EQ(AnnounceNextEvent(), 5);
+TEST_F(NextEventRecord, ReadBackWithItsLineEnd) {
+  EXPECT_EQ(ReadNextEventRecord(), std::nullopt);
   WriteBytes("NEXTEVEN.DAT", "");
-  EXPECT_EQ(AnnounceNextEvent(), 5);
+  EXPECT_EQ(ReadNextEventRecord(), std::nullopt);
+  WriteBytes("NEXTEVEN.DAT", "1773300000 120 Y Daily backup\r\nsecond 1 N x\r\n");
+  EXPECT_EQ(ReadNextEventRecord(), "1773300000 120 Y Daily backup\n");
 }
 
 }  // namespace

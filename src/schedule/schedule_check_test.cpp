@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "schedule/event_list.h"
 #include "schedule/schedule_file.h"
-#include "settings/settings.h"
 #include "support/dos/text_file.h"
 #include "support/test_fakes.h"
 
@@ -18,8 +18,10 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 // F1 150, F10 200, the others without errorlevel.
-constexpr int16_t kKeys[10] = {150, NOT_ASSIGNED, NOT_ASSIGNED, NOT_ASSIGNED, NOT_ASSIGNED,
-                               NOT_ASSIGNED, NOT_ASSIGNED, NOT_ASSIGNED, NOT_ASSIGNED, 200};
+// F1 and F10 assigned; 999 is how the settings mark a key without one.
+constexpr int16_t kUnassigned = 999;
+constexpr int16_t kKeys[10] = {150, kUnassigned, kUnassigned, kUnassigned, kUnassigned,
+                               kUnassigned, kUnassigned, kUnassigned, kUnassigned, 200};
 
 struct Case {
   const char* what;
@@ -40,7 +42,7 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   EXPECT_EQ(got, c.findings);
   EXPECT_EQ(check.lines, c.eventLines);
   // The check refuses exactly what the run's validation refuses.
-  EXPECT_EQ(check.Count(Severity::Error) == 0, ValidateSchedule() == 0 && c.text.find('*') != std::string::npos);
+  EXPECT_EQ(check.Count(Severity::Error) == 0, ExpandEventList() == ExpandResult::Written);
 }
 
 const std::string kGood = "******* 06:30 120 N Daily backup\n";

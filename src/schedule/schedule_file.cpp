@@ -1,6 +1,11 @@
 #include "schedule/schedule_file.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 #include "schedule/event_line.h"
+#include "support/console/utf8.h"
 #include "support/dos/text_file.h"
 
 namespace zv {
@@ -8,6 +13,7 @@ namespace zv {
 namespace {
 
 constexpr size_t MIN_SCHEDULE_LINE = 18;
+constexpr size_t TEXT_BLOCK = size_t{1} << 20;
 
 size_t SkipSeparators(std::string_view line, size_t pos) {
   while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
@@ -83,23 +89,81 @@ ScheduleRuleBroken CheckScheduleLine(std::string_view line) {
 
 bool IsValidScheduleLine(std::string_view line) { return CheckScheduleLine(line).rule == ScheduleRule::None; }
 
-int ValidateSchedule() {
-  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
-  if (!file) return 1;
-  bool seenScheduleLine = false;
-  std::string line;
-  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
-    // A last line without a line end is not examined, however long it is.
-    if (!read->terminated) break;
-    if (ClassifyLine(line) != LineKind::Schedule) continue;
-    seenScheduleLine = true;
-    if (!IsValidScheduleLine(line)) {
-      file->Close();
-      return 1;
-    }
+namespace {
+
+uint16_t Length16(std::string_view text) {
+  return static_cast<uint16_t>(std::min<size_t>(text.size(), std::numeric_limits<uint16_t>::max()));
+}
+
+}  // namespace
+
+void CompactSchedule::Add(const ScheduleEntry& entry) {
+  Entry e;
+  for (size_t p = 0; p < 7 && p < entry.dayMask.size(); ++p)
+    if (entry.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
+  anyDay_ = anyDay_ || e.days != 0;
+  e.hour = entry.hour;
+  e.minute = entry.minute;
+  // The event line holds no more of the subject than this, so no more is kept.
+  std::string_view subject = Utf8Head(entry.subject, MAX_SUBJECT);
+  e.tokenLength = Length16(entry.errorlevelToken);
+  e.flagLength = Length16(entry.forcedFlag);
+  e.subjectLength = Length16(subject);
+  size_t need = size_t{e.tokenLength} + e.flagLength + e.subjectLength;
+  if (blocks_.empty() || blockUsed_ + need > TEXT_BLOCK) {
+    blocks_.push_back(std::make_unique<char[]>(std::max(TEXT_BLOCK, need)));
+    blockUsed_ = 0;
   }
-  file->Close();
-  return seenScheduleLine ? 0 : 1;
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, entry.errorlevelToken.data(), e.tokenLength);
+  std::memcpy(at + e.tokenLength, entry.forcedFlag.data(), e.flagLength);
+  std::memcpy(at + e.tokenLength + e.flagLength, subject.data(), e.subjectLength);
+  e.block = static_cast<uint32_t>(blocks_.size() - 1);
+  e.offset = static_cast<uint32_t>(blockUsed_);
+  blockUsed_ += need;
+  entries_.push_back(e);
+}
+
+std::string_view CompactSchedule::Text(const Entry& e) const {
+  return {blocks_[e.block].get() + e.offset, size_t{e.tokenLength} + e.flagLength + e.subjectLength};
+}
+
+CompactSchedule::View CompactSchedule::operator[](size_t i) const {
+  const Entry& e = entries_[i];
+  std::string_view text = Text(e);
+  return {e.days,
+          e.hour,
+          e.minute,
+          text.substr(0, e.tokenLength),
+          text.substr(e.tokenLength, e.flagLength),
+          text.substr(size_t{e.tokenLength} + e.flagLength)};
+}
+
+bool ScheduleReader::Add(std::string_view line) {
+  if (brokenLine_ != 0) return false;
+  ++lines_;
+  if (ClassifyLine(line) != LineKind::Schedule) return true;
+  seenScheduleLine_ = true;
+  if (!IsValidScheduleLine(line)) {
+    brokenLine_ = lines_;
+    return false;
+  }
+  schedule_.Add(ParseScheduleLine(line));
+  return true;
+}
+
+ScheduleVerdict ScheduleReader::Verdict() const {
+  if (brokenLine_ != 0) return ScheduleVerdict::BrokenLine;
+  return seenScheduleLine_ ? ScheduleVerdict::Valid : ScheduleVerdict::NoScheduleLine;
+}
+
+void ReadSchedule(TextFile& file, ScheduleReader& reader) {
+  std::string line;
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
+    // A last line without a line end is not examined, however long it is.
+    if (!read->terminated) return;
+    if (!reader.Add(line)) return;
+  }
 }
 
 }  // namespace zv

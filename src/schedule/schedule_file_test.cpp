@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "schedule/event_line.h"
+#include "support/dos/text_file.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -101,42 +103,81 @@ TEST(ScheduleLine, Fields) {
 }
 
 TEST(ScheduleFile, WholeFileVerdict) {
+  using V = ScheduleVerdict;
   struct Case {
     const char* name;
     std::string bytes;
-    int status;
+    ScheduleVerdict verdict;
+    size_t brokenLine;
+    size_t entries;
   } cases[] = {
-      {"one good line", "******* 06:30 120 N Backup\r\n", 0},
-      {"LF line ends", "; events\n******* 06:30 120 N Backup\n\n", 0},
-      {"only comments and short lines", "; events\r\n\r\n   \r\n;x\r\n", 1},
-      {"empty file", "", 1},
-      {"one bad line spoils all", "******* 06:30 120 N a\r\n******* 06:30 120 X b\r\n", 1},
-      {"every mask off is valid", "------- 06:30 120 N Never\r\n", 0},
+      {"one good line", "******* 06:30 120 N Backup\r\n", V::Valid, 0, 1},
+      {"LF line ends", "; events\n******* 06:30 120 N Backup\n\n", V::Valid, 0, 1},
+      {"only comments and short lines", "; events\r\n\r\n   \r\n;x\r\n", V::NoScheduleLine, 0, 0},
+      {"empty file", "", V::NoScheduleLine, 0, 0},
+      {"one bad line spoils all", "******* 06:30 120 N a\r\n; c\r\n******* 06:30 120 X b\r\n", V::BrokenLine, 3, 1},
+      {"every mask off is valid", "------- 06:30 120 N Never\r\n", V::Valid, 0, 1},
       // A last line without a line end is not looked at, good or bad.
-      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", 0},
-      {"good unterminated last line only", "******* 06:30 120 N a", 1},
-      {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", 0},
+      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::Valid, 0, 1},
+      {"good unterminated last line only", "******* 06:30 120 N a", V::NoScheduleLine, 0, 0},
+      {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", V::Valid, 0, 1},
       // A line longer than 255 characters is one line, its subject cut.
-      {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", 0},
-      {"long line of blanks behind a good line", "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n", 0},
-      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", 1},
+      {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", V::Valid, 0, 1},
+      {"long line of blanks behind a good line", "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n",
+       V::Valid, 0, 1},
+      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 1, 0},
       {"long comment whose tail is a bad line",
-       ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", 0},
+       ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", V::Valid, 0, 1},
       // The last-line rule holds for every length.
-      {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'), 0},
-      {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'), 1},
-      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'), 0},
+      {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'), V::Valid, 0, 1},
+      {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'),
+       V::NoScheduleLine, 0, 0},
+      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'), V::Valid, 0, 1},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
-    WriteBytes("ZVTIMER.CFG", c.bytes);
-    EXPECT_EQ(ValidateSchedule(), c.status) << c.name;
+    ScheduleReader reader;
+    ReadSchedule(*TextFile::FromBytes(c.bytes), reader);
+    EXPECT_EQ(reader.Verdict(), c.verdict) << c.name;
+    EXPECT_EQ(reader.BrokenLineNumber(), c.brokenLine) << c.name;
+    EXPECT_EQ(reader.Schedule().size(), c.entries) << c.name;
   }
 }
 
-TEST(ScheduleFile, MissingFileIsRefused) {
-  ScratchDir dir;
-  EXPECT_EQ(ValidateSchedule(), 1);
+TEST(ScheduleFile, CompactFormKeepsWhatTheEventLineNeeds) {
+  ScheduleReader reader;
+  ASSERT_TRUE(reader.Add("  *-*-*-*  25:30\t005 yes  Two  blanks \n"));
+  ASSERT_TRUE(reader.Add("------* 07:00 1 N x\n"));
+  ASSERT_TRUE(reader.Add("; comment\n"));
+  const std::string longSubject(120, 's');
+  ASSERT_TRUE(reader.Add("-*----- 07:00 1 N " + longSubject + "\n"));
+  const CompactSchedule& schedule = reader.Schedule();
+  ASSERT_EQ(schedule.size(), 3u);
+  CompactSchedule::View a = schedule[0];
+  EXPECT_EQ(a.days, 0b1010101);  // Monday, Wednesday, Friday, Sunday
+  EXPECT_EQ(a.hour, 25);
+  EXPECT_EQ(a.minute, 30);
+  EXPECT_EQ(a.errorlevelToken, "005");
+  EXPECT_EQ(a.forcedFlag, "yes");
+  EXPECT_EQ(a.subject, "Two  blanks ");
+  EXPECT_EQ(schedule[1].days, 0b1000000);
+  EXPECT_EQ(schedule[1].subject, "none");
+  // No more of a subject is kept than an event line can hold.
+  EXPECT_EQ(schedule[2].subject, longSubject.substr(0, MAX_SUBJECT));
+  EXPECT_TRUE(schedule.HasAnyDay());
+
+  ScheduleReader never;
+  ASSERT_TRUE(never.Add("------- 07:00 1 N x\n"));
+  EXPECT_FALSE(never.Schedule().HasAnyDay());
+}
+
+TEST(ScheduleFile, ReaderStopsAtTheFirstBrokenLine) {
+  ScheduleReader reader;
+  EXPECT_TRUE(reader.Add("******* 06:30 120 N a\n"));
+  EXPECT_FALSE(reader.Add("******* 6:30 120 N short time\n"));
+  EXPECT_FALSE(reader.Add("******* 06:30 120 N good again\n"));
+  EXPECT_EQ(reader.Verdict(), ScheduleVerdict::BrokenLine);
+  EXPECT_EQ(reader.BrokenLineNumber(), 2u);
+  EXPECT_EQ(reader.Schedule().size(), 1u);
 }
 
 }  // namespace

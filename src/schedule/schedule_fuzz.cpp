@@ -1,5 +1,5 @@
 // The schedule file as the operator may write it, through validation and
-// the expansion into the event list.
+// the expansion into the event list, in memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +8,6 @@
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
 #include "schedule/schedule_check.h"
-#include "schedule/schedule.h"
 #include "schedule/schedule_file.h"
 #include "support/console/utf8.h"
 #include "support/dos/text_file.h"
@@ -18,47 +17,51 @@ using namespace zv;
 
 namespace {
 
-fuzz::FixedClock fixedClock;
-
-// The schedule lines the way the expansion must see them.
-std::vector<ScheduleEntry> ScheduleEntries() {
+// The schedule lines the way the expansion must see them, read apart from
+// the compact form, and whether each passes the rules.
+struct PlainSchedule {
   std::vector<ScheduleEntry> entries;
-  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
-  if (!file) fuzz::Fail("schedule file vanished");
+  bool sawScheduleLine = false;
+  bool allValid = true;
+};
+
+PlainSchedule ReadPlain(std::string_view bytes) {
+  PlainSchedule plain;
+  auto file = TextFile::FromBytes(bytes);
   std::string line;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
     if (!read->terminated) break;
-    if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
+    if (ClassifyLine(line) != LineKind::Schedule) continue;
+    plain.sawScheduleLine = true;
+    if (!IsValidScheduleLine(line)) {
+      plain.allValid = false;
+      break;
+    }
+    plain.entries.push_back(ParseScheduleLine(line));
   }
-  return entries;
+  return plain;
 }
 
 // Every event line of the list: its line end, its length, and what the
 // split gives back against the schedule line it came from.
-void CheckEventList(const std::string& onDisk) {
-  std::vector<ScheduleEntry> entries = ScheduleEntries();
-  DosDateTime today = ClockValueToLocal(fixedClock.now);
-
-  size_t pos = 0;
+void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSchedule& schedule,
+                    ExpansionDay day) {
+  EventListGenerator generator(schedule, day);
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
-    int weekday = (today.dayOfWeek + d + 7) % 7;
+    int weekday = (day.dayOfWeek + d + 7) % 7;
     size_t maskPos = static_cast<size_t>(weekday == 0 ? 6 : weekday - 1);
     for (const ScheduleEntry& e : entries) {
       if (e.dayMask[maskPos] != '*') continue;
-      size_t end = onDisk.find('\n', pos);
-      fuzz::Check(end != std::string::npos, "event list shorter than the schedule asks",
-                  onDisk.substr(pos));
-      std::string_view raw = std::string_view(onDisk).substr(pos, end + 1 - pos);
-      pos = end + 1;
-      fuzz::Check(raw.size() >= 2 && raw[raw.size() - 2] == '\r', "event line without CR LF", raw);
-      std::string line(raw.substr(0, raw.size() - 2));
-      fuzz::Check(line.find('\r') == std::string::npos, "CR inside an event line", raw);
-      line += '\n';
+      std::optional<std::string_view> next = generator.Next();
+      fuzz::Check(next.has_value(), "event list shorter than the schedule asks");
+      std::string line(*next);
+      fuzz::Check(!line.empty() && line.back() == '\n', "event line without its line end", line);
+      fuzz::Check(line.find('\n') == line.size() - 1, "line end inside an event line", line);
       fuzz::Check(line.size() <= MAX_LINE, "event line longer than the readers take", line);
 
-      int64_t when =
-          LocalToClockValue(today.year, today.month, today.day,
-                            int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60);
+      // The direct conversion, against the expansion's cached one.
+      int64_t when = LocalToClockValue(day.year, day.month, day.day,
+                                       int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60);
       EventFields f = SplitEventLine(line);
       fuzz::Check(f.eventTime == when, "event time does not split back", line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),
@@ -74,41 +77,35 @@ void CheckEventList(const std::string& onDisk) {
                   "the two splits disagree", line);
     }
   }
-  fuzz::Check(pos == onDisk.size(), "event list longer than the schedule asks", onDisk.substr(pos));
+  fuzz::Check(!generator.Next().has_value(), "event list longer than the schedule asks");
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnterScratchDirectory();
-  setenv("TZ", "EST5EDT", 1);
-  SetWallClock(&fixedClock);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteBytes(SCHEDULE_FILE, std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz::WriteBytes(EVENT_LIST_FILE, "stale\r\n");
-  int valid = ValidateSchedule();
-  fuzz::Check(valid == 0 || valid == 1, "validation result neither 0 nor 1");
-  int expanded = ExpandEventList();
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ScheduleReader reader;
+  ReadSchedule(*TextFile::FromBytes(bytes), reader);
+  PlainSchedule plain = ReadPlain(bytes);
+
   // The operator's check refuses exactly what the run refuses.
   const int16_t noKeys[10] = {};
-  FileCheck check = CheckScheduleFile(noKeys);
-  fuzz::Check((check.Count(Severity::Error) == 0) == (expanded == 0), "check and run disagree");
-  if (valid != 0) {
-    fuzz::Check(expanded == SCHEDULE_INVALID, "refused schedule not reported");
-    fuzz::Check(!std::filesystem::exists(EVENT_LIST_FILE), "stale event list kept");
-    return 0;
-  }
-  if (expanded == SCHEDULE_INVALID) {
-    // Only a schedule without a single "*" yields nothing.
-    fuzz::Check(!std::filesystem::exists(EVENT_LIST_FILE), "stale event list kept");
-    for (const ScheduleEntry& e : ScheduleEntries())
-      fuzz::Check(e.dayMask.find('*') == std::string::npos, "events lost: schedule has a day");
-    return 0;
-  }
-  fuzz::Check(expanded == 0, "expansion of a valid schedule failed");
-  CheckEventList(fuzz::ReadBytes(EVENT_LIST_FILE));
+  FileCheck check = CheckSchedule(*TextFile::FromBytes(bytes), noKeys);
+  const bool runAccepts = reader.Verdict() == ScheduleVerdict::Valid && reader.Schedule().HasAnyDay();
+  fuzz::Check((check.Count(Severity::Error) == 0) == runAccepts, "check and run disagree");
+
+  ScheduleVerdict expected = !plain.allValid         ? ScheduleVerdict::BrokenLine
+                             : plain.sawScheduleLine ? ScheduleVerdict::Valid
+                                                     : ScheduleVerdict::NoScheduleLine;
+  fuzz::Check(reader.Verdict() == expected, "verdict differs from the line rules");
+  if (reader.Verdict() != ScheduleVerdict::Valid) return 0;
+  fuzz::Check(reader.Schedule().size() == plain.entries.size(), "compact form lost lines");
+
+  bool anyDay = false;
+  for (const ScheduleEntry& e : plain.entries) anyDay = anyDay || e.dayMask.find('*') != std::string::npos;
+  fuzz::Check(reader.Schedule().HasAnyDay() == anyDay, "days of the compact form differ");
+
+  // Wednesday 11 March 2026, in the zone of the environment.
+  CheckEventList(plain.entries, reader.Schedule(), ExpansionDay{2026, 3, 11, 3, 12, 0, 0, 0});
   return 0;
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "schedule/event_line.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
+#include "support/month_names.h"
 
 namespace zv {
 namespace {
@@ -34,9 +36,6 @@ const std::string& BottomBorder() {
   static const std::string row = FrameRow('\xC8', '\xCD', '\xBC', 60);
   return row;
 }
-
-std::string clockLabel;
-std::string clockText;
 
 struct StatusRow {
   int row;
@@ -79,12 +78,6 @@ std::string FrameRow(char left, char fill, char right, int fillCount) {
   return row;
 }
 
-const char* MonthAbbreviation(int month) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov"};
-  return month >= 1 && month <= 11 ? kMonths[month - 1] : "Dec";
-}
-
 std::string FormatDateLabel(int day, int month, int hour, int minute) {
   char label[64];
   std::snprintf(label, sizeof label, "%d %s %02d:%02d", day, MonthAbbreviation(month), hour, minute);
@@ -114,9 +107,7 @@ void DrawMainWindow() {
 
 void RefreshClock() {
   const DosDateTime now = ReadDateTime();
-  clockLabel = FormatDateLabel(now.day, now.month, now.hour, now.minute);
-  clockText = " " + clockLabel + " ";
-  ShowClockField(clockText);
+  ShowClockField(" " + FormatDateLabel(now.day, now.month, now.hour, now.minute) + " ");
 }
 
 void ShowClockField(std::string_view text) {
@@ -130,6 +121,24 @@ void ShowClockField(std::string_view text) {
 }
 
 void ShowNextEventRow(std::string_view text) { WriteStatusRow(kNextEventRow, text); }
+
+std::string NextEventRowText(std::string_view line) {
+  EventFields fields = SplitEventLine(line);
+  DosDateTime when = ClockValueToLocal(fields.eventTime);
+  std::string text = " Next event: ";
+  text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
+  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
+  return text;
+}
+
+std::string SubjectRowText(std::string_view line) {
+  return " Subject: " + SplitEventLine(line).subject + " ";
+}
+
+void ShowNextEvent(std::string_view line) {
+  ShowNextEventRow(NextEventRowText(line));
+  ShowSubjectRow(SubjectRowText(line));
+}
 void ShowSubjectRow(std::string_view text) { WriteStatusRow(kSubjectRow, text); }
 
 void ShowMessage(std::string_view text) {

@@ -14,12 +14,16 @@ std::string FrameRow(char left, char fill, char right, int fillCount);
 void DrawMainWindow();
 void RefreshClock();
 void ShowClockField(std::string_view clockText);
+// "%d %s %02d:%02d": day of month, month abbreviation, hour, minute.
 std::string FormatDateLabel(int day, int month, int hour, int minute);
-// The month abbreviation of the date label ("Dec" for any value not 1..11).
-const char* MonthAbbreviation(int month);
 
 void ShowNextEventRow(std::string_view text);
 void ShowSubjectRow(std::string_view text);
+// The two row texts of the announcement of an event line.
+std::string NextEventRowText(std::string_view line);
+std::string SubjectRowText(std::string_view line);
+// Shows the event of `line` on the next-event and subject rows.
+void ShowNextEvent(std::string_view line);
 void ShowMessage(std::string_view text);
 void RestoreScreen();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/console/console.h"
+#include "support/dos/clock.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -163,6 +164,43 @@ TEST_F(MainWindowTest, RestoreScreenLeavesABlankGreyScreen) {
     }
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
+}
+
+class NextEventAnnouncement : public FakeWorld {
+ protected:
+  NextEventAnnouncement() { DrawMainWindow(); }
+  int64_t Local(int month, int day, int hour, int minute) {
+    return LocalToClockValue(2026, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
+  }
+};
+
+TEST_F(NextEventAnnouncement, RowTexts) {
+  struct Case {
+    std::string line;
+    const char* nextRow;
+    const char* subjectRow;
+  } cases[] = {
+      {std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n", " Next event: 5 Mar 07:05 (forced) ",
+       " Subject: Daily backup "},
+      {std::to_string(Local(3, 12, 6, 30)) + " 120 y x\n", " Next event: 12 Mar 06:30 (forced) ", " Subject: x "},
+      {std::to_string(Local(12, 31, 23, 59)) + " 005 N none\n", " Next event: 31 Dec 23:59 (unforced) ",
+       " Subject: none "},
+      // Summer time: the label is the local wall time all the same.
+      {std::to_string(Local(7, 4, 12, 0)) + " 1 Yes  lead\n", " Next event: 4 Jul 12:00 (forced) ",
+       " Subject:  lead "},
+      {std::to_string(Local(3, 5, 7, 5)) + " 1 X %s%d\n", " Next event: 5 Mar 07:05 (unforced) ",
+       " Subject: %s%d "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NextEventRowText(c.line), c.nextRow) << c.line;
+    EXPECT_EQ(SubjectRowText(c.line), c.subjectRow) << c.line;
+  }
+}
+
+TEST_F(NextEventAnnouncement, ShowsTheRows) {
+  ShowNextEvent(std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n");
+  EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
+  EXPECT_EQ(RowText(12, 14, 36), " Subject: Daily backup ");
 }
 
 }  // namespace

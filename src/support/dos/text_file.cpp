@@ -35,12 +35,21 @@ bool ReadAll(int fd, std::string& out) {
 
 }  // namespace
 
+// A reading file is decoded piece by piece as its lines are asked for, so
+// that a large file costs a read buffer, not its whole size, in memory.
+constexpr size_t READ_CHUNK = size_t{64} * 1024;
+constexpr char CTRL_Z = 26;
+
 struct TextFile::Impl {
   int fd = -1;
   OpenMode mode = OpenMode::Read;
-  std::string text;  // decoded content for reading
+  std::string text;  // decoded content not yet read past, from `pos` on
   size_t pos = 0;    // read position in `text`
   bool eof = false;
+  bool streaming = false;   // reading from `fd` as lines are asked for
+  size_t size = 0;          // what the file reported at the open: read no further
+  size_t remaining = 0;     // of that, not yet read
+  bool sourceDone = false;  // nothing more to decode: end of file or Ctrl-Z
   std::string pending;  // encoded bytes not yet written
   bool writeFailed = false;
   std::string path;  // named in the failure of a write
@@ -67,6 +76,33 @@ struct TextFile::Impl {
     pos = 0;
     return true;
   }
+
+  // Decodes more of the file until `need` characters lie ahead of `pos` or
+  // the file has no more. A read error ends the data, noted.
+  void Fill(size_t need) {
+    if (pos > READ_CHUNK && pos * 2 > text.size()) {
+      text.erase(0, pos);
+      pos = 0;
+    }
+    char buf[READ_CHUNK];
+    while (!sourceDone && text.size() - pos < need) {
+      if (remaining == 0) {
+        sourceDone = true;
+        break;
+      }
+      ssize_t n = ::read(fd, buf, std::min(sizeof buf, remaining));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) NoteFileFailure(path, errno);
+        sourceDone = true;
+        break;
+      }
+      remaining -= static_cast<size_t>(n);
+      const std::string_view raw(buf, static_cast<size_t>(n));
+      text += DecodeDosText(raw);
+      if (raw.find(CTRL_Z) != std::string_view::npos) sourceDone = true;
+    }
+  }
 };
 
 TextFile::TextFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -81,10 +117,16 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
   switch (mode) {
     case OpenMode::Read:
     case OpenMode::ReadNoFollow: {
-      std::optional<std::string> raw =
-          ReadRegularFile(path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse);
-      if (!raw) return nullptr;
-      impl->text = DecodeDosText(*raw);
+      // Read as the lines are asked for, and no further than the size the
+      // file reports now: a file that grows meanwhile cannot make the read
+      // endless.
+      size_t size = 0;
+      impl->fd = OpenRegularForReading(path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse,
+                                       size);
+      if (impl->fd < 0) return nullptr;
+      impl->streaming = true;
+      impl->size = impl->remaining = size;
+      impl->path = path;
       return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
     }
     // A writer removes its file and creates it anew, so the file it writes
@@ -98,8 +140,17 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
   return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
 }
 
+std::unique_ptr<TextFile> TextFile::FromBytes(std::string_view bytes) {
+  auto impl = std::make_unique<Impl>();
+  impl->mode = OpenMode::Read;
+  impl->text = DecodeDosText(bytes);
+  return std::unique_ptr<TextFile>(new TextFile(std::move(impl)));
+}
+
 bool TextFile::ReadLine(std::string& line, size_t n) {
-  return ReadDosLine(impl_->text, impl_->pos, impl_->eof, line, n);
+  Impl& f = *impl_;
+  if (f.streaming && n > 1) f.Fill(n - 1);
+  return ReadDosLine(f.text, f.pos, f.eof, line, n);
 }
 
 bool TextFile::Eof() const { return impl_->eof; }
@@ -108,7 +159,11 @@ void TextFile::Rewind() {
   Impl& f = *impl_;
   f.eof = false;
   f.pos = 0;
-  if (f.mode == OpenMode::ReadWrite) {
+  if (f.streaming) {
+    f.text.clear();
+    f.remaining = f.size;
+    f.sourceDone = ::lseek(f.fd, 0, SEEK_SET) < 0;
+  } else if (f.mode == OpenMode::ReadWrite) {
     f.Flush();
     if (!f.Load()) f.text.clear();
   }
@@ -116,7 +171,7 @@ void TextFile::Rewind() {
 
 bool TextFile::Write(std::string_view text) {
   Impl& f = *impl_;
-  if (f.fd < 0) return false;
+  if (f.fd < 0 || f.streaming) return false;
   AppendDosText(f.pending, text);
   if (f.pending.size() >= WRITE_CHUNK) return f.Flush();
   return !f.writeFailed;
@@ -126,7 +181,12 @@ bool TextFile::Close() {
   Impl& f = *impl_;
   if (!f.open) return false;
   f.open = false;
-  if (f.fd < 0) return true;  // read whole at the open
+  if (f.fd < 0) return true;  // held in memory
+  if (f.streaming) {
+    ::close(f.fd);
+    f.fd = -1;
+    return true;
+  }
   bool ok = f.Flush();
   // close() can be the first to report a failed write (full disk on NFS).
   if (::close(f.fd) != 0 && errno != EINTR) {

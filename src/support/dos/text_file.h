@@ -1,6 +1,7 @@
 #pragma once
 // Text files the DOS way: "\n" goes to disk as CR LF; reading drops every CR
-// and ends the file at a Ctrl-Z.
+// and ends the file at a Ctrl-Z. A file is read as its lines are asked for,
+// so that its size does not decide the memory a reader needs.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ class TextFile {
  public:
   // nullptr when the file cannot be opened.
   static std::unique_ptr<TextFile> Open(const std::string& path, OpenMode mode);
+  // A file open for reading whose content is `bytes` as they would lie on
+  // disk: what reads a TextFile can be driven in memory, without a file.
+  static std::unique_ptr<TextFile> FromBytes(std::string_view bytes);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
