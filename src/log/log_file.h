@@ -1,20 +1,36 @@
 #pragma once
 // ZVTIMER.LOG: a header per run, a time-stamped line per logged message, two
 // empty lines at the end of the run.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zv {
 
-// 0 when the log is open or logging is off, 5 when logging is on and the
-// file cannot be opened. Uses LoggingOn and LogPath of the settings.
-int OpenLog();
-// Does nothing while the log is not open.
-void WriteLogLine(std::string_view message);
-// Writes the two empty lines of the run's end and closes; nothing while the
-// log is not open.
-void CloseLog();
+class TextFile;
+
+class RunLog {
+ public:
+  RunLog();
+  ~RunLog();
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+  // Opens ZVTIMER.LOG in the directory `logPath` for appending and writes
+  // the run's header line. false when it cannot be opened.
+  [[nodiscard]] bool Open(std::string_view logPath);
+  bool IsOpen() const { return file_ != nullptr; }
+  // "HH:MM:SS" and the message, written literally; nothing while not open.
+  void WriteLine(std::string_view message);
+  // Writes the two empty lines of the run's end and closes; nothing while
+  // not open.
+  void Close();
+
+ private:
+  std::unique_ptr<TextFile> file_;
+};
+
 // "5 Jan 2026 09:07:03" for the present moment, from one clock reading.
 std::string FormatLogDateLabel();
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/settings.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -15,30 +14,22 @@ using testing::Exists;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr char kFunctionKeys[] = "F1= 150\nF2= 0\nF3= 0\nF4= 0\nF5= 0\nF6= 0\nF7= 0\nF8= 0\nF9= 0\nF10= 0\n";
-
 // A clock to set and a directory to run in; the log needs nothing else.
 class LogFile : public ::testing::Test {
  protected:
   LogFile() { SetWallClock(&clock); }
-  ~LogFile() override {
-    CloseLog();
-    SetWallClock(nullptr);
-  }
-  // Loads and validates a settings file with these Logging and LogDirectory
-  // values.
-  void UseSettings(const std::string& logging, const std::string& directory) {
-    WriteBytes("ZVTIMER.INI", "Logging = " + logging + "\nLogDirectory = " + directory + "\n" + kFunctionKeys);
-    LoadSettings();
-    ValidateSettings();
-  }
+  ~LogFile() override { SetWallClock(nullptr); }
+  // The full path of a directory of the scratch directory, as the settings
+  // give it.
+  std::string Dir(const std::string& name) const { return (dir.path() / name).string(); }
   // One run that logs `message` at the given time and ends.
-  void Run(int hour, int minute, int second, const std::string& message) {
-    ASSERT_EQ(OpenLog(), 0);
+  void Run(const std::string& logPath, int hour, int minute, int second, const std::string& message) {
+    RunLog log;
+    ASSERT_TRUE(log.Open(logPath));
     DosDateTime today = clock.Local();
     clock.Set(today.year, today.month, today.day, hour, minute, second);
-    WriteLogLine(message);
-    CloseLog();
+    log.WriteLine(message);
+    log.Close();
   }
 
   testing::ScratchDir dir;
@@ -47,15 +38,17 @@ class LogFile : public ::testing::Test {
 
 TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
   std::filesystem::create_directory("logs");
-  UseSettings("Y", "logs");
   clock.Set(2026, 1, 5, 9, 7, 3);
-  Run(9, 12, 0, " ** User abort ** ");
+  Run(Dir("logs"), 9, 12, 0, " ** User abort ** ");
   clock.Set(2026, 11, 23, 17, 0, 59);
-  ASSERT_EQ(OpenLog(), 0);
+  RunLog log;
+  ASSERT_TRUE(log.Open(Dir("logs")));
+  EXPECT_TRUE(log.IsOpen());
   clock.Set(2026, 11, 23, 17, 1, 0);
-  WriteLogLine(" Error: Illegal value semaphore abort ");
-  WriteLogLine(" ** Semaphore abort (errorlevel 3) ** ");
-  CloseLog();
+  log.WriteLine(" Error: Illegal value semaphore abort ");
+  log.WriteLine(" ** Semaphore abort (errorlevel 3) ** ");
+  log.Close();
+  EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
             "** 5 Jan 2026 09:07:03\r\n"
             "09:12:00 ** User abort ** \r\n"
@@ -83,70 +76,44 @@ TEST_F(LogFile, DateLabelFromOneClockReading) {
 }
 
 TEST_F(LogFile, MessagesAreWrittenLiterally) {
-  UseSettings("yes", ".\\logs\\.");
   std::filesystem::create_directory("logs");
   clock.Set(2026, 3, 11, 6, 30, 0);
-  Run(6, 30, 1, " %s %d 100% ");
+  Run(Dir("logs"), 6, 30, 1, " %s %d 100% ");
   EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 %s %d 100% \r\n\r\n\r\n");
-}
-
-TEST_F(LogFile, LoggingOffNeverTouchesTheFile) {
-  std::filesystem::create_directory("logs");
-  WriteBytes("logs/ZVTIMER.LOG", "old\r\n");
-  UseSettings("N", "logs");
-  EXPECT_EQ(OpenLog(), 0);
-  WriteLogLine(" ** User abort ** ");
-  CloseLog();
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");
-  std::filesystem::remove("logs/ZVTIMER.LOG");
-  EXPECT_EQ(OpenLog(), 0);
-  WriteLogLine(" ** User abort ** ");
-  CloseLog();
-  EXPECT_FALSE(Exists("logs/ZVTIMER.LOG"));
 }
 
 TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
   std::filesystem::create_directory("logs");
-  UseSettings("Y", "logs");
-  WriteLogLine(" Error: Unable to open ZVTIMER.LOG (log file) ");
-  CloseLog();
+  RunLog log;
+  log.WriteLine(" Error: Unable to open ZVTIMER.LOG (log file) ");
+  log.Close();
   EXPECT_FALSE(Exists("logs/ZVTIMER.LOG"));
 }
 
 TEST_F(LogFile, WithoutALogDirectoryTheLogIsInTheWorkingDirectory) {
-  // "none", and a LogDirectory line before the Logging line, which reads as
-  // "none": both leave the log path empty.
-  const char* files[] = {
-      "Logging = Y\nLogDirectory = none\n",
-      "LogDirectory = /var/log\nLogging = Y\n",
-  };
-  for (const char* head : files) {
-    SCOPED_TRACE(head);
-    WriteBytes("ZVTIMER.INI", std::string(head) + kFunctionKeys);
-    LoadSettings();
-    ValidateSettings();
-    ASSERT_TRUE(CurrentSettings().LoggingOn);
-    clock.Set(2026, 3, 11, 6, 30, 0);
-    Run(6, 30, 1, " ** User abort ** ");
-    EXPECT_EQ(ReadBytes("ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
-    std::filesystem::remove("ZVTIMER.LOG");
-  }
+  // An empty log path: what the settings give for a none value (see the
+  // settings tests).
+  clock.Set(2026, 3, 11, 6, 30, 0);
+  Run("", 6, 30, 1, " ** User abort ** ");
+  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   // "X:" names a drive; a directory of that name must not stand in for it
   std::filesystem::create_directory("X:");
   std::filesystem::create_directory("X:/dir");
-  UseSettings("Y", "X:\\dir");
-  EXPECT_EQ(OpenLog(), 5);
-  WriteLogLine(" ** User abort ** ");
-  CloseLog();
+  // (the settings keep "X:\dir" as "X:/dir")
+  RunLog drive;
+  EXPECT_FALSE(drive.Open("X:/dir"));
+  drive.WriteLine(" ** User abort ** ");
+  drive.Close();
   EXPECT_TRUE(std::filesystem::is_empty("X:/dir"));
 
-  UseSettings("Y", "missing");
-  EXPECT_EQ(OpenLog(), 5);
-  WriteLogLine(" ** User abort ** ");
-  CloseLog();
+  RunLog missing;
+  EXPECT_FALSE(missing.Open(Dir("missing")));
+  EXPECT_FALSE(missing.IsOpen());
+  missing.WriteLine(" ** User abort ** ");
+  missing.Close();
   EXPECT_FALSE(Exists("missing"));
 }
 

@@ -31,7 +31,8 @@ class CheckCommand : public FakeWorld {
   bool RunAccepts() {
     bool accepted = true;
     try {
-      StartUp();
+      TimerRun run;
+      StartUp(run);
     } catch (const ProcessEnded& ended) {
       accepted = false;
       EXPECT_EQ(ended.code, 1);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "log/log_file.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
 #include "schedule/event_list.h"
@@ -25,15 +24,9 @@ constexpr int kEsc = 27;
 constexpr int kAltE = 0x12, kAltF = 0x21, kAltH = 0x23;
 constexpr int kF1 = 0x3B, kF10 = 0x44;
 constexpr int32_t kPassPause = 18;
+constexpr int32_t kIllegalSemaphorePause = 18;  // long enough to read the message
 
-// The closing and error messages of the run are composed here, within the
-// 79 characters of a message.
-char messageBuffer[80];
-
-// Read once from NEXTEVEN.DAT at start-up; the due check records it.
-std::string keptNextEventLine;
-
-void DispatchExtendedKey(int scan) {
+void DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
     case kAltE: ShowLastEventPanel(); return;
     case kAltF: ShowFunctionKeysPanel(); return;
@@ -42,67 +35,74 @@ void DispatchExtendedKey(int scan) {
   }
   if (scan < kF1 || scan > kF10) return;
   const int key = scan - kF1 + 1;
-  const int16_t errorlevel = FunctionKeyErrorlevel(key);
+  const int16_t errorlevel = FunctionKeyErrorlevel(run.settings, key);
   if (errorlevel == NOT_ASSIGNED) return;
-  SetPendingErrorlevel(errorlevel);
-  std::snprintf(messageBuffer, sizeof messageBuffer, " ** Function key abort <F%d> ** ", key);
-  FunctionKeyAbortExit(messageBuffer);
+  run.pendingErrorlevel = errorlevel;
+  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(), " ** Function key abort <F%d> ** ", key);
+  FunctionKeyAbortExit(run, run.messageBuffer.data());
 }
 
-void HandleKey() {
+void HandleKey(TimerRun& run) {
   if (!KeyWaiting()) return;
   const int key = ReadKey();
   if (key == 0) {
-    DispatchExtendedKey(ReadKey());
+    DispatchExtendedKey(run, ReadKey());
   } else if (key == kEsc) {
-    UserAbortExit(" ** User abort ** ");
+    UserAbortExit(run, " ** User abort ** ");
   }
   // Every other plain character is ignored, also those whose codes equal a
   // scan code of the key table.
 }
 
-void CheckDue() {
+void CheckDue(TimerRun& run) {
   ClearFileFailure();
-  const DueResult due = CheckEventDue(keptNextEventLine);
+  const DueResult due = CheckEventDue(run.keptNextEventLine);
   switch (due.status) {
     case DueStatus::NotDue: return;
     case DueStatus::RecordFailed:
       // The message names a file that does not exist; scripts may match
       // it, so it stays, and the reason line names the real one.
-      ErrorExit(" Error: Failed to open LASTEVEN.TMP ", LastFileFailure());
+      ErrorExit(run, " Error: Failed to open LASTEVEN.TMP ", LastFileFailure());
     case DueStatus::Due:
-      SetPendingErrorlevel(due.errorlevel);
-      std::snprintf(messageBuffer, sizeof messageBuffer, " ** Event abort (errorlevel %d) ** ",
-                    due.errorlevel);
-      EventAbortExit(messageBuffer);
+      run.pendingErrorlevel = due.errorlevel;
+      std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
+                    " ** Event abort (errorlevel %d) ** ", due.errorlevel);
+      EventAbortExit(run, run.messageBuffer.data());
   }
 }
 
-void CheckSemaphore() {
-  if (CheckAbortSemaphore() == NO_SEMAPHORE) return;
+void CheckSemaphore(TimerRun& run) {
+  run.foundSemaphore = FindAbortSemaphore();
+  if (!run.foundSemaphore) return;
+  if (run.foundSemaphore->illegal) {
+    constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
+    run.log.WriteLine(kIllegal);
+    ShowMessage(kIllegal);
+    PauseTicks(kIllegalSemaphorePause);
+  }
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
   ClearFileFailure();
-  if (!DeleteFoundSemaphore()) {
-    std::snprintf(messageBuffer, sizeof messageBuffer, " Error: Unable to delete %s ",
-                  FoundSemaphoreName().c_str());
-    ErrorExit(messageBuffer, LastFileFailure());
+  if (!DeleteAbortSemaphore(*run.foundSemaphore)) {
+    std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(), " Error: Unable to delete %s ",
+                  run.foundSemaphore->name.c_str());
+    ErrorExit(run, run.messageBuffer.data(), LastFileFailure());
   }
-  std::snprintf(messageBuffer, sizeof messageBuffer, " ** Semaphore abort (errorlevel %d) ** ",
-                AbortValue());
-  SemaphoreAbortExit(messageBuffer);
+  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
+                " ** Semaphore abort (errorlevel %d) ** ", run.foundSemaphore->value);
+  SemaphoreAbortExit(run, run.messageBuffer.data());
 }
 
 // An interrupting signal ends the run between any two steps.
-void StopIfInterrupted() {
-  if (const int sig = PendingInterrupt()) InterruptedExit(sig);
+void StopIfInterrupted(TimerRun& run) {
+  if (const int sig = PendingInterrupt()) InterruptedExit(run, sig);
 }
 
 }  // namespace
 
-void StartUp() {
+void StartUp(TimerRun& run) {
   StartSupport();
-  StopIfInterrupted();
+  StopIfInterrupted(run);
   DrawMainWindow();
   RefreshClock();
   // Taken before anything in the directory is deleted or written, also by
@@ -112,58 +112,64 @@ void StartUp() {
   // Kept: the steps before the message clear the failure noted.
   std::optional<FileFailure> lockFailure;
   if (lock == LockResult::Failed) lockFailure = LastFileFailure();
-  StopIfInterrupted();
-  LoadSettings();
-  ValidateSettings();
-  StopIfInterrupted();
+  StopIfInterrupted(run);
+
   ClearFileFailure();
-  if (CurrentSettings().LoggingOn && OpenLog() != 0)
-    ErrorExit(" Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
-  if (lock == LockResult::Held) ErrorExit(" Error: Another timer is waiting in this directory ");
-  if (lock == LockResult::Failed) ErrorExit(" Error: Unable to lock ZVTIMER.LCK ", lockFailure);
-  StopIfInterrupted();
+  std::optional<Settings> settings = ReadSettingsFile();
+  if (!settings) ErrorExit(run, " Error: Could not open ZVTIMER.INI ", LastFileFailure());
+  run.settings = *settings;
+  if (const char* problem = SettingsError(run.settings)) ErrorExit(run, problem);
+  StopIfInterrupted(run);
+
+  ClearFileFailure();
+  if (run.settings.LoggingOn && !run.log.Open(run.settings.LogPath))
+    ErrorExit(run, " Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
+  if (lock == LockResult::Held) ErrorExit(run, " Error: Another timer is waiting in this directory ");
+  if (lock == LockResult::Failed) ErrorExit(run, " Error: Unable to lock ZVTIMER.LCK ", lockFailure);
+  StopIfInterrupted(run);
+
   // The messages below name files the way they always have (scripts match
   // them); the reason line names the file that failed.
   ClearFileFailure();
   switch (ExpandEventList()) {
     case ExpandResult::Written: break;
-    case ExpandResult::ScheduleInvalid: ErrorExit(" Error: Error or no event found in ZVTIMER.CFG ");
+    case ExpandResult::ScheduleInvalid: ErrorExit(run, " Error: Error or no event found in ZVTIMER.CFG ");
     case ExpandResult::OpenFailed:
-      ErrorExit(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+      ErrorExit(run, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
-  StopIfInterrupted();
+  StopIfInterrupted(run);
   ClearFileFailure();
   switch (SelectNextEvent()) {
     case SelectResult::Written: break;
     case SelectResult::RecordUnreadable:
-      ErrorExit(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
+      ErrorExit(run, " Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
     case SelectResult::OpenFailed:
-      ErrorExit(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
+      ErrorExit(run, " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
   }
-  StopIfInterrupted();
+  StopIfInterrupted(run);
   ClearFileFailure();
   std::optional<std::string> next = ReadNextEventRecord();
-  if (!next) ErrorExit(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
-  keptNextEventLine = *next;
-  ShowNextEvent(keptNextEventLine);
-  StopIfInterrupted();
+  if (!next) ErrorExit(run, " Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  run.keptNextEventLine = *next;
+  ShowNextEvent(run.keptNextEventLine);
+  StopIfInterrupted(run);
   ClearFileFailure();
-  if (CreateWaitSemaphore() != 0)
-    ErrorExit(" Error: Unable to write Wait Semaphore ", LastFileFailure());
+  if (!CreateWaitSemaphore()) ErrorExit(run, " Error: Unable to write Wait Semaphore ", LastFileFailure());
 }
 
-void RunPass() {
-  StopIfInterrupted();
-  HandleKey();
-  CheckDue();
+void RunPass(TimerRun& run) {
+  StopIfInterrupted(run);
+  HandleKey(run);
+  CheckDue(run);
   RefreshClock();
-  CheckSemaphore();
+  CheckSemaphore(run);
   PauseTicks(kPassPause);
 }
 
 void RunTimer() {
-  StartUp();
-  for (;;) RunPass();
+  TimerRun run;
+  StartUp(run);
+  for (;;) RunPass(run);
 }
 
 }  // namespace zv

@@ -1,15 +1,16 @@
 #pragma once
 // The program's only thread of control: start-up in a fixed order, then the
 // once-a-second run loop. Every way out is a termination path.
+#include "run/timer_run.h"
 
 namespace zv {
 
 [[noreturn]] void RunTimer();
 
 // The steps of start-up, up to the run loop.
-void StartUp();
+void StartUp(TimerRun& run);
 // One pass of the run loop: a key, the due check, the clock, the abort
 // semaphore, the pause.
-void RunPass();
+void RunPass(TimerRun& run);
 
 }  // namespace zv

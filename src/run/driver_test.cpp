@@ -309,6 +309,16 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
   EXPECT_EQ(ExitReason(), "zvtimer: ZVABORT.7: Permission denied\n");
 }
 
+TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
+  std::filesystem::create_directory("logs");
+  WriteBytes("logs/ZVTIMER.LOG", "old\r\n");
+  WriteBytes("ZVTIMER.INI", std::string(kSettings) + "LogDirectory = " + dir.path().string() + "/logs\n");
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");
+  EXPECT_FALSE(Exists("ZVTIMER.LOG"));
+}
+
 TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
   ticks.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
   EXPECT_EQ(Run(), 128 + SIGTERM);

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "log/log_file.h"
 #include "screen/main_window.h"
 #include "semaphore/semaphores.h"
 #include "support/dos/text_file.h"
+#include "support/file_names.h"
 #include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
@@ -13,75 +13,70 @@
 namespace zv {
 namespace {
 
-int16_t pendingErrorlevel = 0;
-
 constexpr int32_t kLongPause = 36;  // user abort and error: time to read why
 constexpr int32_t kShortPause = 18;
-
-struct Path {
-  int32_t pause;
-  bool deleteAbortSemaphore;
-};
 
 // Every way out runs the same steps in the same order; nothing on the way
 // may stop it, so every result is ignored. This is all of it before the
 // pause.
-void ReportAndCleanUp(std::string_view shown, std::string_view logged, bool deleteAbortSemaphore) {
+void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view logged,
+                      const std::string* abortSemaphore = nullptr) {
   ShowMessage(shown);
-  WriteLogLine(logged);
-  CloseLog();
+  run.log.WriteLine(logged);
+  run.log.Close();
   // The working files belong to the timer that holds the directory's lock:
   // before it is held they may be another running timer's.
   if (WorkingDirectoryLocked()) {
     DeleteWaitSemaphore();
-    DeleteFile("EVENTS.TMP");
-    DeleteFile("NEXTEVEN.DAT");
-    if (deleteAbortSemaphore && !FoundSemaphoreName().empty()) DeleteFile(FoundSemaphoreName());
+    DeleteFile(EVENT_LIST_FILE);
+    DeleteFile(NEXT_EVENT_FILE);
+    if (abortSemaphore && !abortSemaphore->empty()) DeleteFile(*abortSemaphore);
   }
 }
 
-[[noreturn]] void Terminate(std::string_view shown, std::string_view logged, const Path& path,
-                            int16_t errorlevel) {
-  ReportAndCleanUp(shown, logged, path.deleteAbortSemaphore);
-  PauseTicks(path.pause);
+[[noreturn]] void Terminate(TimerRun& run, std::string_view shown, std::string_view logged, int32_t pause,
+                            int16_t errorlevel, const std::string* abortSemaphore = nullptr) {
+  ReportAndCleanUp(run, shown, logged, abortSemaphore);
+  PauseTicks(pause);
   RestoreScreen();
   EndProcess(errorlevel);
 }
 
 }  // namespace
 
-void SetPendingErrorlevel(int16_t errorlevel) { pendingErrorlevel = errorlevel; }
-int16_t PendingErrorlevel() { return pendingErrorlevel; }
-
-void UserAbortExit(std::string_view message) {
-  Terminate(message, message, {kLongPause, false}, 2);
+void UserAbortExit(TimerRun& run, std::string_view message) {
+  Terminate(run, message, message, kLongPause, 2);
 }
 
-void ErrorExit(std::string_view message, const std::optional<FileFailure>& cause) {
+void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
   if (cause) SetExitReason("zvtimer: " + cause->path + ": " + cause->reason + "\n");
-  Terminate(message, message, {kLongPause, false}, 1);
+  Terminate(run, message, message, kLongPause, 1);
 }
 
-void FunctionKeyAbortExit(std::string_view message) {
-  Terminate(message, message, {kShortPause, false}, pendingErrorlevel);
+void FunctionKeyAbortExit(TimerRun& run, std::string_view message) {
+  Terminate(run, message, message, kShortPause, run.pendingErrorlevel);
 }
 
-void EventAbortExit(std::string_view message) {
+void EventAbortExit(TimerRun& run, std::string_view message) {
   // The log names the errorlevel; the screen does not.
-  Terminate(" ** Event abort ** ", message, {kShortPause, false}, pendingErrorlevel);
+  Terminate(run, " ** Event abort ** ", message, kShortPause, run.pendingErrorlevel);
 }
 
-void InterruptedExit(int sig) {
+void InterruptedExit(TimerRun& run, int sig) {
   char message[80];
   std::snprintf(message, sizeof message, " ** Interrupted by %s ** ", SignalName(sig));
-  ReportAndCleanUp(message, message, false);
+  ReportAndCleanUp(run, message, message);
   // No pause: whoever sent the signal wants the process gone now.
   RestoreScreen();
   EndProcessBySignal(sig);
 }
 
-void SemaphoreAbortExit(std::string_view message) {
-  Terminate(message, message, {kShortPause, true}, AbortValue());
+void SemaphoreAbortExit(TimerRun& run, std::string_view message) {
+  // Without a semaphore found there is nothing to delete, and no number
+  // was read.
+  constexpr int16_t kNoNumber = 999;
+  if (!run.foundSemaphore) Terminate(run, message, message, kShortPause, kNoNumber);
+  Terminate(run, message, message, kShortPause, run.foundSemaphore->value, &run.foundSemaphore->name);
 }
 
 }  // namespace zv

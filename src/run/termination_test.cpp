@@ -42,6 +42,7 @@ class TerminationTest : public FakeWorld {
     ADD_FAILURE() << "the path returned";
     return -1;
   }
+  TimerRun run;
 };
 
 TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
@@ -52,22 +53,22 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     int32_t pause;
     int code;
   } cases[] = {
-      {"user abort", [] { UserAbortExit(" ** User abort ** "); }, " ** User abort ** ", 36, 2},
-      {"error", [] { ErrorExit(" Error: Could not open ZVTIMER.INI "); },
+      {"user abort", [this] { UserAbortExit(run, " ** User abort ** "); }, " ** User abort ** ", 36, 2},
+      {"error", [this] { ErrorExit(run, " Error: Could not open ZVTIMER.INI "); },
        " Error: Could not open ZVTIMER.INI ", 36, 1},
-      {"function key", [] {
-         SetPendingErrorlevel(150);
-         FunctionKeyAbortExit(" ** Function key abort <F1> ** ");
+      {"function key", [this] {
+         run.pendingErrorlevel = 150;
+         FunctionKeyAbortExit(run, " ** Function key abort <F1> ** ");
        },
        " ** Function key abort <F1> ** ", 18, 150},
-      {"event", [] {
-         SetPendingErrorlevel(300);
-         EventAbortExit(" ** Event abort (errorlevel 300) ** ");
+      {"event", [this] {
+         run.pendingErrorlevel = 300;
+         EventAbortExit(run, " ** Event abort (errorlevel 300) ** ");
        },
        " ** Event abort ** ", 18, 44},
-      {"event below zero", [] {
-         SetPendingErrorlevel(-5);
-         EventAbortExit(" ** Event abort (errorlevel -5) ** ");
+      {"event below zero", [this] {
+         run.pendingErrorlevel = -5;
+         EventAbortExit(run, " ** Event abort (errorlevel -5) ** ");
        },
        " ** Event abort ** ", 18, 251},
   };
@@ -93,8 +94,9 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   WriteBytes("ZVABORT.8", "");
   WriteBytes("ZVABORT.7", "");
-  ASSERT_EQ(CheckAbortSemaphore(), 7);
-  EXPECT_EQ(Take([] { SemaphoreAbortExit(" ** Semaphore abort (errorlevel 7) ** "); }), 7);
+  run.foundSemaphore = FindAbortSemaphore();
+  ASSERT_TRUE(run.foundSemaphore);
+  EXPECT_EQ(Take([this] { SemaphoreAbortExit(run, " ** Semaphore abort (errorlevel 7) ** "); }), 7);
   EXPECT_EQ(ticks.slept, 18);
   EXPECT_FALSE(Exists("ZVABORT.7"));
   EXPECT_TRUE(Exists("ZVABORT.8"));
@@ -102,16 +104,11 @@ TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
 
 TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithoutAPause) {
   const std::string logDir = dir.path().string();
-  WriteBytes("ZVTIMER.INI", "Logging = Y\nLogDirectory = " + logDir +
-                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
-                                "F8 = 0\nF9 = 0\nF10 = 0\n");
-  LoadSettings();
-  ValidateSettings();
-  ASSERT_EQ(OpenLog(), 0);
+  ASSERT_TRUE(run.log.Open(logDir));
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
     WriteBytes(name, "x\r\n");
   ticks.slept = 0;
-  EXPECT_EQ(Take([] { InterruptedExit(SIGHUP); }), 128 + SIGHUP);
+  EXPECT_EQ(Take([this] { InterruptedExit(run, SIGHUP); }), 128 + SIGHUP);
   EXPECT_EQ(ticks.slept, 0);
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], " ** Interrupted by SIGHUP ** ");
@@ -127,8 +124,8 @@ TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
   UnlockWorkingDirectory();
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     WriteBytes(name, "other\r\n");
-  EXPECT_EQ(Take([] { InterruptedExit(SIGTERM); }), 128 + SIGTERM);
-  EXPECT_EQ(Take([] { ErrorExit(" Error: Another timer is waiting in this directory "); }), 1);
+  EXPECT_EQ(Take([this] { InterruptedExit(run, SIGTERM); }), 128 + SIGTERM);
+  EXPECT_EQ(Take([this] { ErrorExit(run, " Error: Another timer is waiting in this directory "); }), 1);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     EXPECT_TRUE(Exists(name)) << name;
 }
@@ -137,10 +134,10 @@ TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {
   // An event already recorded keeps its errorlevel for the calling script.
   SetPendingInterrupt(SIGTERM);
   ticks.slept = 0;
-  SetPendingErrorlevel(120);
-  EXPECT_EQ(Take([] { EventAbortExit(" ** Event abort (errorlevel 120) ** "); }), 120);
+  run.pendingErrorlevel = 120;
+  EXPECT_EQ(Take([this] { EventAbortExit(run, " ** Event abort (errorlevel 120) ** "); }), 120);
   EXPECT_EQ(ticks.slept, 0);
-  EXPECT_EQ(Take([] { UserAbortExit(" ** User abort ** "); }), 2);
+  EXPECT_EQ(Take([this] { UserAbortExit(run, " ** User abort ** "); }), 2);
   EXPECT_EQ(ticks.slept, 0);
 }
 

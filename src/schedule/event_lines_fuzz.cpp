@@ -1,7 +1,6 @@
 // Arbitrary EVENTS.TMP and LASTEVEN.DAT (the input split at its first 0x00
 // byte; without one there is no LASTEVEN.DAT) through both splits, the
-// selection of the next event, its announcement and the due rule, all in
-// memory.
+// selection of the next event and the due rule, all in memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +9,6 @@
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
 #include "schedule/next_event.h"
-#include "screen/main_window.h"
 #include "support/dos/text_file.h"
 #include "support/fuzz_support.h"
 
@@ -19,12 +17,6 @@ using namespace zv;
 namespace {
 
 fuzz::FixedClock fixedClock;
-fuzz::QuietBackend quietBackend;
-
-// The main window's status rows, in screen coordinates.
-constexpr int kWindowLeft = 10, kWindowTop = 5, kFrameRight = 71;
-constexpr int kNextEventRow = kWindowTop + 5, kSubjectRow = kWindowTop + 7;
-
 // The lines of a file's bytes as every reader of the event files gets them.
 std::vector<std::string> LinesOf(std::string_view bytes) {
   std::vector<std::string> lines;
@@ -53,25 +45,11 @@ void CheckSplits(const std::string& line) {
     fuzz::Check(!IsUnforcedForSelection(full.forcedFlag), "a flag both forced and unforced", line);
 }
 
-// The announcement writes its two rows and nothing else of the screen.
-void CheckAnnouncementRows(const ScreenCells& before) {
-  const ScreenCells& after = ScreenContents();
-  for (size_t i = 0; i < after.size(); ++i) {
-    int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
-    bool statusText =
-        (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft && col < kFrameRight;
-    if (!statusText && !(before[i] == after[i])) fuzz::Fail("announcement wrote outside its rows");
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "EST5EDT", 1);
   SetWallClock(&fixedClock);
-  SetConsoleBackend(&quietBackend);
-  ConsoleReset();
-  DrawMainWindow();
   return 0;
 }
 
@@ -103,10 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(!earlierQualified, "an earlier line qualified", *next);
   fuzz::Check(QualifiesAsNextEvent(*next, reference, now) || *next == lines.back(),
               "a line that does not qualify chosen while not the last", *next);
-
-  ScreenCells before = ScreenContents();
-  ShowNextEvent(*next);
-  CheckAnnouncementRows(before);
 
   if (IsEventDue(*next, now))
     fuzz::Check(SplitEventLine(*next).eventTime <= now, "due before its time", *next);

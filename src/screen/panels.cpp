@@ -14,6 +14,7 @@
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/file_names.h"
 #include "support/tick_timer.h"
 
 namespace zv {
@@ -26,7 +27,6 @@ constexpr char kHint[] = " Press any key ";
 constexpr char kNoLastEvent[] = " No last event information available ";
 constexpr char kShorteningSuffix[] = " ";
 constexpr size_t kLastEventLimit = 50;
-constexpr char kSettingsFile[] = "ZVTIMER.INI";
 // Each key text has three columns; a longer one ends in this mark (a
 // right-pointing double angle) in the third, so that the five lines keep
 // their layout and the operator still sees that the value is out of range.
@@ -160,8 +160,7 @@ std::string FunctionKeyText(int16_t value) {
 std::array<int16_t, 10> ReadFunctionKeys(TextFile& file) {
   // Only the function-key lines matter here; the other fields of the record
   // are filled and thrown away. Unmentioned keys stay 0 and show as 0.
-  Settings keys;
-  ReadSettingsLines(file, keys);
+  Settings keys = ReadSettings(file);
   std::array<int16_t, 10> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = keys.F[i];
   return values;
@@ -206,7 +205,7 @@ void ShowFunctionKeysPanel() {
   StartSupport();
   // Read afresh each time: the panel shows the file as it is now, not as
   // the run read it at start.
-  auto file = TextFile::Open(kSettingsFile, OpenMode::Read);
+  auto file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
   if (!file) return;
   std::array<int16_t, 10> values = ReadFunctionKeys(*file);
   file->Close();

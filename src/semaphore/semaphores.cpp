@@ -2,40 +2,34 @@
 
 #include <memory>
 
-#include "log/log_file.h"
-#include "screen/main_window.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
-#include "support/tick_timer.h"
+#include "support/file_names.h"
 
 namespace zv {
 namespace {
 
-constexpr const char* kWaitSemaphore = "ZVWAIT.SEM";
 constexpr int16_t kNoNumber = 999;
-constexpr int16_t kIllegalValue = 3;
-constexpr int32_t kIllegalPause = 18;  // long enough to read the message
 
 constexpr const char* kLockFile = "ZVTIMER.LCK";
 
-int16_t abortValue = kNoNumber;
-std::string foundName;
+// Held from LockWorkingDirectory until the process ends: a process-wide
+// fact, like the signal flags, not a part of one run's state.
 int lockFd = -1;
+// When the directory was last read: the search is paced by the process, not
+// by a run.
 ScanPacer pacer;
 
 }  // namespace
 
-int CreateWaitSemaphore() {
-  std::unique_ptr<TextFile> file = TextFile::Open(kWaitSemaphore, OpenMode::ReadWrite);
-  if (!file) return 5;
+bool CreateWaitSemaphore() {
+  std::unique_ptr<TextFile> file = TextFile::Open(WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite);
+  if (!file) return false;
   file->Close();
-  return 0;
+  return true;
 }
 
-int DeleteWaitSemaphore() {
-  DeleteFile(kWaitSemaphore);
-  return 0;
-}
+void DeleteWaitSemaphore() { DeleteFile(WAIT_SEMAPHORE_FILE); }
 
 int16_t AbortNumberOfName(std::string_view name) {
   size_t dot = name.find('.');
@@ -46,29 +40,27 @@ int16_t AbortNumberOfName(std::string_view name) {
   return number ? ClampTo16Bits(*number) : kNoNumber;
 }
 
-int16_t CheckAbortSemaphore() {
+std::optional<AbortSemaphore> FindAbortSemaphore() {
   // Looking at the directory costs one stat; reading it whole every second
   // would cost a large directory a good part of a core.
   DirectoryLook look;
   const bool looked = LookAtCurrentDirectory(look);
-  if (looked && !pacer.Due(look)) return NO_SEMAPHORE;
+  if (looked && !pacer.Due(look)) return std::nullopt;
   size_t entries = 0;
-  std::optional<std::string> found = FindFirstFile("ZVABORT.*", &entries);
+  std::optional<std::string> found = FindFirstFile(ABORT_SEMAPHORE_PATTERN, &entries);
   if (looked) pacer.Searched(look, entries);
-  if (!found) return NO_SEMAPHORE;
-  foundName = *found;
-  abortValue = AbortNumberOfName(foundName);
-  if (abortValue > 255 || abortValue < 0) {
-    constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
-    WriteLogLine(kIllegal);
-    ShowMessage(kIllegal);
-    PauseTicks(kIllegalPause);
-    abortValue = kIllegalValue;
+  if (!found) return std::nullopt;
+  AbortSemaphore semaphore;
+  semaphore.name = *found;
+  semaphore.value = AbortNumberOfName(semaphore.name);
+  if (semaphore.value > 255 || semaphore.value < 0) {
+    semaphore.illegal = true;
+    semaphore.value = ILLEGAL_ABORT_VALUE;
   }
-  return abortValue;
+  return semaphore;
 }
 
-bool DeleteFoundSemaphore() { return foundName.empty() || RemoveIfPresent(foundName); }
+bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(found.name); }
 
 LockResult LockWorkingDirectory() {
   UnlockWorkingDirectory();
@@ -78,9 +70,5 @@ LockResult LockWorkingDirectory() {
 bool WorkingDirectoryLocked() { return lockFd >= 0; }
 
 void UnlockWorkingDirectory() { ReleaseLock(lockFd); }
-
-int16_t AbortValue() { return abortValue; }
-
-const std::string& FoundSemaphoreName() { return foundName; }
 
 }  // namespace zv

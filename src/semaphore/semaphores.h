@@ -2,6 +2,7 @@
 // ZVWAIT.SEM tells other programs that the timer waits; a ZVABORT.<n> file
 // from another program ends the wait with errorlevel n.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,22 +10,27 @@
 
 namespace zv {
 
-constexpr int16_t NO_SEMAPHORE = 9999;
+// false when the file cannot be created.
+[[nodiscard]] bool CreateWaitSemaphore();
+// A failure to delete is ignored.
+void DeleteWaitSemaphore();
 
-// 0, or 5 when the file cannot be created.
-int CreateWaitSemaphore();
-// 0; a failure to delete is ignored.
-int DeleteWaitSemaphore();
-// NO_SEMAPHORE, or the abort value (0..255, or 3 for an illegal value).
-int16_t CheckAbortSemaphore();
-// 999 until a number is read from an abort semaphore's extension.
-int16_t AbortValue();
-// The name of the abort semaphore found, as the search reported it.
-const std::string& FoundSemaphoreName();
+// The errorlevel of an abort semaphore whose extension holds no number in
+// 0..255.
+constexpr int16_t ILLEGAL_ABORT_VALUE = 3;
+
+struct AbortSemaphore {
+  std::string name;    // as the directory search reported it
+  int16_t value = 0;   // the errorlevel to end with: 0..255, or ILLEGAL_ABORT_VALUE
+  bool illegal = false;  // the extension held no number in 0..255
+};
+// The first abort semaphore of the current directory in sorted name order;
+// nothing when there is none. Finding is not deleting.
+std::optional<AbortSemaphore> FindAbortSemaphore();
 
 // Deletes the abort semaphore found; false when it is still there (the
 // failure is noted), which would end every later run at once as well.
-bool DeleteFoundSemaphore();
+[[nodiscard]] bool DeleteAbortSemaphore(const AbortSemaphore& found);
 
 // One timer per directory: an exclusive lock on ZVTIMER.LCK in the working
 // directory, held until the process ends (or the lock is released). A

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "log/log_file.h"
-#include "settings/settings.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -17,7 +15,7 @@ using testing::Exists;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
+constexpr int16_t kNone = -1;  // no abort semaphore found
 
 TEST(AbortNumberOfName, ReadsTheExtensionSafely) {
   struct Case {
@@ -60,7 +58,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
       {{"ZVABORT.65548"}, 3, "ZVABORT.65548", true},
       {{"zvabort.12"}, 12, "zvabort.12", false},  // another program's spelling
       {{"ZVABORT.2", "ZVABORT.1"}, 1, "ZVABORT.1", false},
-      {{}, NO_SEMAPHORE, "", false},
+      {{}, kNone, "", false},
   };
   for (const AbortCase& c : cases) {
     SCOPED_TRACE(c.files.empty() ? "none" : c.files[0]);
@@ -69,61 +67,53 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     backend.notices.clear();
     int64_t sleptBefore = ticks.slept;
 
-    EXPECT_EQ(CheckAbortSemaphore(), c.result);
-    if (c.result != NO_SEMAPHORE) {
-      EXPECT_EQ(AbortValue(), c.result);
-      EXPECT_EQ(FoundSemaphoreName(), c.found);
+    std::optional<AbortSemaphore> found = FindAbortSemaphore();
+    ASSERT_EQ(found.has_value(), c.result != kNone);
+    if (found) {
+      EXPECT_EQ(found->value, c.result);
+      EXPECT_EQ(found->name, c.found);
+      EXPECT_EQ(found->illegal, c.illegal);
     }
-    EXPECT_EQ(ticks.slept - sleptBefore, c.illegal ? 18 : 0);
-    EXPECT_EQ(backend.notices, c.illegal ? std::vector<std::string>{kIllegal} : std::vector<std::string>{});
+    // Reported, not acted on: the driver shows, logs and pauses.
+    EXPECT_EQ(ticks.slept, sleptBefore);
+    EXPECT_TRUE(backend.notices.empty());
     // finding is not deleting: the exit deletes the file
     for (const char* name : c.files) EXPECT_TRUE(Exists(name));
   }
 }
 
-TEST_F(Semaphores, IllegalValueIsLogged) {
-  std::filesystem::create_directory("logs");
-  WriteBytes("ZVTIMER.INI",
-             "Logging = Y\nLogDirectory = logs\nF1= 0\nF2= 0\nF3= 0\nF4= 0\nF5= 0\nF6= 0\nF7= 0\nF8= 0\n"
-             "F9= 0\nF10= 0\n");
-  LoadSettings();
-  ValidateSettings();
-  ASSERT_EQ(OpenLog(), 0);
-  WriteBytes("ZVABORT.ABC", "");
-  EXPECT_EQ(CheckAbortSemaphore(), 3);
-  CloseLog();
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
-            "** 11 Mar 2026 05:50:00\r\n05:50:00 Error: Illegal value semaphore abort \r\n\r\n\r\n");
-}
-
 TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
   for (const char* name : {"ZVABORT.9", "zvabort.5", "ZVABORT.50", "ZVABORT.7"}) WriteBytes(name, "");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(CheckAbortSemaphore(), 5);
-    EXPECT_EQ(FoundSemaphoreName(), "zvabort.5");
+    std::optional<AbortSemaphore> found = FindAbortSemaphore();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, 5);
+    EXPECT_EQ(found->name, "zvabort.5");
   }
 }
 
 TEST_F(Semaphores, DirectoryIsNotASemaphore) {
   std::filesystem::create_directory("ZVABORT.5");
-  EXPECT_EQ(CheckAbortSemaphore(), NO_SEMAPHORE);
+  EXPECT_EQ(FindAbortSemaphore(), std::nullopt);
   WriteBytes("ZVABORT.6", "");
-  EXPECT_EQ(CheckAbortSemaphore(), 6);
+  ASSERT_TRUE(FindAbortSemaphore());
+  EXPECT_EQ(FindAbortSemaphore()->value, 6);
 }
 
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
   WriteBytes("ZVWAIT.SEM", "left by an earlier run");
-  EXPECT_EQ(CreateWaitSemaphore(), 0);
+  EXPECT_TRUE(CreateWaitSemaphore());
   ASSERT_TRUE(Exists("ZVWAIT.SEM"));
   EXPECT_EQ(ReadBytes("ZVWAIT.SEM"), "");
-  EXPECT_EQ(DeleteWaitSemaphore(), 0);
+  DeleteWaitSemaphore();
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
-  EXPECT_EQ(DeleteWaitSemaphore(), 0);  // already gone: ignored
+  DeleteWaitSemaphore();  // already gone: ignored
+  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
 }
 
 TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
   std::filesystem::create_directory("ZVWAIT.SEM");
-  EXPECT_EQ(CreateWaitSemaphore(), 5);
+  EXPECT_FALSE(CreateWaitSemaphore());
 }
 
 }  // namespace

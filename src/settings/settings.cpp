@@ -4,15 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "run/termination.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
-#include "support/files.h"
+#include "support/file_names.h"
 
 namespace zv {
 namespace {
-
-Settings settings;
 
 // LogPath holds 79 characters and its terminator.
 constexpr size_t kLogPathSize = 80;
@@ -196,22 +193,21 @@ void ReadSettingsLines(TextFile& file, Settings& s) {
   while (ReadPhysicalLine(file, line, SETTINGS_LINE_KEEP)) ApplySettingsLine(s, line);
 }
 
-void LoadSettings() {
-  settings = Settings{};
-  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
-  if (!file) ErrorExit(" Error: Could not open ZVTIMER.INI ", LastFileFailure());
-  std::string line;
-  ReadSettingsLines(*file, settings);
+Settings ReadSettings(TextFile& file) {
+  Settings settings;
+  ReadSettingsLines(file, settings);
+  return settings;
+}
+
+std::optional<Settings> ReadSettingsFile() {
+  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
+  if (!file) return std::nullopt;
+  Settings settings = ReadSettings(*file);
   file->Close();
+  return settings;
 }
 
-void ValidateSettings() {
-  if (const char* message = SettingsError(settings)) ErrorExit(message);
-}
-
-const Settings& CurrentSettings() { return settings; }
-
-int16_t FunctionKeyErrorlevel(int n) {
+int16_t FunctionKeyErrorlevel(const Settings& settings, int n) {
   if (n < 1 || n > 10) return NOT_ASSIGNED;
   return settings.F[n - 1];
 }

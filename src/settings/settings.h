@@ -24,16 +24,14 @@ struct Settings {
   std::string LogPath;       // full path of LogDirectory; empty for a none value
 };
 
-// Reads ZVTIMER.INI into the settings; takes the error exit when the file
-// cannot be opened.
-void LoadSettings();
-// Applies the validation rules in order; the first that fails takes the
-// error exit with its message.
-void ValidateSettings();
+// The settings of ZVTIMER.INI as read, not yet validated; nothing when the
+// file cannot be opened.
+std::optional<Settings> ReadSettingsFile();
+// The settings of every line of `file`, as ReadSettingsLines applies them.
+Settings ReadSettings(TextFile& file);
 
-const Settings& CurrentSettings();
 // Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
-int16_t FunctionKeyErrorlevel(int n);
+int16_t FunctionKeyErrorlevel(const Settings& settings, int n);
 
 // The pieces of the line rules, shared with the Function keys panel, which
 // reads the function-key lines again.
@@ -78,7 +76,8 @@ std::vector<SettingsProblem> SettingsProblems(Settings& settings);
 // The run's message for a rule.
 const char* SettingsRuleMessage(SettingsRule rule);
 // Runs the validation rules in order on `settings`, setting LoggingOn and
-// LogPath on the way; the message of the first rule that fails, or nullptr.
+// LogPath on the way; the message of the first rule that fails, or nullptr
+// when the settings are valid.
 const char* SettingsError(Settings& settings);
 
 }  // namespace zv

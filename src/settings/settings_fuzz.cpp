@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "settings/settings_check.h"
+#include "support/dos/text_file.h"
 #include "support/fuzz_support.h"
 
 using namespace zv;
@@ -21,23 +22,17 @@ bool HasBlank(const std::string& word) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnterScratchDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The real reader cuts the lines: CRs dropped, a Ctrl-Z ends the file,
   // a line longer than 255 characters cut to its head.
-  fuzz::WriteBytes("ZVTIMER.INI", std::string_view(reinterpret_cast<const char*>(data), size));
-  LoadSettings();
-  Settings s = CurrentSettings();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Settings s = ReadSettings(*TextFile::FromBytes(bytes));
 
   fuzz::Check(!HasBlank(s.Logging), "Logging value holds a blank", s.Logging);
   fuzz::Check(!HasBlank(s.LogDirectory), "LogDirectory value holds a blank", s.LogDirectory);
 
   // The operator's check refuses exactly what the run's validation refuses.
-  SettingsCheck check = CheckSettingsFile();
+  SettingsCheck check = CheckSettings(*TextFile::FromBytes(bytes));
   bool refused = SettingsError(s) != nullptr;
   fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
   if (refused) return 0;

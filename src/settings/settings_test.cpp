@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dos/text_file.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -277,14 +278,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SettingsFile : public testing::FakeWorld {
  protected:
-  int Ends(void (*step)()) {
-    try {
-      step();
-    } catch (const testing::ProcessEnded& ended) {
-      return ended.code;
-    }
-    return -1;
-  }
 };
 
 TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
@@ -297,43 +290,63 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   text += "F4= 160" + std::string(300, ' ') + "\r\n";     // a key line keeps its start
   text += "F5= 170" + std::string(300, ' ') + "F5= 180";  // the last line, without its end
   testing::WriteBytes("ZVTIMER.INI", text);
-  LoadSettings();
-  ValidateSettings();  // would end the process if a rule failed
-  EXPECT_EQ(FunctionKeyErrorlevel(2), 150);
-  EXPECT_EQ(FunctionKeyErrorlevel(3), 150);
-  EXPECT_EQ(FunctionKeyErrorlevel(4), 160);
-  EXPECT_EQ(FunctionKeyErrorlevel(5), 170);
-  EXPECT_EQ(FunctionKeyErrorlevel(10), 150);
-  EXPECT_EQ(FunctionKeyErrorlevel(0), NOT_ASSIGNED);
-  EXPECT_EQ(FunctionKeyErrorlevel(11), NOT_ASSIGNED);
-  EXPECT_EQ(CurrentSettings().Logging, "Y");
-  EXPECT_TRUE(CurrentSettings().LoggingOn);
-  EXPECT_EQ(CurrentSettings().LogPath, std::filesystem::current_path().string() + "/logs");
+  std::optional<Settings> read = ReadSettingsFile();
+  ASSERT_TRUE(read);
+  Settings s = *read;
+  EXPECT_EQ(SettingsError(s), nullptr);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 2), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 3), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 4), 160);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 5), 170);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 10), 150);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 0), NOT_ASSIGNED);
+  EXPECT_EQ(FunctionKeyErrorlevel(s, 11), NOT_ASSIGNED);
+  EXPECT_EQ(s.Logging, "Y");
+  EXPECT_TRUE(s.LoggingOn);
+  EXPECT_EQ(s.LogPath, std::filesystem::current_path().string() + "/logs");
+  // The same bytes in memory read the same.
+  Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
+  EXPECT_EQ(SettingsError(inMemory), nullptr);
+  EXPECT_EQ(inMemory.LogPath, s.LogPath);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
 
-TEST_F(SettingsFile, LoadingStartsFromEmptySettings) {
+TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
   testing::WriteBytes("ZVTIMER.INI", BaseFile() + "F1 = 200\n");
-  LoadSettings();
-  ValidateSettings();
+  std::optional<Settings> first = ReadSettingsFile();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(SettingsError(*first), nullptr);
   testing::WriteBytes("ZVTIMER.INI", "Logging = N\n");
-  LoadSettings();
-  EXPECT_EQ(CurrentSettings().LogDirectory, "");
-  EXPECT_EQ(CurrentSettings().F[0], 0);
-  EXPECT_EQ(Ends(ValidateSettings), 1);
+  std::optional<Settings> second = ReadSettingsFile();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->LogDirectory, "");
+  EXPECT_EQ(second->F[0], 0);
+  EXPECT_STREQ(SettingsError(*second), kMissing);
 }
 
-TEST_F(SettingsFile, FailuresTakeTheErrorExitWithTheirMessage) {
-  EXPECT_EQ(Ends(LoadSettings), 1);
-  ASSERT_FALSE(backend.notices.empty());
-  EXPECT_EQ(backend.notices.back(), " Error: Could not open ZVTIMER.INI ");
+TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
+  EXPECT_EQ(ReadSettingsFile(), std::nullopt);
 
   testing::WriteBytes("ZVTIMER.INI", "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
   std::filesystem::create_directory("logs");
-  LoadSettings();
-  EXPECT_EQ(Ends(ValidateSettings), 1);
-  EXPECT_EQ(backend.notices.back(), kErrorlevel);
-  // logging was on, but the log was never opened: nothing is logged
+  std::optional<Settings> read = ReadSettingsFile();
+  ASSERT_TRUE(read);
+  EXPECT_STREQ(SettingsError(*read), kErrorlevel);
+  // Nothing was shown or logged: that is the driver's part.
+  EXPECT_TRUE(backend.notices.empty());
   EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
+}
+
+TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {
+  // "none", and a LogDirectory line before the Logging line, which reads as
+  // "none": both leave the log path empty, which puts the log in the working
+  // directory.
+  for (const char* head : {"Logging = Y\nLogDirectory = none\n", "LogDirectory = /var/log\nLogging = Y\n"}) {
+    Settings s = Parse(head + FunctionKeyLines());
+    EXPECT_EQ(SettingsError(s), nullptr) << head;
+    EXPECT_TRUE(s.LoggingOn) << head;
+    EXPECT_EQ(s.LogPath, "") << head;
+  }
 }
 
 }  // namespace

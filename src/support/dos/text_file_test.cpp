@@ -34,8 +34,10 @@ class TextFileTest : public ::testing::Test {
     bool eofAtEnd = false;
   };
   static Reads ReadAllLines(const std::string& name, size_t n) {
+    return ReadAllLines(TextFile::Open(name, OpenMode::Read), n);
+  }
+  static Reads ReadAllLines(std::unique_ptr<TextFile> f, size_t n) {
     Reads r;
-    auto f = TextFile::Open(name, OpenMode::Read);
     EXPECT_NE(f, nullptr);
     if (!f) return r;
     std::string line;
@@ -72,6 +74,12 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
       {"end reached before the limit", "abc", 5, {"abc"}, {true}},
       {"255 characters a read", std::string(300, 'x') + "\n", 256,
        {std::string(255, 'x'), std::string(45, 'x') + "\n"}, {false, false}},
+      // The file is decoded in pieces of 64 KiB: lines, line ends and a
+      // Ctrl-Z across their borders.
+      {"long lines across the pieces", std::string(65535, 'x') + "\r\n" + std::string(70000, 'y') + "\r\n",
+       200000, {std::string(65535, 'x') + "\n", std::string(70000, 'y') + "\n"}, {false, false}},
+      {"Ctrl-Z in a later piece", std::string(70000, 'x') + "\x1A" + "more\r\n", 100000,
+       {std::string(70000, 'x')}, {true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,6 +88,10 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
     EXPECT_EQ(r.lines, c.lines);
     EXPECT_EQ(r.eofAfter, c.eofAfter);
     EXPECT_TRUE(r.eofAtEnd);
+    // The same bytes in memory read the same.
+    Reads m = ReadAllLines(TextFile::FromBytes(c.bytes), c.n);
+    EXPECT_EQ(m.lines, c.lines);
+    EXPECT_EQ(m.eofAfter, c.eofAfter);
   }
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// One run's state, owned by RunTimer from start-up to the termination path
+// that ends the process. The signal flags, the screen and the seams stay
+// module-level; everything else a run learns lives here.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "log/log_file.h"
+#include "semaphore/semaphores.h"
+#include "settings/settings.h"
+
+namespace zv {
+
+struct TimerRun {
+  Settings settings;  // as read and validated at start-up
+  RunLog log;         // open from start-up to the end when logging is on
+  // The line of NEXTEVEN.DAT, read once at start-up; the due check records
+  // it unchanged.
+  std::string keptNextEventLine;
+  // The abort semaphore the semaphore-abort exit deletes.
+  std::optional<AbortSemaphore> foundSemaphore;
+  // What the function-key-abort and event-abort exits end with.
+  int16_t pendingErrorlevel = 0;
+  // Closing messages are composed here, within the 79 characters of a
+  // message.
+  std::array<char, 80> messageBuffer{};
+};
+
+}  // namespace zv

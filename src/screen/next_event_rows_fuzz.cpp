@@ -1,0 +1,50 @@
+// Arbitrary event lines (the first line of the input, as NEXTEVEN.DAT gives
+// it) through the announcement on the main window: it writes its two rows
+// and nothing else of the screen, whatever the line holds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "schedule/event_line.h"
+#include "screen/main_window.h"
+#include "support/dos/text_file.h"
+#include "support/fuzz_support.h"
+
+using namespace zv;
+
+namespace {
+
+fuzz::FixedClock fixedClock;
+fuzz::QuietBackend quietBackend;
+
+// The main window's status rows, in screen coordinates.
+constexpr int kWindowLeft = 10, kWindowTop = 5, kFrameRight = 71;
+constexpr int kNextEventRow = kWindowTop + 5, kSubjectRow = kWindowTop + 7;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("TZ", "EST5EDT", 1);
+  SetWallClock(&fixedClock);
+  SetConsoleBackend(&quietBackend);
+  ConsoleReset();
+  DrawMainWindow();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string line;
+  if (!TextFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size))
+           ->ReadLine(line, MAX_LINE + 1))
+    return 0;
+  const ScreenCells before = ScreenContents();
+  ShowNextEvent(line);
+  const ScreenCells& after = ScreenContents();
+  for (size_t i = 0; i < after.size(); ++i) {
+    int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
+    bool statusText =
+        (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft && col < kFrameRight;
+    if (!statusText && !(before[i] == after[i])) fuzz::Fail("announcement wrote outside its rows", line);
+  }
+  return 0;
+}
