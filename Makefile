@@ -1,12 +1,26 @@
-# A thin layer over CMake for the two everyday commands.
+# A thin layer over CMake for the everyday commands.
+#   make [CMAKE_FLAGS=...]       build (the configure step runs again whenever
+#                                CMAKE_FLAGS differ from the last ones)
+#   make test [CMAKE_FLAGS=...]  build with the tests and run them; fails when
+#                                GoogleTest is missing or no test is found
+#   make run                     the timer on the example files (demo/)
 BUILD ?= build
+CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 JOBS ?= 2
+FLAGS_STAMP := $(BUILD)/.zv-cmake-flags
 
-.PHONY: build run test install package clean windows windows-test
+.PHONY: build configure run test install package clean windows windows-test
 
-build:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+configure:
+	@mkdir -p $(BUILD)
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ "$$(cat $(FLAGS_STAMP) 2>/dev/null)" != "$(strip $(CMAKE_FLAGS))" ]; then \
+	  echo "cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) && \
+	  printf '%s' "$(strip $(CMAKE_FLAGS))" > $(FLAGS_STAMP); \
+	fi
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Builds, then runs the timer on the bundled example files in a scratch
@@ -14,8 +28,9 @@ build:
 run: build
 	bash examples/demo.sh $(BUILD)/zvtimer
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+test:
+	$(MAKE) build CMAKE_FLAGS="$(strip $(CMAKE_FLAGS) -DZV_BUILD_TESTS=ON -DZV_REQUIRE_TESTS=ON)"
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 # Installs the program, its manual page and the examples under PREFIX
 # (default /usr/local; DESTDIR=... stages them elsewhere).

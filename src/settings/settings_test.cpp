@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // pass for a valid errorlevel
         FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, kErrorlevel},
         FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
-        FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX, kErrorlevel}));
+        FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX, kErrorlevel}),
+    [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
 
 struct WordCase {
   const char* lines;  // followed by valid function-key lines
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         // relative on a drive, and this system has no drives
         WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, kLogDirectory},
         WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N", "none",
-                 false, nullptr}));
+                 false, nullptr}),
+    [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
 
 TEST(SettingsRules, EmptyFileMissesEveryValue) {
   Settings s = Parse("");
@@ -274,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // kept whole: cut to 100 characters this word would name /a
                       PathCase{"/a/././././././././././././././././././././././././././././././././././././././././"
                                "././././././././././././././././././././logs",
-                               "/a/logs", true}));
+                               "/a/logs", true}),
+    [](const auto& info) { return testing::CaseName(info.index, info.param.directory); });
 
 class SettingsFile : public testing::FakeWorld {
  protected:

@@ -208,4 +208,21 @@ inline std::string FakeWorld::RowText(int row, int fromCol, int toCol) const {
   return out;
 }
 
+// A name for a parameterised case that a reader can tell apart: its index
+// and the letters and digits of the text it is about, the rest as "_"
+// (gtest allows nothing else), so that the names stay the same in every
+// build.
+inline std::string CaseName(size_t index, std::string_view text) {
+  std::string name = std::to_string(index) + "_";
+  for (char c : text.substr(0, 40)) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (plain)
+      name += c;
+    else if (name.back() != '_')
+      name += '_';
+  }
+  while (name.back() == '_') name.pop_back();
+  return name;
+}
+
 }  // namespace zv::testing

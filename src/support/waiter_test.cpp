@@ -2,21 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace zv {
 namespace {
 
-bool NotBefore(const timespec& a, const timespec& b) {
-  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
-}
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
-TEST(PlainWaiter, ReturnsForADeadlineAlreadyPassed) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  PlainWaiter().WaitUntil(deadline, true);
+int64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  EXPECT_TRUE(NotBefore(now, deadline));
+  return Nanoseconds(now);
+}
+
+timespec InstantAt(int64_t ns) { return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}; }
+
+TEST(PlainWaiter, SleepsUntilADeadlineToCome) {
+  // A waiter that returned at once would come back before the deadline.
+  const int64_t deadline = MonotonicNanoseconds() + 30000000;  // 30 ms
+  PlainWaiter().WaitUntil(InstantAt(deadline), true);
+  EXPECT_GE(MonotonicNanoseconds(), deadline);
+}
+
+TEST(PlainWaiter, ReturnsPromptlyForADeadlinePassed) {
+  const int64_t start = MonotonicNanoseconds();
+  PlainWaiter().WaitUntil(InstantAt(start - 1000000), true);
   PlainWaiter().WaitUntil(timespec{0, 0}, false);
+  // Generous for a loaded machine; a wait for the wrong instant would take
+  // far longer (the monotonic clock counts from boot).
+  EXPECT_LT(MonotonicNanoseconds() - start, int64_t{1000000000});
 }
 
 }  // namespace
