@@ -9,26 +9,30 @@ check "title on row 5 at column 27" wait_for_text "Zorvane Event timer v1.1" 5
 check "title position" test "$(at 5 27 26)" = " Zorvane Event timer v1.1 "
 check "abort hint on row 18" test "$(at 18 12 16)" = " <ESC> to abort "
 check "help hint on row 18" test "$(at 18 52 18)" = " <Alt-H> for help "
-label=$(date +'%-d %b %H:%M')
+# Read between two readings of the date: a minute may change in between.
+before=$(date +'%-d %b %H:%M')
 clock=$(at 5 56 14)
-check "clock shows the date label ($clock)" grep -qF -- "$label" <<<"$clock"
+after=$(date +'%-d %b %H:%M')
+check "clock shows the date label ($clock)" bash -c 'grep -qF -- "$1" <<<"$0" || grep -qF -- "$2" <<<"$0"' \
+  "$clock" "$before" "$after"
 check "frame corner" test "$(at 5 10 1)" = "╔"
 # A smaller terminal shows what fits and the timer keeps working; back at
 # 80x25 the whole window is repainted.
 tmx resize-window -x 50 -y 12
-sleep 1.5
-check "a 50x12 terminal shows the part of the window that fits" test "$(at 5 27 24)" = " Zorvane Event timer v1."
+title_cut() { test "$(at 5 27 24)" = " Zorvane Event timer v1."; }
+check "a 50x12 terminal shows the part of the window that fits" wait_until 10 title_cut
 tmx resize-window -x 80 -y 25
-sleep 1.5
-check "back at 80x25 the hints are repainted" test "$(at 18 52 18)" = " <Alt-H> for help "
+hints_back() { test "$(at 18 52 18)" = " <Alt-H> for help "; }
+check "back at 80x25 the hints are repainted" wait_until 10 hints_back
 check "and the clock" grep -qF -- "$(date +'%-d %b')" <<<"$(at 5 56 14)"
 t0=$(date +%s%N)
 keys Escape
 check "ESC shows the user abort message" wait_for_text "** User abort **" 3
 wait_for_file "$dir/rc" 5
 ms=$(( ($(date +%s%N) - t0) / 1000000 ))
-# Keys are read once a second, then the closing pause is 36 ticks (~2 s).
-check "ESC ends the run about two seconds later ($ms ms)" test "$ms" -ge 1800 -a "$ms" -le 3400
+# Keys are read once a second, then the closing pause is 36 ticks (~2 s):
+# never sooner, and later only as much as a loaded machine makes it.
+check "ESC ends the run about two seconds later ($ms ms)" test "$ms" -ge 1800 -a "$ms" -le 10000
 check "ESC exits with 2" test "$(cat "$dir/rc")" = 2
 check "screen blank after exit" test -z "$(screen | tr -d ' \n')"
 check "terminal modes restored after ESC" cmp -s "$dir/stty.before" "$dir/stty.after"

@@ -107,6 +107,28 @@ wait_for_text() {  # wait_for_text TEXT SECONDS
   return 1
 }
 
+wait_for_gone() {  # wait_for_gone TEXT SECONDS
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_until() {  # wait_until SECONDS command... : polls until the command succeeds
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 20; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# milliseconds since the epoch
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 keys() { tmx send-keys "$@"; }
 
 finish() {

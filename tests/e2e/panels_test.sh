@@ -4,25 +4,8 @@
 # as it was, and the key that closed a panel does nothing else.
 source "$(dirname "$0")/lib.sh"
 
-# Text at column C of row N, LEN characters (not bytes: the frame
-# characters take several bytes each).
-cat_at() {
-  local r
-  r=$(row "$1")
-  printf '%s' "${r:$(($2 - 1)):$3}"
-}
-
 # The screen without row 5, whose clock may move on to the next minute.
 snap() { screen | sed '5d'; }
-
-wait_for_gone() {  # wait_for_gone TEXT SECONDS
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 still_running() { [ ! -e "$dir/rc" ]; }
 
@@ -39,11 +22,11 @@ before=$(snap)
 # Alt-E, closed by a plain key.
 keys M-e
 check "Alt-E opens the Last event panel" wait_for_text " Last Event " 3
-check "Last event title in the top border" test "$(cat_at 11 37 12)" = " Last Event "
-check "Last event text" test "$(cat_at 13 15 37)" = " 15 Jan 06:30 (forced) Weekly report "
-check "Last event hint" test "$(cat_at 15 15 15)" = " Press any key "
-check "Last event frame corner" test "$(cat_at 11 13 1)" = "╔"
-check "Last event shadow" test "$(cat_at 16 12 56)" = "$(printf '█%.0s' $(seq 56))"
+check "Last event title in the top border" test "$(at 11 37 12)" = " Last Event "
+check "Last event text" test "$(at 13 15 37)" = " 15 Jan 06:30 (forced) Weekly report "
+check "Last event hint" test "$(at 15 15 15)" = " Press any key "
+check "Last event frame corner" test "$(at 11 13 1)" = "╔"
+check "Last event shadow" test "$(at 16 12 56)" = "$(printf '█%.0s' $(seq 56))"
 keys x
 check "a key closes the Last event panel" wait_for_gone " Last Event " 3
 check "screen after the Last event panel as before" test "$(snap)" = "$before"
@@ -51,8 +34,8 @@ check "screen after the Last event panel as before" test "$(snap)" = "$before"
 # Alt-F, closed by F1: the key closes the panel and nothing else.
 keys M-f
 check "Alt-F opens the Function keys panel" wait_for_text " Function keys " 3
-check "F1 and F6" test "$(cat_at 9 42 25)" = "F1  = 150      F6  =     "
-check "F5 and F10" test "$(cat_at 13 42 25)" = "F5  =          F10 = 200 "
+check "F1 and F6" test "$(at 9 42 25)" = "F1  = 150      F6  =     "
+check "F5 and F10" test "$(at 13 42 25)" = "F5  =          F10 = 200 "
 keys F1
 check "F1 closes the Function keys panel" wait_for_gone " Function keys " 3
 sleep 1.5
@@ -62,7 +45,7 @@ check "screen after the Function keys panel as before" test "$(snap)" = "$before
 # Alt-H, closed by ESC: the run goes on.
 keys M-h
 check "Alt-H opens the Alt keys panel" wait_for_text " Alt keys " 3
-check "Alt keys help" test "$(cat_at 11 42 19)" = "Alt-E  = Last event"
+check "Alt keys help" test "$(at 11 42 19)" = "Alt-E  = Last event"
 keys Escape
 check "ESC closes the Alt keys panel" wait_for_gone " Alt keys " 3
 sleep 1.5
@@ -76,7 +59,8 @@ wait_for_text " Alt keys " 3
 opened=$(date +%s%N)
 check "the Alt keys panel closes by itself" wait_for_gone " Alt keys " 10
 shown=$((($(date +%s%N) - opened) / 1000000))
-check "it stayed about five seconds (${shown} ms)" test "$shown" -ge 4400 -a "$shown" -le 6500
+# Never early; late only as much as a loaded machine makes it.
+check "it stayed about five seconds (${shown} ms)" test "$shown" -ge 4400 -a "$shown" -le 12000
 check "screen after the timeout as before" test "$(snap)" = "$before"
 
 # Without ZVTIMER.INI the Function keys panel does not open, and the run

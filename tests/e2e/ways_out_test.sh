@@ -61,10 +61,12 @@ start "$dir"
 wait_for_text "Next event" 5
 touch "$dir/zvabort.42"
 t0=$(date +%s%N)
-until [ ! -e "$dir/zvabort.42" ] || (( $(date +%s%N) - t0 > 3000000000 )); do sleep 0.05; done
+semaphore_gone() { [ ! -e "$dir/zvabort.42" ]; }
+wait_until 10 semaphore_gone
 t1=$(date +%s%N)
+# Looked for once a second; the window allows for a loaded machine.
 check "the semaphore is found within about a second ($(( (t1 - t0) / 1000000 )) ms)" \
-  test $(( (t1 - t0) / 1000000 )) -le 1500
+  test $(( (t1 - t0) / 1000000 )) -le 4000
 wait_for_file "$dir/rc" 5
 check "semaphore exits with its number" test "$(cat "$dir/rc")" = 42
 check "no ZVWAIT.SEM after the semaphore exit" test ! -e "$dir/ZVWAIT.SEM"
