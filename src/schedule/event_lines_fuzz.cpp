@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int64_t now = ReadClock();
   const int64_t reference = ReferenceTime(lastEvent, now);
-  fuzz::Check(reference <= now, "reference time later than now");
+  // A record up to a day ahead means the clock was set back; further ahead
+  // it counts as now.
+  fuzz::Check(reference <= now || reference - now <= RECORD_AHEAD_LIMIT,
+              "reference time further ahead than a record may be");
   std::optional<std::string> next = ChooseNextEventLine(lines, reference, now);
   fuzz::Check(next.has_value() == !lines.empty(), "choice does not fit the list");
   if (!next) return 0;
