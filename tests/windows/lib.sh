@@ -14,31 +14,8 @@ export WINEPREFIX=${ZV_WINEPREFIX:-$BUILD/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 SOCK_BASE="zvwin-$$"
-SOCK="$SOCK_BASE-0"
-STARTS=0
 WORK=$(mktemp -d /tmp/zvwin.XXXXXX)
-FAILS=0
-export LC_ALL=C.UTF-8
-
-tmx() { tmux -u -L "$SOCK" -f /dev/null "$@"; }
-
-cleanup() {
-  local i
-  for ((i = 0; i <= STARTS; i++)); do tmux -L "$SOCK_BASE-$i" kill-server >/dev/null 2>&1; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  FAILS=$((FAILS + 1))
-}
-
-check() {  # check "what" command...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_harness.sh"
 
 # Creates the prefix when it is missing.
 prepare_wine() {
@@ -75,55 +52,7 @@ $command
 echo \$? > rc
 exec sleep 600
 RUN
-  tmx kill-server >/dev/null 2>&1
-  STARTS=$((STARTS + 1))
-  SOCK="$SOCK_BASE-$STARTS"
-  tmx new-session -d -x 80 -y 25 "sh $dir/run.sh"
-}
-
-wait_for_file() {  # wait_for_file PATH SECONDS
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-screen() { tmx capture-pane -p; }
-row() { screen | sed -n "${1}p"; }
-# text at column C (1-based) of row N, LEN characters
-at() {
-  local r
-  r=$(row "$1")
-  printf '%s' "${r:$(($2 - 1)):$3}"
-}
-
-wait_for_text() {  # wait_for_text TEXT SECONDS
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_text_in() {  # wait_for_text_in FILE TEXT SECONDS
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_gone() {  # wait_for_gone TEXT SECONDS
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  return 1
+  new_pane "sh $dir/run.sh"
 }
 
 # Wine's console takes an ESC as the start of a sequence when another key
@@ -148,12 +77,4 @@ attr_at() {
   local line
   line=$(sed -n "$(($2 + 25))p" "$WORK/console.txt")
   printf '%s' "${line:$((($1 - 1) * 2)):2}"
-}
-
-finish() {
-  if [ "$FAILS" -ne 0 ]; then
-    echo "$FAILS check(s) failed" >&2
-    exit 1
-  fi
-  echo "all checks passed"
 }
