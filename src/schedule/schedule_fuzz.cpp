@@ -2,6 +2,8 @@
 // the expansion into the event list, in memory.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,10 @@ struct PlainSchedule {
   bool allValid = true;
 };
 
-PlainSchedule ReadPlain(std::string_view bytes) {
+PlainSchedule ReadPlain(TextFile& file) {
   PlainSchedule plain;
-  auto file = TextFile::FromBytes(bytes);
   std::string line;
-  while (std::optional<PhysicalLine> read = ReadPhysicalLine(*file, line, SCHEDULE_LINE_KEEP)) {
+  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
     if (!read->terminated) break;
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     plain.sawScheduleLine = true;
@@ -47,6 +48,10 @@ PlainSchedule ReadPlain(std::string_view bytes) {
 void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSchedule& schedule,
                     ExpansionDay day) {
   EventListGenerator generator(schedule, day);
+  // The direct conversion depends on the day and the time of day only, so
+  // it is made once for each distinct pair: a schedule of many lines at few
+  // times then costs few conversions, and each line is still checked.
+  std::map<int64_t, int64_t> direct;
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
     int weekday = (day.dayOfWeek + d + 7) % 7;
     size_t maskPos = static_cast<size_t>(weekday == 0 ? 6 : weekday - 1);
@@ -60,8 +65,11 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       fuzz::Check(line.size() <= MAX_LINE, "event line longer than the readers take", line);
 
       // The direct conversion, against the expansion's cached one.
-      int64_t when = LocalToClockValue(day.year, day.month, day.day,
-                                       int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60);
+      const int64_t secondsFromDay =
+          int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
+      auto [at, fresh] = direct.try_emplace(secondsFromDay, 0);
+      if (fresh) at->second = LocalToClockValue(day.year, day.month, day.day, secondsFromDay);
+      const int64_t when = at->second;
       EventFields f = SplitEventLine(line);
       fuzz::Check(f.eventTime == when, "event time does not split back", line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),
@@ -84,14 +92,19 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // One decoded copy, rewound for each reader.
+  std::unique_ptr<TextFile> file = TextFile::FromBytes(bytes);
   ScheduleReader reader;
-  ReadSchedule(*TextFile::FromBytes(bytes), reader);
-  PlainSchedule plain = ReadPlain(bytes);
+  ReadSchedule(*file, reader);
+  file->Rewind();
+  PlainSchedule plain = ReadPlain(*file);
 
   // The operator's check refuses exactly what the run refuses.
   const int16_t noKeys[10] = {};
-  FileCheck check = CheckSchedule(*TextFile::FromBytes(bytes), noKeys);
-  const bool runAccepts = reader.Verdict() == ScheduleVerdict::Valid && reader.Schedule().HasAnyDay();
+  file->Rewind();
+  FileCheck check = CheckSchedule(*file, noKeys);
+  const bool runAccepts =
+      reader.Verdict() == ScheduleVerdict::Valid && reader.Schedule().HasAnyDay();
   fuzz::Check((check.Count(Severity::Error) == 0) == runAccepts, "check and run disagree");
 
   ScheduleVerdict expected = !plain.allValid         ? ScheduleVerdict::BrokenLine
@@ -102,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(reader.Schedule().size() == plain.entries.size(), "compact form lost lines");
 
   bool anyDay = false;
-  for (const ScheduleEntry& e : plain.entries) anyDay = anyDay || e.dayMask.find('*') != std::string::npos;
+  for (const ScheduleEntry& e : plain.entries)
+    anyDay = anyDay || e.dayMask.find('*') != std::string::npos;
   fuzz::Check(reader.Schedule().HasAnyDay() == anyDay, "days of the compact form differ");
 
   // Wednesday 11 March 2026, in the zone of the environment.

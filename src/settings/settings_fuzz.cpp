@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "settings/settings.h"
@@ -26,13 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The real reader cuts the lines: CRs dropped, a Ctrl-Z ends the file,
   // a line longer than 255 characters cut to its head.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Settings s = ReadSettings(*TextFile::FromBytes(bytes));
+  // One decoded copy, rewound for the second reader: decoding the bytes
+  // again would only repeat the same work.
+  std::unique_ptr<TextFile> file = TextFile::FromBytes(bytes);
+  Settings s = ReadSettings(*file);
 
   fuzz::Check(!HasBlank(s.Logging), "Logging value holds a blank", s.Logging);
   fuzz::Check(!HasBlank(s.LogDirectory), "LogDirectory value holds a blank", s.LogDirectory);
 
   // The operator's check refuses exactly what the run's validation refuses.
-  SettingsCheck check = CheckSettings(*TextFile::FromBytes(bytes));
+  file->Rewind();
+  SettingsCheck check = CheckSettings(*file);
   bool refused = SettingsError(s) != nullptr;
   fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
   if (refused) return 0;

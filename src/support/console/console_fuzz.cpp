@@ -5,6 +5,7 @@
 // through the renderer, from nothing and from the screen before the script.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +31,6 @@ struct Rect {
     if (!Valid()) return 0;
     return static_cast<size_t>(right - left + 1) * static_cast<size_t>(bottom - top + 1);
   }
-  bool Holds(int col, int row) const {
-    return col >= left && col <= right && row >= top && row <= bottom;
-  }
 };
 
 // Coordinates mostly on the screen, now and then just off it or far away.
@@ -57,12 +55,24 @@ void CheckCursor(const Rect& window) {
   }
 }
 
+// Row by row, the runs of cells left and right of the window and the whole
+// rows above and below it: the same cells as one test per cell, without a
+// division and a bounds test for each of the 2000.
 void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
   const ScreenCells& after = ScreenContents();
-  for (size_t i = 0; i < after.size(); ++i) {
-    int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
-    if (!window.Holds(col, row) && !(before[i] == after[i]))
-      fuzz::Fail("a write changed a cell outside the window");
+  auto same = [&](int row, int fromCol, int toCol) {  // columns from 1, inclusive
+    if (fromCol > toCol) return true;
+    size_t first = static_cast<size_t>(row - 1) * SCREEN_COLS + static_cast<size_t>(fromCol - 1);
+    size_t last = static_cast<size_t>(row - 1) * SCREEN_COLS + static_cast<size_t>(toCol);
+    return std::equal(before.begin() + static_cast<std::ptrdiff_t>(first),
+                      before.begin() + static_cast<std::ptrdiff_t>(last),
+                      after.begin() + static_cast<std::ptrdiff_t>(first));
+  };
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    bool inside = row >= window.top && row <= window.bottom;
+    bool ok = inside ? same(row, 1, window.left - 1) && same(row, window.right + 1, SCREEN_COLS)
+                     : same(row, 1, SCREEN_COLS);
+    if (!ok) fuzz::Fail("a write changed a cell outside the window");
   }
 }
 
