@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/dos/dos_path.h"
 #include "support/dos/dos_text.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
@@ -110,23 +111,6 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
 
 std::optional<std::string> FullPath(std::string_view path, size_t size) {
   std::vector<std::string> parts;
-  auto addParts = [&parts](std::string_view s) {
-    size_t i = 0;
-    while (i <= s.size()) {
-      size_t j = s.find_first_of("/\\", i);
-      if (j == std::string_view::npos) j = s.size();
-      std::string_view part = s.substr(i, j - i);
-      i = j + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (parts.empty()) return false;
-        parts.pop_back();
-        continue;
-      }
-      parts.emplace_back(part);
-    }
-    return true;
-  };
 
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
   if (!absolute) {
@@ -135,9 +119,9 @@ std::optional<std::string> FullPath(std::string_view path, size_t size) {
       if (errno != ERANGE || cwd.size() > (1u << 20)) return std::nullopt;
       cwd.resize(cwd.size() * 2);
     }
-    if (!addParts(cwd.data())) return std::nullopt;
+    if (!AddPathParts(parts, cwd.data())) return std::nullopt;
   }
-  if (!addParts(path)) return std::nullopt;
+  if (!AddPathParts(parts, path)) return std::nullopt;
 
   std::string out;
   for (const auto& p : parts) out += "/" + p;

@@ -18,25 +18,6 @@ struct Parsed {
   std::vector<std::string> parts;
 };
 
-// Adds the parts of a path below its root; false when ".." climbs above it.
-bool AddParts(std::vector<std::string>& parts, std::string_view s) {
-  size_t i = 0;
-  while (i <= s.size()) {
-    size_t j = i;
-    while (j < s.size() && !IsSeparator(s[j])) ++j;
-    std::string_view part = s.substr(i, j - i);
-    i = j + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (parts.empty()) return false;
-      parts.pop_back();
-      continue;
-    }
-    parts.emplace_back(part);
-  }
-  return true;
-}
-
 // "\\server\share" and what follows it; nothing without both names.
 std::optional<Parsed> ParseShare(std::string_view path) {
   std::vector<std::string> names;
@@ -50,7 +31,7 @@ std::optional<Parsed> ParseShare(std::string_view path) {
   }
   Parsed p;
   p.root = "\\\\" + names[0] + "\\" + names[1];
-  if (i < path.size() && !AddParts(p.parts, path.substr(i))) return std::nullopt;
+  if (i < path.size() && !AddPathParts(p.parts, path.substr(i))) return std::nullopt;
   return p;
 }
 
@@ -60,11 +41,29 @@ std::optional<Parsed> ParseFull(std::string_view full) {
   if (!HasDrive(full)) return std::nullopt;
   Parsed p;
   p.root = std::string{Upper(full[0]), ':'};
-  if (!AddParts(p.parts, full.substr(2))) return std::nullopt;
+  if (!AddPathParts(p.parts, full.substr(2))) return std::nullopt;
   return p;
 }
 
 }  // namespace
+
+bool AddPathParts(std::vector<std::string>& parts, std::string_view path) {
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  return true;
+}
 
 std::optional<std::string> ResolveDosPath(std::string_view path, size_t size,
                                           const DosPathContext& context) {
@@ -86,12 +85,12 @@ std::optional<std::string> ResolveDosPath(std::string_view path, size_t size,
       out = ParseFull(*directory);
       if (out && out->root != std::string{drive, ':'}) return std::nullopt;
     }
-    if (out && !AddParts(out->parts, rest)) return std::nullopt;
+    if (out && !AddPathParts(out->parts, rest)) return std::nullopt;
   } else {
     if (!current) return std::nullopt;
     out = current;
     if (!path.empty() && IsSeparator(path[0])) out->parts.clear();
-    if (!AddParts(out->parts, path)) return std::nullopt;
+    if (!AddPathParts(out->parts, path)) return std::nullopt;
   }
   if (!out) return std::nullopt;
   std::string result = out->root;

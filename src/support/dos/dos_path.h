@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -19,6 +20,11 @@ struct DosPathContext {
   // nothing when the drive does not exist.
   std::function<std::optional<std::string>(char drive)> driveDirectory;
 };
+
+// Adds the parts of `path` below its root to `parts`: "/" and "\" both
+// separate, "." is dropped and ".." takes the last part back. false when ".."
+// climbs above the root.
+bool AddPathParts(std::vector<std::string>& parts, std::string_view path);
 
 // The full path of `path` ("/" and "\" both separate; "." and ".."
 // resolved), with "\" between its parts. Empty when a relative path's drive
