@@ -43,7 +43,10 @@ bool RunLog::Open(std::string_view logPath) {
   if (!file) return false;
   file_ = std::move(file);
   // Failed writes are passed over: the run does not depend on its log.
+  // Each entry goes to the file at once, so that a second timer's entries,
+  // appended meanwhile, land after this run's header and not before it.
   file_->Write("** " + FormatLogDateLabel() + "\n");
+  file_->Flush();
   return true;
 }
 
@@ -56,6 +59,7 @@ void RunLog::WriteLine(std::string_view message) {
   line += message;  // literally: a message is never a format
   line += '\n';
   file_->Write(line);
+  file_->Flush();
 }
 
 void RunLog::Close() {

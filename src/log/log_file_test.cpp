@@ -59,6 +59,23 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
             "\r\n\r\n");
 }
 
+TEST_F(LogFile, AnotherRunAppendingMeanwhileComesAfterWhatThisRunWrote) {
+  clock.Set(2026, 3, 2, 8, 0, 0);
+  RunLog waiting;
+  ASSERT_TRUE(waiting.Open(""));
+  Run("", 8, 0, 1, " Error: Another timer is waiting in this directory ");
+  clock.Set(2026, 3, 2, 8, 5, 0);
+  waiting.WriteLine(" ** User abort ** ");
+  waiting.Close();
+  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"),
+            "** 2 Mar 2026 08:00:00\r\n"
+            "** 2 Mar 2026 08:00:00\r\n"
+            "08:00:01 Error: Another timer is waiting in this directory \r\n"
+            "\r\n\r\n"
+            "08:05:00 ** User abort ** \r\n"
+            "\r\n\r\n");
+}
+
 TEST_F(LogFile, DateLabelFromOneClockReading) {
   struct Case {
     int year, month, day, hour, minute, second;

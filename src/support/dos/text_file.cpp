@@ -177,6 +177,12 @@ bool TextFile::Write(std::string_view text) {
   return !f.writeFailed;
 }
 
+bool TextFile::Flush() {
+  Impl& f = *impl_;
+  if (f.fd < 0 || f.streaming) return !f.writeFailed;
+  return f.Flush();
+}
+
 bool TextFile::Close() {
   Impl& f = *impl_;
   if (!f.open) return false;

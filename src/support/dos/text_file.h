@@ -38,6 +38,8 @@ class TextFile {
   void Rewind();
 
   bool Write(std::string_view text);
+  // Sends what was written so far to the file; false when it could not be.
+  bool Flush();
   // Flushes and closes; false when data could not be written.
   bool Close();
 
