@@ -162,10 +162,7 @@ FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]) {
   size_t number = 0;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
     ++number;
-    if (read->length > SCHEDULE_LINE_KEEP + 1)
-      check.Add(number, 0, Severity::Warning,
-                "line of " + std::to_string(read->length) + " characters; only its first " +
-                    std::to_string(SCHEDULE_LINE_KEEP) + " are read");
+    check.WarnLongLine(number, read->length, SCHEDULE_LINE_KEEP, "are read");
     if (!read->terminated) {
       if (ClassifyLine(line) == LineKind::Schedule)
         check.Add(number, 0, Severity::Warning, "last line without a line end; it is ignored");

@@ -115,10 +115,7 @@ SettingsCheck CheckSettings(TextFile& file) {
   size_t number = 0;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SETTINGS_LINE_KEEP)) {
     ++number;
-    if (read->length > SETTINGS_LINE_KEEP + 1)
-      check.Add(number, 0, Severity::Warning,
-                "line of " + std::to_string(read->length) + " characters; only its first " +
-                    std::to_string(SETTINGS_LINE_KEEP) + " count");
+    check.WarnLongLine(number, read->length, SETTINGS_LINE_KEEP, "count");
     SettingsKeyMatch match = MatchSettingsKey(line);
     if (match.key != SettingsKey::None) ++check.lines;
     Settings before = s;

@@ -31,6 +31,15 @@ struct FileCheck {
   void Add(size_t line, size_t column, Severity severity, std::string text) {
     diagnostics.push_back({line, column, severity, std::move(text)});
   }
+  // A warning on a physical line of `length` characters (its line end
+  // included) of which only the first `keep` are taken; `fate` says how
+  // ("are read", "count"). Nothing for a line that fits.
+  void WarnLongLine(size_t line, size_t length, size_t keep, std::string_view fate) {
+    if (length <= keep + 1) return;
+    Add(line, 0, Severity::Warning,
+        "line of " + std::to_string(length) + " characters; only its first " +
+            std::to_string(keep) + " " + std::string(fate));
+  }
 };
 
 // In the order of line and column; findings without a line (about the file
