@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,11 +290,18 @@ TEST(ClockReading, ReadClockGivesTheClockValueAndReadDateTimeItsLocalTime) {
 TEST(ClockReading, HostClockGivesTheUnixTimeOfOneReading) {
   ScopedTimeZone tz("Asia/Tokyo");
   SetWallClock(nullptr);
-  time_t before = time(nullptr);
+  // The same clock as the reading: time() may be a coarse clock that lags a
+  // few milliseconds behind, and so be a second behind at a second's turn.
+  auto now = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+  };
+  int64_t before = now();
   int64_t read = ReadClock();
-  time_t after = time(nullptr);
-  EXPECT_GE(read, static_cast<int64_t>(before));
-  EXPECT_LE(read, static_cast<int64_t>(after));
+  int64_t after = now();
+  EXPECT_GE(read, before);
+  EXPECT_LE(read, after);
   DosDateTime t = ReadDateTime();
   EXPECT_EQ(t.dayOfWeek, DayOfWeek(t.year, t.month, t.day)) << Show(t);
   EXPECT_GE(t.hundredths, 0);
