@@ -1,11 +1,11 @@
 #include "schedule/schedule_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "schedule/event_line.h"
@@ -77,14 +77,14 @@ const char* OwnExitCode(int code) {
 }
 
 void CheckFields(FileCheck& check, size_t number, std::string_view line, const ScheduleFields& f,
-                 const ScheduleEntry& entry, const int16_t (&functionKeys)[10]) {
+                 ScheduleTime readAs, const int16_t (&functionKeys)[10]) {
   auto column = [line](std::string_view field) { return static_cast<size_t>(field.data() - line.data()) + 1; };
 
   std::string_view time = f.time;
   if (!IsNumber(time.substr(0, 2)) || time[2] != ':' || !IsNumber(time.substr(3)))
     check.Add(number, column(f.time), Severity::Warning,
               "time " + Quoted(time) + " is not HH:MM in digits; it is read as " +
-                  TimeText(entry.hour, entry.minute));
+                  TimeText(readAs.hour, readAs.minute));
 
   int16_t errorlevel = WrapTo16Bits(LeadingNumberOrZero(f.errorlevelToken));
   if (!IsNumber(f.errorlevelToken))
@@ -124,9 +124,21 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
 // first ever fires: the list is taken in schedule order within a day.
 void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
   std::vector<bool> warnedOrder(events.size()), warnedSame(events.size());
+  // For each event of the day, the first event of that day at its time:
+  // found by sorting the day's events by time, then line.
+  std::vector<size_t> day, firstAtTime(events.size());
   for (int p = 0; p < 7; ++p) {
+    day.clear();
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].days & (1u << p)) day.push_back(i);
+    std::sort(day.begin(), day.end(), [&events](size_t a, size_t b) {
+      return events[a].minutes != events[b].minutes ? events[a].minutes < events[b].minutes : a < b;
+    });
+    for (size_t k = 0; k < day.size(); ++k)
+      firstAtTime[day[k]] =
+          k > 0 && events[day[k]].minutes == events[day[k - 1]].minutes ? firstAtTime[day[k - 1]] : day[k];
+
     const Event* latest = nullptr;
-    std::unordered_map<int32_t, const Event*> first;
     for (size_t i = 0; i < events.size(); ++i) {
       const Event& e = events[i];
       if (!(e.days & (1u << p))) continue;
@@ -138,12 +150,11 @@ void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
                       "; it is passed over once that one fires");
       }
       if (!latest || e.minutes > latest->minutes) latest = &e;
-      auto [it, inserted] = first.emplace(e.minutes, &e);
-      if (!inserted && !warnedSame[i]) {
+      if (firstAtTime[i] != i && !warnedSame[i]) {
         warnedSame[i] = true;
         check.Add(e.line, e.timeColumn, Severity::Warning,
-                  "same day and time as line " + std::to_string(it->second->line) + " (" + kDayNames[p] +
-                      " " + e.time + "); only the first of them fires");
+                  "same day and time as line " + std::to_string(events[firstAtTime[i]].line) + " (" +
+                      kDayNames[p] + " " + e.time + "); only the first of them fires");
       }
     }
   }
@@ -170,19 +181,19 @@ FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]) {
     }
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     ++check.lines;
-    ScheduleRuleBroken rule = CheckScheduleLine(line);
+    ScheduleFields fields = SplitScheduleLine(line);
+    ScheduleRuleBroken rule = CheckScheduleFields(line, fields);
     if (rule.rule != ScheduleRule::None) {
       broken = true;
       check.Add(number, rule.offset + 1, Severity::Error, RuleText(rule, line.size()));
       continue;
     }
-    ScheduleEntry entry = ParseScheduleLine(line);
-    ScheduleFields fields = SplitScheduleLine(line);
-    CheckFields(check, number, line, fields, entry, functionKeys);
-    Event e{number, static_cast<size_t>(fields.time.data() - line.data()) + 1, entry.time, 0,
-            int32_t{entry.hour} * 60 + entry.minute};
+    ScheduleTime time = ReadScheduleTime(fields.time);
+    CheckFields(check, number, line, fields, time, functionKeys);
+    Event e{number, static_cast<size_t>(fields.time.data() - line.data()) + 1, std::string(fields.time), 0,
+            int32_t{time.hour} * 60 + time.minute};
     for (size_t p = 0; p < 7; ++p)
-      if (entry.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
+      if (fields.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
     anyDay = anyDay || e.days != 0;
     events.push_back(e);
   }

@@ -13,6 +13,10 @@ namespace zv {
 namespace {
 
 constexpr size_t MIN_SCHEDULE_LINE = 18;
+// Text blocks start small, since most schedules are a few dozen lines, and
+// double up to a megabyte, past which a big schedule wastes at most one
+// block's tail.
+constexpr size_t FIRST_TEXT_BLOCK = size_t{1} << 9;
 constexpr size_t TEXT_BLOCK = size_t{1} << 20;
 
 size_t SkipSeparators(std::string_view line, size_t pos) {
@@ -48,6 +52,11 @@ ScheduleFields SplitScheduleLine(std::string_view line) {
   return fields;
 }
 
+ScheduleTime ReadScheduleTime(std::string_view time) {
+  return {WrapTo16Bits(LeadingNumberOrZero(time)),
+          WrapTo16Bits(time.size() > 3 ? LeadingNumberOrZero(time.substr(3)) : 0)};
+}
+
 ScheduleEntry ParseScheduleLine(std::string_view line) {
   ScheduleFields fields = SplitScheduleLine(line);
   ScheduleEntry entry;
@@ -56,15 +65,19 @@ ScheduleEntry ParseScheduleLine(std::string_view line) {
   entry.errorlevelToken = fields.errorlevelToken;
   entry.forcedFlag = fields.forcedFlag;
   entry.subject = fields.subject;
-  std::string_view time = entry.time;
-  entry.hour = WrapTo16Bits(LeadingNumberOrZero(time));
-  entry.minute = WrapTo16Bits(time.size() > 3 ? LeadingNumberOrZero(time.substr(3)) : 0);
+  ScheduleTime t = ReadScheduleTime(fields.time);
+  entry.hour = t.hour;
+  entry.minute = t.minute;
   return entry;
 }
 
 ScheduleRuleBroken CheckScheduleLine(std::string_view line) {
   if (line.size() < MIN_SCHEDULE_LINE) return {ScheduleRule::TooShort, 0, line};
-  ScheduleFields f = SplitScheduleLine(line);
+  return CheckScheduleFields(line, SplitScheduleLine(line));
+}
+
+ScheduleRuleBroken CheckScheduleFields(std::string_view line, const ScheduleFields& f) {
+  if (line.size() < MIN_SCHEDULE_LINE) return {ScheduleRule::TooShort, 0, line};
   auto at = [line](ScheduleRule rule, std::string_view field) {
     // Every field but a "none" subject lies inside the line.
     size_t offset = field.data() >= line.data() && field.data() <= line.data() + line.size()
@@ -98,25 +111,38 @@ uint16_t Length16(std::string_view text) {
 }  // namespace
 
 void CompactSchedule::Add(const ScheduleEntry& entry) {
+  Add(entry.dayMask, ScheduleTime{entry.hour, entry.minute}, entry.errorlevelToken, entry.forcedFlag,
+      entry.subject);
+}
+
+void CompactSchedule::Add(const ScheduleFields& fields) {
+  Add(fields.dayMask, ReadScheduleTime(fields.time), fields.errorlevelToken, fields.forcedFlag, fields.subject);
+}
+
+void CompactSchedule::Add(std::string_view dayMask, ScheduleTime time, std::string_view errorlevelToken,
+                          std::string_view forcedFlag, std::string_view subjectText) {
   Entry e;
-  for (size_t p = 0; p < 7 && p < entry.dayMask.size(); ++p)
-    if (entry.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
+  for (size_t p = 0; p < 7 && p < dayMask.size(); ++p)
+    if (dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
   anyDay_ = anyDay_ || e.days != 0;
-  e.hour = entry.hour;
-  e.minute = entry.minute;
+  e.hour = time.hour;
+  e.minute = time.minute;
   // The event line holds no more of the subject than this, so no more is kept.
-  std::string_view subject = Utf8Head(entry.subject, MAX_SUBJECT);
-  e.tokenLength = Length16(entry.errorlevelToken);
-  e.flagLength = Length16(entry.forcedFlag);
+  std::string_view subject = Utf8Head(subjectText, MAX_SUBJECT);
+  e.tokenLength = Length16(errorlevelToken);
+  e.flagLength = Length16(forcedFlag);
   e.subjectLength = Length16(subject);
   size_t need = size_t{e.tokenLength} + e.flagLength + e.subjectLength;
-  if (blocks_.empty() || blockUsed_ + need > TEXT_BLOCK) {
-    blocks_.push_back(std::make_unique<char[]>(std::max(TEXT_BLOCK, need)));
+  if (blocks_.empty() || blockUsed_ + need > blockSize_) {
+    size_t next = blocks_.empty() ? FIRST_TEXT_BLOCK : std::min(blockSize_ * 2, TEXT_BLOCK);
+    blockSize_ = std::max(next, need);
+    // Every byte is written before it is read, so the block is not cleared.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
     blockUsed_ = 0;
   }
   char* at = blocks_.back().get() + blockUsed_;
-  std::memcpy(at, entry.errorlevelToken.data(), e.tokenLength);
-  std::memcpy(at + e.tokenLength, entry.forcedFlag.data(), e.flagLength);
+  std::memcpy(at, errorlevelToken.data(), e.tokenLength);
+  std::memcpy(at + e.tokenLength, forcedFlag.data(), e.flagLength);
   std::memcpy(at + e.tokenLength + e.flagLength, subject.data(), e.subjectLength);
   e.block = static_cast<uint32_t>(blocks_.size() - 1);
   e.offset = static_cast<uint32_t>(blockUsed_);
@@ -144,11 +170,13 @@ bool ScheduleReader::Add(std::string_view line) {
   ++lines_;
   if (ClassifyLine(line) != LineKind::Schedule) return true;
   seenScheduleLine_ = true;
-  if (!IsValidScheduleLine(line)) {
+  // Split once, for the rules and the compact form alike.
+  ScheduleFields fields = SplitScheduleLine(line);
+  if (CheckScheduleFields(line, fields).rule != ScheduleRule::None) {
     brokenLine_ = lines_;
     return false;
   }
-  schedule_.Add(ParseScheduleLine(line));
+  schedule_.Add(fields);
   return true;
 }
 

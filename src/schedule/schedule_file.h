@@ -37,6 +37,14 @@ struct ScheduleEntry {
 };
 ScheduleEntry ParseScheduleLine(std::string_view line);
 
+// The hour and minute of a time field as the run reads them: the leading
+// numbers of its first two and its last two characters, wrapped to 16 bits.
+struct ScheduleTime {
+  int16_t hour = 0;
+  int16_t minute = 0;
+};
+ScheduleTime ReadScheduleTime(std::string_view time);
+
 // The same fields as they lie in the line: every view points into it, except
 // a subject of "none".
 struct ScheduleFields {
@@ -69,6 +77,8 @@ struct ScheduleRuleBroken {
   std::string_view field;
 };
 ScheduleRuleBroken CheckScheduleLine(std::string_view line);
+// The same, for a line already split by SplitScheduleLine.
+ScheduleRuleBroken CheckScheduleFields(std::string_view line, const ScheduleFields& fields);
 
 // Whether a line of the schedule class passes the rules: at least 18
 // characters with its line end, a mask of seven "*" or "-", a time of five
@@ -100,6 +110,9 @@ class CompactSchedule {
   };
 
   void Add(const ScheduleEntry& entry);
+  // A valid schedule line as SplitScheduleLine gives it; the views need not
+  // outlive the call.
+  void Add(const ScheduleFields& fields);
   size_t size() const { return entries_.size(); }
   View operator[](size_t i) const;
   // Whether any entry happens on some weekday: a window of a week or more
@@ -107,10 +120,13 @@ class CompactSchedule {
   bool HasAnyDay() const { return anyDay_; }
 
  private:
+  void Add(std::string_view dayMask, ScheduleTime time, std::string_view errorlevelToken,
+           std::string_view forcedFlag, std::string_view subject);
   std::string_view Text(const Entry& e) const;
   // Texts go into blocks that are never moved or grown, so that the schedule
   // grows without ever holding two copies of itself.
   std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockSize_ = 0;  // of the last block
   size_t blockUsed_ = 0;
   std::deque<Entry> entries_;
   bool anyDay_ = false;

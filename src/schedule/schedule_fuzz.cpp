@@ -1,7 +1,9 @@
 // The schedule file as the operator may write it, through validation and
 // the expansion into the event list, in memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,14 +54,21 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
   // it is made once for each distinct pair: a schedule of many lines at few
   // times then costs few conversions, and each line is still checked.
   std::map<int64_t, int64_t> direct;
+  // Behind its time, an entry's line is the same on every day whose time
+  // has as many digits: the first such line is taken apart in full, the
+  // later ones are held against it.
+  std::vector<std::string> checkedTail(entries.size());
+  std::vector<size_t> checkedTimeDigits(entries.size(), 0);
+  std::string line;
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d) {
     int weekday = (day.dayOfWeek + d + 7) % 7;
     size_t maskPos = static_cast<size_t>(weekday == 0 ? 6 : weekday - 1);
-    for (const ScheduleEntry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const ScheduleEntry& e = entries[i];
       if (e.dayMask[maskPos] != '*') continue;
       std::optional<std::string_view> next = generator.Next();
       fuzz::Check(next.has_value(), "event list shorter than the schedule asks");
-      std::string line(*next);
+      line.assign(*next);
       fuzz::Check(!line.empty() && line.back() == '\n', "event line without its line end", line);
       fuzz::Check(line.find('\n') == line.size() - 1, "line end inside an event line", line);
       fuzz::Check(line.size() <= MAX_LINE, "event line longer than the readers take", line);
@@ -70,8 +79,16 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       auto [at, fresh] = direct.try_emplace(secondsFromDay, 0);
       if (fresh) at->second = LocalToClockValue(day.year, day.month, day.day, secondsFromDay);
       const int64_t when = at->second;
+      SelectionFields sel = SplitForSelection(line);
+      fuzz::Check(sel.eventTime == when, "event time does not split back", line);
+
+      const size_t timeDigits = std::to_string(when).size();
+      std::string_view tail = std::string_view(line).substr(std::min(timeDigits, line.size()));
+      if (checkedTimeDigits[i] == timeDigits) {
+        fuzz::Check(tail == checkedTail[i], "an entry's line differs between days", line);
+        continue;
+      }
       EventFields f = SplitEventLine(line);
-      fuzz::Check(f.eventTime == when, "event time does not split back", line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),
                   "errorlevel does not split back", line);
       fuzz::Check(f.forcedFlag == e.forcedFlag, "forced flag does not split back", line);
@@ -80,15 +97,24 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       fuzz::Check(Utf8Length(f.subject) <= MAX_SUBJECT, "subject longer than its field", line);
       fuzz::Check(line == ComposeEventLine(f.eventTime, e.errorlevelToken, f.forcedFlag, e.subject),
                   "event line differs from the composed one", line);
-      SelectionFields sel = SplitForSelection(line);
-      fuzz::Check(sel.eventTime == f.eventTime && sel.forcedFlag == f.forcedFlag,
-                  "the two splits disagree", line);
+      fuzz::Check(sel.eventTime == f.eventTime && sel.forcedFlag == f.forcedFlag, "the two splits disagree",
+                  line);
+      checkedTail[i] = tail;
+      checkedTimeDigits[i] = timeDigits;
     }
   }
   fuzz::Check(!generator.Next().has_value(), "event list longer than the schedule asks");
 }
 
 }  // namespace
+
+// A zone with daylight saving unless the environment names one, so that a
+// run depends on its input only; a set TZ also keeps the C library from
+// looking at the system zone's file at every conversion.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("TZ", "EST5EDT", 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -119,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     anyDay = anyDay || e.dayMask.find('*') != std::string::npos;
   fuzz::Check(reader.Schedule().HasAnyDay() == anyDay, "days of the compact form differ");
 
-  // Wednesday 11 March 2026, in the zone of the environment.
+  // Wednesday 11 March 2026.
   CheckEventList(plain.entries, reader.Schedule(), ExpansionDay{2026, 3, 11, 3, 12, 0, 0, 0});
   return 0;
 }

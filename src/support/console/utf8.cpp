@@ -40,9 +40,12 @@ size_t Utf8SequenceLength(std::string_view text) {
 
 size_t Utf8Length(std::string_view text) {
   size_t count = 0;
-  while (!text.empty()) {
-    size_t n = Utf8SequenceLength(text);
-    text.remove_prefix(n ? n : 1);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    // Plain ASCII, the common case, needs no sequence check.
+    const bool ascii = static_cast<unsigned char>(text[pos]) < 0x80;
+    size_t n = ascii ? 1 : Utf8SequenceLength(text.substr(pos));
+    pos += n ? n : 1;
     ++count;
   }
   return count;
@@ -51,7 +54,8 @@ size_t Utf8Length(std::string_view text) {
 std::string_view Utf8Head(std::string_view text, size_t count) {
   size_t pos = 0;
   while (count > 0 && pos < text.size()) {
-    size_t n = Utf8SequenceLength(text.substr(pos));
+    const bool ascii = static_cast<unsigned char>(text[pos]) < 0x80;
+    size_t n = ascii ? 1 : Utf8SequenceLength(text.substr(pos));
     pos += n ? n : 1;
     --count;
   }

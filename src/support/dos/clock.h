@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -78,7 +79,9 @@ class WallClockTimes {
     int64_t offset = 0;
   };
   int64_t firstDay_;
-  std::map<int64_t, DayOffset> days_;
+  // Sorted by day: a list covers a handful of days, so a flat table beats
+  // a tree.
+  std::vector<std::pair<int64_t, DayOffset>> days_;
   std::map<std::pair<int64_t, int64_t>, int64_t> times_;
 };
 

@@ -41,8 +41,13 @@ std::string DecodeDosText(std::string_view raw) {
   if (end != std::string_view::npos) raw = raw.substr(0, end);
   std::string out;
   out.reserve(raw.size());
-  for (char c : raw)
-    if (c != '\r') out += c;
+  // Copied a run between carriage returns at a time, not a byte at a time.
+  while (!raw.empty()) {
+    size_t cr = raw.find('\r');
+    out.append(raw.substr(0, cr));
+    if (cr == std::string_view::npos) break;
+    raw.remove_prefix(cr + 1);
+  }
   return out;
 }
 

@@ -206,17 +206,16 @@ bool TextFile::Close() {
 std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep) {
   // Built on the DOS line read, so that it sees the file exactly as every
   // other reader does (CRs dropped, the end at a Ctrl-Z).
-  std::string piece;
-  if (!file.ReadLine(piece, keep + 2)) return std::nullopt;
+  // Read straight into the caller's line, whose buffer is then reused from
+  // line to line.
+  if (!file.ReadLine(line, keep + 2)) return std::nullopt;
   PhysicalLine found;
-  found.length = piece.size();
-  found.terminated = !piece.empty() && piece.back() == '\n';
-  if (found.terminated) {
-    line = std::move(piece);
-    return found;
-  }
+  found.length = line.size();
+  found.terminated = !line.empty() && line.back() == '\n';
+  if (found.terminated) return found;
   // Longer than `keep` characters, or the file's last line without a line end.
-  std::string head = piece.substr(0, std::min(piece.size(), keep));
+  std::string head = line.substr(0, std::min(line.size(), keep));
+  std::string piece;
   constexpr size_t kPiece = size_t{64} * 1024;
   while (file.ReadLine(piece, kPiece)) {
     found.length += piece.size();
