@@ -1,5 +1,6 @@
 #include "support/console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -29,11 +30,17 @@ bool ValidRect(int left, int top, int right, int bottom) {
          bottom <= SCREEN_ROWS;
 }
 
+// Printable ASCII is itself in code page 437 and in UTF-8 alike: the
+// common case, taken without a table or a sequence check.
+bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
 Cell& At(int col, int row) { return state.cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
 
-void FillRow(int row, int left, int right, Cell blank) {
-  for (int col = left; col <= right; ++col) At(col, row) = blank;
-}
+// The cells of a row from `left` to `right` lie side by side, so a row's
+// part of a rectangle is copied or filled at one go.
+size_t Width(int left, int right) { return static_cast<size_t>(right - left) + 1; }
+
+void FillRow(int row, int left, int right, Cell blank) { std::fill_n(&At(left, row), Width(left, right), blank); }
 
 // One row down; below the last row the window's text moves up instead.
 void LineFeed() {
@@ -43,7 +50,7 @@ void LineFeed() {
     return;
   }
   for (int row = w.top; row < w.bottom; ++row)
-    for (int col = w.left; col <= w.right; ++col) At(col, row) = At(col, row + 1);
+    std::copy_n(&At(w.left, row + 1), Width(w.left, w.right), &At(w.left, row));
   FillRow(w.bottom, w.left, w.right, Cell{U' ', state.attr});
 }
 
@@ -110,7 +117,9 @@ void SetConsoleBackend(ConsoleBackend* backend) {
 }
 
 void ConsoleReset(uint8_t attr) {
-  state.cells.fill(Cell{U' ', attr});
+  // One row cell by cell, the others as copies of it.
+  FillRow(1, 1, SCREEN_COLS, Cell{U' ', attr});
+  for (int row = 2; row <= SCREEN_ROWS; ++row) std::copy_n(&At(1, 1), SCREEN_COLS, &At(1, row));
   state.window = Window{};
   // The blink bit is not taken over as the colour to write in.
   state.attr = static_cast<uint8_t>(attr & 0x7F);
@@ -151,7 +160,11 @@ uint8_t CurrentAttribute() { return state.attr; }
 void ConsoleWrite(std::string_view cp437) {
   for (char c : cp437) {
     auto byte = static_cast<unsigned char>(c);
-    if (!Control(byte)) PutChar(Cp437ToUnicode(byte));
+    if (IsPlainAscii(byte)) {
+      PutChar(byte);
+    } else if (!Control(byte)) {
+      PutChar(Cp437ToUnicode(byte));
+    }
   }
 }
 
@@ -159,6 +172,12 @@ namespace {
 
 void WriteUtf8(std::string_view text, bool literal) {
   while (!text.empty()) {
+    auto first = static_cast<unsigned char>(text.front());
+    if (IsPlainAscii(first)) {
+      PutChar(first);
+      text.remove_prefix(1);
+      continue;
+    }
     size_t n = Utf8SequenceLength(text);
     if (n > 0) {
       PutChar(DecodeUtf8(text.substr(0, n)));
@@ -179,14 +198,14 @@ void ConsoleWriteUtf8Literal(std::string_view text) { WriteUtf8(text, true); }
 
 void SaveRect(int left, int top, int right, int bottom, Cell* buffer) {
   if (!ValidRect(left, top, right, bottom)) return;
-  for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) *buffer++ = At(col, row);
+  for (int row = top; row <= bottom; ++row, buffer += Width(left, right))
+    std::copy_n(&At(left, row), Width(left, right), buffer);
 }
 
 void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer) {
   if (!ValidRect(left, top, right, bottom)) return;
-  for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) At(col, row) = *buffer++;
+  for (int row = top; row <= bottom; ++row, buffer += Width(left, right))
+    std::copy_n(buffer, Width(left, right), &At(left, row));
 }
 
 bool KeyWaiting() {

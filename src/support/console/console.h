@@ -4,10 +4,14 @@
 // keyboard with PC key codes (extended keys arrive as 0, then the scan code).
 // The screen lives in memory; a backend shows it and delivers keys.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zv {
 
@@ -20,10 +24,24 @@ constexpr int SCREEN_ROWS = 25;
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
+  // Named, so that a cell has no padding and runs of cells compare as
+  // bytes (SameCells).
+  uint8_t unused[3] = {};
+  // One comparison of the cell's eight bytes: the renderer compares every
+  // cell of a frame.
+  bool operator==(const Cell& other) const {
+    return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other);
+  }
 };
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
+
+// Whether `count` cells from `a` and from `b` are the same, at the cost of
+// one byte comparison.
+inline bool SameCells(const Cell* a, const Cell* b, size_t count) {
+  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
 
 // Where the screen is shown and keys come from.
 class ConsoleBackend {

@@ -15,8 +15,23 @@ constexpr int kMaxGap = 3;
 // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
 int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-std::string MoveTo(int col, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
+  do {
+    digits[len++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (len > 0) out += digits[--len];
+}
+
+void AppendMoveTo(std::string& out, int col, int row) {
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, col);
+  out += 'H';
 }
 
 char AsciiStandIn(char32_t ch) {
@@ -35,34 +50,80 @@ char AsciiStandIn(char32_t ch) {
   return '?';
 }
 
-const Cell& CellOf(const Frame& f, int col, int row) {
-  return f.cells[(row - 1) * SCREEN_COLS + (col - 1)];
+void AppendSgr(std::string& out, uint8_t attr) {
+  // The blink bit is not shown: a blinking cell draws as a steady one.
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  if (fg == 7 && bg == 0) {
+    out += "\x1b[0m";
+    return;
+  }
+  out += "\x1b[0;";
+  AppendNumber(out, (fg < 8 ? 30 : 90) + AnsiColour(fg & 7));
+  out += ';';
+  AppendNumber(out, 40 + AnsiColour(bg));
+  out += 'm';
 }
+
+void AppendGlyph(std::string& out, char32_t ch, Charset charset) {
+  if (ch >= 0x20 && ch < 0x7F) {
+    out += static_cast<char>(ch);  // the common case, the same in both sets
+  } else if (charset == Charset::Ascii) {
+    out += AsciiStandIn(ch);
+  } else if (ch >= 0x80 && ch <= 0x10FFFF && wcwidth(static_cast<wchar_t>(ch)) == 1) {
+    AppendUtf8(out, ch);
+  } else {
+    // Control characters, and wide or combining ones that would shift
+    // everything after them on the row.
+    out += '?';
+  }
+}
+
+// Writes the cells of a run: colour changes as they come, plain ASCII
+// gathered and sent in one append.
+class RunWriter {
+ public:
+  RunWriter(std::string& out, int& attr, Charset charset) : out_(out), attr_(attr), charset_(charset) {}
+
+  void Put(const Cell& cell) {
+    if ((cell.attr & 0x7F) != attr_) {
+      Flush();
+      attr_ = cell.attr & 0x7F;
+      AppendSgr(out_, cell.attr);
+    }
+    // 0x20 to 0x7E, with one comparison.
+    if (static_cast<char32_t>(cell.ch - 0x20) < 0x5F) {
+      plain_[plainLength_++] = static_cast<char>(cell.ch);
+    } else {
+      Flush();
+      AppendGlyph(out_, cell.ch, charset_);
+    }
+  }
+  // A run never holds more cells than a row.
+  void Flush() {
+    out_.append(plain_, plainLength_);
+    plainLength_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  int& attr_;  // the colours in effect on the terminal
+  Charset charset_;
+  char plain_[SCREEN_COLS];
+  size_t plainLength_ = 0;
+};
 
 }  // namespace
 
 std::string SgrForAttribute(uint8_t attr) {
-  // The blink bit is not shown: a blinking cell draws as a steady one.
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
-  if (fg == 7 && bg == 0) return "\x1b[0m";
-  return "\x1b[0;" + std::to_string((fg < 8 ? 30 : 90) + AnsiColour(fg & 7)) + ";" +
-         std::to_string(40 + AnsiColour(bg)) + "m";
+  std::string out;
+  AppendSgr(out, attr);
+  return out;
 }
 
 std::string TerminalGlyph(char32_t ch, Charset charset) {
   std::string out;
-  if (charset == Charset::Ascii) {
-    out += AsciiStandIn(ch);
-  } else if (ch < 0x80) {
-    out += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
-  } else if (ch <= 0x10FFFF && wcwidth(static_cast<wchar_t>(ch)) == 1) {
-    AppendUtf8(out, ch);
-  } else {
-    // Wide, combining or control characters would shift everything after
-    // them on the row.
-    out += '?';
-  }
+  AppendGlyph(out, ch, charset);
   return out;
 }
 
@@ -70,6 +131,8 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
   const int cols = std::clamp(size.cols, 0, SCREEN_COLS);
   const int rows = std::clamp(size.rows, 0, SCREEN_ROWS);
   std::string out;
+  // A whole screen of plain text with a few colour changes, at one go.
+  if (!shown) out.reserve(static_cast<size_t>(cols) * static_cast<size_t>(rows) + 256);
   static const Frame blank{};
   const Frame* base = shown;
   // Where the terminal's cursor is, as far as we know (0: not known).
@@ -85,39 +148,53 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
   int attr = shown ? -1 : 0x07;  // the colours in effect on the terminal
   bool corner = false;
 
+  RunWriter writer{out, attr, charset};
   for (int row = 1; row <= rows; ++row) {
-    int col = 1;
-    while (col <= cols) {
-      if (CellOf(next, col, row) == CellOf(*base, col, row)) {
-        ++col;
+    const Cell* const nowRow = next.cells.data() + (row - 1) * SCREEN_COLS;
+    const Cell* const end = nowRow + cols;
+    const Cell* now = nowRow;
+    const Cell* was = base->cells.data() + (row - 1) * SCREEN_COLS;
+    if (SameCells(now, was, static_cast<size_t>(cols))) continue;
+    // One pass over the row: a run starts at a changed cell and takes in
+    // the next changed cell as long as no more than kMaxGap unchanged ones
+    // lie between them.
+    while (now != end) {
+      if (*now == *was) {
+        ++now, ++was;
         continue;
       }
-      int last = col;
-      for (int k = col + 1; k <= cols && k - last <= kMaxGap + 1; ++k)
-        if (!(CellOf(next, k, row) == CellOf(*base, k, row))) last = k;
-      if (termCol != col || termRow != row) out += MoveTo(col, row);
-      for (int k = col; k <= last; ++k) {
-        const Cell& cell = CellOf(next, k, row);
-        if ((cell.attr & 0x7F) != attr) {
-          attr = cell.attr & 0x7F;
-          out += SgrForAttribute(cell.attr);
+      const int col = static_cast<int>(now - nowRow) + 1;
+      if (termCol != col || termRow != row) AppendMoveTo(out, col, row);
+      writer.Put(*now);
+      ++now, ++was;
+      const Cell* unsent = now;  // the unchanged cells since the last change
+      int gap = 0;
+      while (now != end) {
+        if (*now == *was) {
+          if (++gap > kMaxGap) break;
+        } else {
+          for (; unsent != now; ++unsent) writer.Put(*unsent);
+          writer.Put(*now);
+          unsent = now + 1;
+          gap = 0;
         }
-        out += TerminalGlyph(cell.ch, charset);
+        ++now, ++was;
       }
+      writer.Flush();
+      const int last = static_cast<int>(unsent - nowRow);  // column of the run's last cell
       termRow = row;
       termCol = last + 1;
       // After the terminal's last column the cursor waits to wrap; where it
       // stands then differs between terminals.
       if (last == size.cols) termCol = 0;
       if (last == size.cols && row == size.rows) corner = true;
-      col = last + 1;
     }
   }
 
   if (cols > 0 && rows > 0) {
     const int wantCol = std::clamp(next.cursorCol, 1, cols);
     const int wantRow = std::clamp(next.cursorRow, 1, rows);
-    if (termCol != wantCol || termRow != wantRow) out += MoveTo(wantCol, wantRow);
+    if (termCol != wantCol || termRow != wantRow) AppendMoveTo(out, wantCol, wantRow);
   }
   // Without auto-wrap the bottom-right cell cannot scroll the terminal.
   if (corner) out = "\x1b[?7l" + out + "\x1b[?7h";

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace zv {
 namespace {
@@ -144,6 +149,104 @@ TEST_F(RenderTest, ResettingToDefaultColoursIsAChange) {
   Put(a, 1, 1, U" ", 0x17);  // a blank on blue
   Frame b = Blank();          // back to the default blank
   EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Utf8), "\x1b[0m \x1b[1;1H");
+}
+
+// A terminal that understands what the renderer sends (cursor moves, colour
+// changes, clearing, auto-wrap off and on, plain ASCII) and fails on
+// anything it cannot place: a character with the cursor or the colours
+// unknown, or past the last column.
+class ModelTerminal {
+ public:
+  ModelTerminal(const Frame* shown, TerminalSize size) : size_(size) {
+    for (int a = 0; a < 0x80; ++a) sgr_[SgrForAttribute(static_cast<uint8_t>(a))] = a;
+    if (shown) {
+      cells_ = shown->cells;
+      col_ = std::clamp(shown->cursorCol, 1, size.cols);
+      row_ = std::clamp(shown->cursorRow, 1, size.rows);
+    }
+  }
+
+  // Empty when the bytes made sense, else what went wrong.
+  std::string Apply(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes[i] != '\x1b') {
+        if (col_ < 1 || row_ < 1 || col_ > size_.cols || row_ > size_.rows) return "character off the grid";
+        if (attr_ < 0) return "character before any colour";
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return "not ASCII";
+        cells_[(row_ - 1) * SCREEN_COLS + (col_ - 1)] = Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
+        col_ = col_ == size_.cols ? 0 : col_ + 1;  // waiting to wrap: unknown
+        ++i;
+        continue;
+      }
+      size_t end = bytes.find_first_of("HJmlh", i);
+      if (end == std::string_view::npos) return "unfinished sequence";
+      std::string seq(bytes.substr(i, end - i + 1));
+      i = end + 1;
+      if (seq == "\x1b[H") {
+        col_ = row_ = 1;
+      } else if (seq == "\x1b[2J") {
+        cells_.fill(Cell{U' ', uint8_t(attr_ < 0 ? 7 : attr_)});
+      } else if (seq == "\x1b[?7l" || seq == "\x1b[?7h") {
+      } else if (seq.back() == 'H') {
+        if (std::sscanf(seq.c_str(), "\x1b[%d;%dH", &row_, &col_) != 2) return "bad move " + seq.substr(1);
+      } else if (auto it = sgr_.find(seq); it != sgr_.end()) {
+        attr_ = it->second;
+      } else {
+        return "unknown sequence " + seq.substr(1);
+      }
+    }
+    return "";
+  }
+
+  // Whether the terminal shows `next` as far as it reaches, blink bits aside.
+  std::string Differs(const Frame& next) const {
+    for (int row = 1; row <= size_.rows; ++row)
+      for (int col = 1; col <= size_.cols; ++col) {
+        const Cell& want = next.cells[(row - 1) * SCREEN_COLS + (col - 1)];
+        const Cell& got = cells_[(row - 1) * SCREEN_COLS + (col - 1)];
+        if (got.ch != want.ch || got.attr != (want.attr & 0x7F))
+          return "cell " + std::to_string(col) + "," + std::to_string(row);
+      }
+    if (col_ != std::clamp(next.cursorCol, 1, size_.cols) || row_ != std::clamp(next.cursorRow, 1, size_.rows))
+      return "cursor";
+    return "";
+  }
+
+ private:
+  TerminalSize size_;
+  std::map<std::string, int> sgr_;
+  ScreenCells cells_{};
+  int col_ = 1, row_ = 1;
+  int attr_ = -1;
+};
+
+TEST_F(RenderTest, AModelTerminalEndsUpShowingTheNextFrame) {
+  // Frames that differ from the last in scattered cells, in runs with small
+  // and large gaps, and everywhere; from nothing and from a shown frame;
+  // whole, smaller and larger terminals.
+  std::mt19937 random(20261212);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const TerminalSize sizes[] = {{80, 25}, {79, 22}, {40, 10}, {1, 1}, {100, 40}};
+  for (int round = 0; round < 300; ++round) {
+    Frame shown = Blank();
+    for (Cell& c : shown.cells) c = Cell{static_cast<char32_t>(0x20 + pick(3)), uint8_t(pick(3) == 0 ? 0x17 : 0x07)};
+    Frame next = shown;
+    const int changes = pick(4) == 0 ? 2000 : pick(60);
+    for (int k = 0; k < changes; ++k) {
+      Cell& c = next.cells[static_cast<size_t>(pick(2000))];
+      c = Cell{static_cast<char32_t>(0x21 + pick(90)), uint8_t(pick(0x100))};
+    }
+    shown.cursorCol = 1 + pick(80), shown.cursorRow = 1 + pick(25);
+    next.cursorCol = 1 + pick(90), next.cursorRow = 1 + pick(30);
+    const TerminalSize size = sizes[pick(5)];
+    const bool fromNothing = pick(3) == 0;
+    const Frame* from = fromNothing ? nullptr : &shown;
+    ModelTerminal terminal(from, {std::min(size.cols, SCREEN_COLS), std::min(size.rows, SCREEN_ROWS)});
+    std::string bytes = RenderFrame(from, next, size, Charset::Ascii);
+    ASSERT_EQ(terminal.Apply(bytes), "") << "round " << round;
+    ASSERT_EQ(terminal.Differs(next), "") << "round " << round;
+  }
 }
 
 }  // namespace
