@@ -1,6 +1,5 @@
 #include "settings/settings.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -50,29 +49,21 @@ bool IsNoneValue(const std::string& directory) { return StartsWithNoCase(directo
 }  // namespace
 
 SettingsKeyMatch MatchSettingsKey(std::string_view line) {
-  struct Key {
-    std::string_view name;
-    SettingsKey key;
-    int functionKey;
-  };
-  // F10 before F1: compared over its own two characters, F1 would take it.
-  static constexpr std::array<Key, 12> kKeys = {{
-      {"Logging", SettingsKey::Logging, 0},
-      {"LogDirectory", SettingsKey::LogDirectory, 0},
-      {"F10", SettingsKey::FunctionKey, 10},
-      {"F1", SettingsKey::FunctionKey, 1},
-      {"F2", SettingsKey::FunctionKey, 2},
-      {"F3", SettingsKey::FunctionKey, 3},
-      {"F4", SettingsKey::FunctionKey, 4},
-      {"F5", SettingsKey::FunctionKey, 5},
-      {"F6", SettingsKey::FunctionKey, 6},
-      {"F7", SettingsKey::FunctionKey, 7},
-      {"F8", SettingsKey::FunctionKey, 8},
-      {"F9", SettingsKey::FunctionKey, 9},
-  }};
-  for (const Key& k : kKeys)
-    if (StartsWithNoCase(line, k.name)) return {k.key, k.functionKey};
-  return {};
+  // A key is the start of the line, in either case. "F10" is taken before
+  // "F1": compared over its own two characters, F1 would take it.
+  if (line.size() < 2) return {};
+  switch (Lower(line[0])) {
+    case 'l':
+      if (StartsWithNoCase(line, "Logging")) return {SettingsKey::Logging, 0};
+      if (StartsWithNoCase(line, "LogDirectory")) return {SettingsKey::LogDirectory, 0};
+      return {};
+    case 'f':
+      if (line[1] < '1' || line[1] > '9') return {};
+      if (line[1] == '1' && line.size() >= 3 && line[2] == '0') return {SettingsKey::FunctionKey, 10};
+      return {SettingsKey::FunctionKey, line[1] - '0'};
+    default:
+      return {};
+  }
 }
 
 std::optional<std::string_view> SettingsValue(std::string_view line) {
@@ -134,6 +125,7 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
   // record is changed only as far as the run's validation, which stops at
   // the first failure, would change it.
   std::vector<SettingsProblem> problems;
+  problems.reserve(16);
   if (s.Logging.empty()) problems.push_back({SettingsRule::ValueMissing, SettingsKey::Logging, 0});
   if (s.LogDirectory.empty())
     problems.push_back({SettingsRule::ValueMissing, SettingsKey::LogDirectory, 0});

@@ -52,13 +52,27 @@ size_t ValueColumn(std::string_view line) {
   return start + 1;
 }
 
-bool FieldChanged(const Settings& before, const Settings& after, SettingsKeyMatch m) {
+// Applies the line, and says whether it changed the field its key names.
+bool ApplyAndSayIfChanged(Settings& s, std::string_view line, SettingsKeyMatch m) {
   switch (m.key) {
-    case SettingsKey::Logging: return before.Logging != after.Logging;
-    case SettingsKey::LogDirectory: return before.LogDirectory != after.LogDirectory;
-    case SettingsKey::FunctionKey: return before.F[m.functionKey - 1] != after.F[m.functionKey - 1];
+    case SettingsKey::Logging: {
+      const std::string before = s.Logging;
+      ApplySettingsLine(s, line);
+      return before != s.Logging;
+    }
+    case SettingsKey::LogDirectory: {
+      const std::string before = s.LogDirectory;
+      ApplySettingsLine(s, line);
+      return before != s.LogDirectory;
+    }
+    case SettingsKey::FunctionKey: {
+      const int16_t before = s.F[m.functionKey - 1];
+      ApplySettingsLine(s, line);
+      return before != s.F[m.functionKey - 1];
+    }
     case SettingsKey::None: break;
   }
+  ApplySettingsLine(s, line);
   return false;
 }
 
@@ -108,6 +122,8 @@ SettingsCheck CheckSettings(TextFile& file) {
   SettingsCheck result;
   FileCheck& check = result.file;
   check.opened = true;
+  // Room for a finding on every field without growing.
+  check.diagnostics.reserve(16);
   Settings& s = result.settings;
   Origins origins{};
 
@@ -118,9 +134,7 @@ SettingsCheck CheckSettings(TextFile& file) {
     check.WarnLongLine(number, read->length, SETTINGS_LINE_KEEP, "count");
     SettingsKeyMatch match = MatchSettingsKey(line);
     if (match.key != SettingsKey::None) ++check.lines;
-    Settings before = s;
-    ApplySettingsLine(s, line);
-    if (match.key != SettingsKey::None && FieldChanged(before, s, match))
+    if (ApplyAndSayIfChanged(s, line, match))
       origins[FieldIndex(match.key, match.functionKey)] = {number, ValueColumn(line)};
   }
 
