@@ -1,5 +1,7 @@
 #include "schedule/event_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 
@@ -10,11 +12,31 @@ namespace zv {
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
+namespace {
+
+// What each byte is to the field splitter: a separator (blank, tab), the
+// line end, or part of a field. One table lookup per byte, since every line
+// of the schedule and the event list goes through the splitter.
+enum : uint8_t { kInField = 0, kSeparator = 1, kLineEnd = 2 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> table{};
+  table[' '] = table['\t'] = kSeparator;
+  table['\n'] = kLineEnd;
+  return table;
+}();
+
+uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 std::string_view NextField(std::string_view line, size_t& pos) {
-  while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
-  size_t start = pos;
-  while (pos < line.size() && !IsFieldSeparator(line[pos]) && line[pos] != '\n') ++pos;
-  return line.substr(start, pos - start);
+  const char* p = line.data() + std::min(pos, line.size());
+  const char* const end = line.data() + line.size();
+  while (p != end && ClassOf(*p) == kSeparator) ++p;
+  const char* const start = p;
+  while (p != end && ClassOf(*p) == kInField) ++p;
+  pos = static_cast<size_t>(p - line.data());
+  return {start, static_cast<size_t>(p - start)};
 }
 
 namespace {

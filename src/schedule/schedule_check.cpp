@@ -31,23 +31,23 @@ struct Event {
 };
 
 std::string RuleText(const ScheduleRuleBroken& broken, size_t lineLength) {
-  std::string field = Quoted(broken.field);
+  auto field = [&broken] { return Quoted(broken.field); };
   switch (broken.rule) {
     case ScheduleRule::None: break;
     case ScheduleRule::TooShort:
-      return "line too short for a schedule line (" + std::to_string(lineLength) +
-             " characters with its line end; at least 18)";
+      return Joined({"line too short for a schedule line (", std::to_string(lineLength),
+                     " characters with its line end; at least 18)"});
     case ScheduleRule::NoDayMask: return "day mask missing";
     case ScheduleRule::NoTime: return "time missing";
     case ScheduleRule::NoErrorlevel: return "errorlevel missing";
     case ScheduleRule::NoForcedFlag: return "forced flag missing";
     case ScheduleRule::NoSubject: return "subject missing";
-    case ScheduleRule::DayMaskLength: return "day mask " + field + " is not 7 characters";
-    case ScheduleRule::TimeLength: return "time " + field + " is not HH:MM";
-    case ScheduleRule::ErrorlevelLength: return "errorlevel " + field + " is longer than 3 characters";
-    case ScheduleRule::ForcedFlagLetter: return "forced flag " + field + " begins with neither Y nor N";
+    case ScheduleRule::DayMaskLength: return Joined({"day mask ", field(), " is not 7 characters"});
+    case ScheduleRule::TimeLength: return Joined({"time ", field(), " is not HH:MM"});
+    case ScheduleRule::ErrorlevelLength: return Joined({"errorlevel ", field(), " is longer than 3 characters"});
+    case ScheduleRule::ForcedFlagLetter: return Joined({"forced flag ", field(), " begins with neither Y nor N"});
     case ScheduleRule::DayMaskCharacter:
-      return "day mask holds " + field + "; only \"*\" and \"-\" mark the days";
+      return Joined({"day mask holds ", field(), "; only \"*\" and \"-\" mark the days"});
   }
   return "breaks a rule";
 }
@@ -83,39 +83,39 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
   std::string_view time = f.time;
   if (!IsNumber(time.substr(0, 2)) || time[2] != ':' || !IsNumber(time.substr(3)))
     check.Add(number, column(f.time), Severity::Warning,
-              "time " + Quoted(time) + " is not HH:MM in digits; it is read as " +
-                  TimeText(readAs.hour, readAs.minute));
+              Joined({"time ", Quoted(time), " is not HH:MM in digits; it is read as ",
+                      TimeText(readAs.hour, readAs.minute)}));
 
   int16_t errorlevel = WrapTo16Bits(LeadingNumberOrZero(f.errorlevelToken));
   if (!IsNumber(f.errorlevelToken))
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              "errorlevel " + Quoted(f.errorlevelToken) + " is not a number; it is read as " +
-                  std::to_string(errorlevel));
+              Joined({"errorlevel ", Quoted(f.errorlevelToken), " is not a number; it is read as ",
+                      std::to_string(errorlevel)}));
   int exitCode = errorlevel & 0xFF;
   const char* own = OwnExitCode(exitCode);
-  std::string level = "errorlevel " + std::to_string(errorlevel);
+  const std::string level = Joined({"errorlevel ", std::to_string(errorlevel)});
   if (errorlevel < 0 || errorlevel > 255) {
-    std::string text = level + " is outside 0..255; the timer ends with exit code " + std::to_string(exitCode);
-    if (own) text += std::string(", its own exit code for ") + own;
-    check.Add(number, column(f.errorlevelToken), Severity::Warning, text);
+    check.Add(number, column(f.errorlevelToken), Severity::Warning,
+              Joined({level, " is outside 0..255; the timer ends with exit code ", std::to_string(exitCode),
+                      own ? ", its own exit code for " : "", own ? own : ""}));
   } else if (own) {
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              level + " is the timer's own exit code for " + own);
+              Joined({level, " is the timer's own exit code for ", own}));
   }
   for (int n = 1; n <= 10; ++n) {
     int16_t key = functionKeys[n - 1];
     if (key == 0 || key == kNotAssigned || (key & 0xFF) != exitCode) continue;
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              level + " is also the errorlevel of F" + std::to_string(n) +
-                  "; a script cannot tell the event from the key");
+              Joined({level, " is also the errorlevel of F", std::to_string(n),
+                      "; a script cannot tell the event from the key"}));
   }
 
   std::string_view flag = f.forcedFlag;
   if (flag != "Y" && flag != "y" && flag != "N" && flag != "n") {
     bool forced = flag[0] == 'Y' || flag[0] == 'y';
     check.Add(number, column(f.forcedFlag), Severity::Warning,
-              "forced flag " + Quoted(flag) + " is not Y or N; it is read as " +
-                  (forced ? "Y (forced)" : "N (unforced)"));
+              Joined({"forced flag ", Quoted(flag), " is not Y or N; it is read as ",
+                      forced ? "Y (forced)" : "N (unforced)"}));
   }
 }
 
@@ -124,19 +124,20 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
 // first ever fires: the list is taken in schedule order within a day.
 void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
   std::vector<bool> warnedOrder(events.size()), warnedSame(events.size());
-  // For each event of the day, the first event of that day at its time:
-  // found by sorting the day's events by time, then line.
-  std::vector<size_t> day, firstAtTime(events.size());
+  // For each event of a day, the first event of that day at its time: the
+  // events sorted once by time, then line, and each day's taken from them.
+  std::vector<size_t> byTime(events.size()), firstAtTime(events.size());
+  for (size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
+  std::sort(byTime.begin(), byTime.end(), [&events](size_t a, size_t b) {
+    return events[a].minutes != events[b].minutes ? events[a].minutes < events[b].minutes : a < b;
+  });
   for (int p = 0; p < 7; ++p) {
-    day.clear();
-    for (size_t i = 0; i < events.size(); ++i)
-      if (events[i].days & (1u << p)) day.push_back(i);
-    std::sort(day.begin(), day.end(), [&events](size_t a, size_t b) {
-      return events[a].minutes != events[b].minutes ? events[a].minutes < events[b].minutes : a < b;
-    });
-    for (size_t k = 0; k < day.size(); ++k)
-      firstAtTime[day[k]] =
-          k > 0 && events[day[k]].minutes == events[day[k - 1]].minutes ? firstAtTime[day[k - 1]] : day[k];
+    const size_t* first = nullptr;
+    for (const size_t& i : byTime) {
+      if (!(events[i].days & (1u << p))) continue;
+      if (!first || events[*first].minutes != events[i].minutes) first = &i;
+      firstAtTime[i] = *first;
+    }
 
     const Event* latest = nullptr;
     for (size_t i = 0; i < events.size(); ++i) {
@@ -145,16 +146,16 @@ void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
       if (latest && e.minutes < latest->minutes && !warnedOrder[i]) {
         warnedOrder[i] = true;
         check.Add(e.line, e.timeColumn, Severity::Warning,
-                  e.time + " is listed after the later " + latest->time + " of line " +
-                      std::to_string(latest->line) + " on " + kDayNames[p] +
-                      "; it is passed over once that one fires");
+                  Joined({e.time, " is listed after the later ", latest->time, " of line ",
+                          std::to_string(latest->line), " on ", kDayNames[p],
+                          "; it is passed over once that one fires"}));
       }
       if (!latest || e.minutes > latest->minutes) latest = &e;
       if (firstAtTime[i] != i && !warnedSame[i]) {
         warnedSame[i] = true;
         check.Add(e.line, e.timeColumn, Severity::Warning,
-                  "same day and time as line " + std::to_string(events[firstAtTime[i]].line) + " (" +
-                      kDayNames[p] + " " + e.time + "); only the first of them fires");
+                  Joined({"same day and time as line ", std::to_string(events[firstAtTime[i]].line), " (",
+                          kDayNames[p], " ", e.time, "); only the first of them fires"}));
       }
     }
   }

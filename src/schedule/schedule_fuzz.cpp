@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +53,7 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
   // The direct conversion depends on the day and the time of day only, so
   // it is made once for each distinct pair: a schedule of many lines at few
   // times then costs few conversions, and each line is still checked.
-  std::map<int64_t, int64_t> direct;
+  std::vector<std::pair<int64_t, int64_t>> direct;  // sorted by the first
   // Behind its time, an entry's line is the same on every day whose time
   // has as many digits: the first such line is taken apart in full, the
   // later ones are held against it.
@@ -76,8 +76,9 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       // The direct conversion, against the expansion's cached one.
       const int64_t secondsFromDay =
           int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
-      auto [at, fresh] = direct.try_emplace(secondsFromDay, 0);
-      if (fresh) at->second = LocalToClockValue(day.year, day.month, day.day, secondsFromDay);
+      auto at = std::lower_bound(direct.begin(), direct.end(), std::pair<int64_t, int64_t>{secondsFromDay, INT64_MIN});
+      if (at == direct.end() || at->first != secondsFromDay)
+        at = direct.insert(at, {secondsFromDay, LocalToClockValue(day.year, day.month, day.day, secondsFromDay)});
       const int64_t when = at->second;
       SelectionFields sel = SplitForSelection(line);
       fuzz::Check(sel.eventTime == when, "event time does not split back", line);

@@ -2,6 +2,7 @@
 // What a check of a file found, as data: where (line and column, 1-based; 0
 // when the finding has no line or no column), how bad, and what, in words.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ struct FileCheck {
 // In the order of line and column; findings without a line (about the file
 // as a whole) last. Findings at one place keep their order.
 void SortByLine(FileCheck& check);
+
+// A finding's text from its parts, in one allocation however many parts.
+inline std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view p : parts) text += p;
+  return text;
+}
 
 // A text in double quotes, its control characters and quotes escaped, so
 // that a diagnostic is always one line whatever the file holds.

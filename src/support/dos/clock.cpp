@@ -172,6 +172,7 @@ int64_t LocalToClockValue(int year, int month, int day, int64_t secondsOfDay) {
 WallClockTimes::WallClockTimes(int year, int month, int day)
     : firstDay_(std::clamp(DaysFromCivil(year, month, day), -DAY_LIMIT, DAY_LIMIT)) {
   PrepareTimeZone();
+  days_.reserve(16);  // an event list's days and a few more
 }
 
 int64_t WallClockTimes::At(int dayOffset, int hour, int minute) {
