@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "support/console/utf8.h"
@@ -73,8 +73,8 @@ int16_t WrapTo16Bits(int64_t value) {
 void ComposeEventLineInto(std::string& line, int64_t eventTime, std::string_view errorlevelToken,
                           std::string_view forcedFlag, std::string_view subject) {
   char time[24];
-  int timeLength = std::snprintf(time, sizeof time, "%lld", static_cast<long long>(eventTime));
-  line.assign(time, static_cast<size_t>(timeLength));
+  const char* timeEnd = std::to_chars(time, time + sizeof time, eventTime).ptr;
+  line.assign(time, static_cast<size_t>(timeEnd - time));
   line += ' ';
   line += errorlevelToken;
   line += ' ';

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -123,40 +124,63 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
 // the later one has fired, and of two events at one day and time only the
 // first ever fires: the list is taken in schedule order within a day.
 void CheckOrder(FileCheck& check, const std::vector<Event>& events) {
-  std::vector<bool> warnedOrder(events.size()), warnedSame(events.size());
-  // For each event of a day, the first event of that day at its time: the
-  // events sorted once by time, then line, and each day's taken from them.
-  std::vector<size_t> byTime(events.size()), firstAtTime(events.size());
+  constexpr int kNoDay = 7;
+  // For each event, the first day on which an earlier event of that day has
+  // its time, and that earlier event: found among the events sorted once by
+  // time, then line.
+  std::vector<uint8_t> sameDay(events.size(), kNoDay);
+  std::vector<size_t> sameAs(events.size()), byTime(events.size());
   for (size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
   std::sort(byTime.begin(), byTime.end(), [&events](size_t a, size_t b) {
     return events[a].minutes != events[b].minutes ? events[a].minutes < events[b].minutes : a < b;
   });
-  for (int p = 0; p < 7; ++p) {
-    const size_t* first = nullptr;
-    for (const size_t& i : byTime) {
-      if (!(events[i].days & (1u << p))) continue;
-      if (!first || events[*first].minutes != events[i].minutes) first = &i;
-      firstAtTime[i] = *first;
+  std::array<size_t, 7> firstOnDay{};
+  unsigned seenDays = 0;  // the days of the events at this time so far
+  for (size_t k = 0; k < byTime.size(); ++k) {
+    const size_t i = byTime[k];
+    if (k == 0 || events[byTime[k - 1]].minutes != events[i].minutes) seenDays = 0;
+    if (unsigned repeated = events[i].days & seenDays) {
+      sameDay[i] = static_cast<uint8_t>(std::countr_zero(repeated));
+      sameAs[i] = firstOnDay[sameDay[i]];
     }
+    for (unsigned fresh = events[i].days & ~seenDays; fresh != 0; fresh &= fresh - 1)
+      firstOnDay[static_cast<size_t>(std::countr_zero(fresh))] = i;
+    seenDays |= events[i].days;
+  }
 
-    const Event* latest = nullptr;
-    for (size_t i = 0; i < events.size(); ++i) {
-      const Event& e = events[i];
-      if (!(e.days & (1u << p))) continue;
-      if (latest && e.minutes < latest->minutes && !warnedOrder[i]) {
-        warnedOrder[i] = true;
-        check.Add(e.line, e.timeColumn, Severity::Warning,
-                  Joined({e.time, " is listed after the later ", latest->time, " of line ",
-                          std::to_string(latest->line), " on ", kDayNames[p],
-                          "; it is passed over once that one fires"}));
+  // The latest event so far on each day, in schedule order.
+  std::array<const Event*, 7> latest{};
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    int orderDay = kNoDay;
+    const Event* later = nullptr;
+    for (unsigned days = e.days; days != 0; days &= days - 1) {
+      const auto p = static_cast<size_t>(std::countr_zero(days));
+      if (latest[p] && e.minutes < latest[p]->minutes && orderDay == kNoDay) {
+        orderDay = static_cast<int>(p);
+        later = latest[p];
       }
-      if (!latest || e.minutes > latest->minutes) latest = &e;
-      if (firstAtTime[i] != i && !warnedSame[i]) {
-        warnedSame[i] = true;
-        check.Add(e.line, e.timeColumn, Severity::Warning,
-                  Joined({"same day and time as line ", std::to_string(events[firstAtTime[i]].line), " (",
-                          kDayNames[p], " ", e.time, "); only the first of them fires"}));
-      }
+      if (!latest[p] || e.minutes > latest[p]->minutes) latest[p] = &e;
+    }
+    // Each warning names the first day it holds on; the two come in the
+    // order of their days.
+    auto warnOrder = [&] {
+      check.Add(e.line, e.timeColumn, Severity::Warning,
+                Joined({e.time, " is listed after the later ", later->time, " of line ",
+                        std::to_string(later->line), " on ", kDayNames[orderDay],
+                        "; it is passed over once that one fires"}));
+    };
+    auto warnSame = [&] {
+      check.Add(e.line, e.timeColumn, Severity::Warning,
+                Joined({"same day and time as line ", std::to_string(events[sameAs[i]].line), " (",
+                        kDayNames[sameDay[i]], " ", e.time, "); only the first of them fires"}));
+    };
+    if (orderDay <= sameDay[i]) {
+      if (orderDay != kNoDay) warnOrder();
+      if (sameDay[i] != kNoDay) warnSame();
+    } else {
+      warnSame();
+      if (orderDay != kNoDay) warnOrder();
     }
   }
 }

@@ -52,6 +52,8 @@ size_t Utf8Length(std::string_view text) {
 }
 
 std::string_view Utf8Head(std::string_view text, size_t count) {
+  // Every character takes at least one byte.
+  if (text.size() <= count) return text;
   size_t pos = 0;
   while (count > 0 && pos < text.size()) {
     const bool ascii = static_cast<unsigned char>(text[pos]) < 0x80;
