@@ -35,7 +35,8 @@ void SortByLine(FileCheck& check) {
   // order is the same as a stable sort of the whole list.
   std::vector<Diagnostic>& d = check.diagnostics;
   auto tail = std::is_sorted_until(d.begin(), d.end(), before);
-  std::stable_sort(tail, d.end(), before);
+  if (tail == d.end()) return;
+  if (!std::is_sorted(tail, d.end(), before)) std::stable_sort(tail, d.end(), before);
   std::inplace_merge(d.begin(), tail, d.end(), before);
 }
 
