@@ -1,8 +1,9 @@
 #include "support/console/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 #include "support/console/utf8.h"
 
@@ -92,25 +93,55 @@ constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
-std::vector<int> Codes(int code) {
+// What one key gives: nothing, a code, or 0 and a scan code. Held in place,
+// since every byte typed is a step of its own.
+class KeyCodes {
+ public:
+  KeyCodes() = default;
+  KeyCodes(std::initializer_list<int> codes) {
+    for (int c : codes)
+      if (size_ < codes_.size()) codes_[size_++] = c;
+  }
+  const int* begin() const { return codes_.data(); }
+  const int* end() const { return codes_.data() + size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::array<int, 2> codes_{};
+  size_t size_ = 0;
+};
+
+KeyCodes Codes(int code) {
   if (code & EXT) return {0, code & 0xFF};
   return {code};
 }
 
-std::vector<int> AltLetter(unsigned char letter) {
+KeyCodes AltLetter(unsigned char letter) {
   return Codes(EXT | LetterScanCode(static_cast<char>(letter)));
 }
 
-std::vector<int> Lookup(std::string_view form) {
-  for (const auto& s : kSequences)
-    if (s.form == form) return Codes(s.code);
+// The table in the order of the forms, for a binary search.
+constexpr auto kSortedSequences = [] {
+  auto table = std::to_array(kSequences);
+  std::sort(table.begin(), table.end(), [](const Sequence& a, const Sequence& b) { return a.form < b.form; });
+  return table;
+}();
+static_assert(std::adjacent_find(kSortedSequences.begin(), kSortedSequences.end(),
+                                 [](const Sequence& a, const Sequence& b) { return a.form == b.form; }) ==
+                  kSortedSequences.end(),
+              "every form names one key");
+
+KeyCodes Lookup(std::string_view form) {
+  auto it = std::lower_bound(kSortedSequences.begin(), kSortedSequences.end(), form,
+                             [](const Sequence& s, std::string_view f) { return s.form < f; });
+  if (it != kSortedSequences.end() && it->form == form) return Codes(it->code);
   return {};  // an unknown key is dropped whole
 }
 
 // One step of decoding at the front of the input.
 struct Step {
   size_t consumed = 0;
-  std::vector<int> codes;
+  KeyCodes codes;
   bool needMore = false;   // the input ends inside a sequence
   bool skipRest = false;   // a sequence too long to keep: drop up to its final byte
 };
@@ -122,10 +153,10 @@ Step NeedMore(const Step& settled, bool timedOut) {
   return s;
 }
 
-Step Settled(size_t consumed, std::vector<int> codes = {}) {
+Step Settled(size_t consumed, KeyCodes codes = {}) {
   Step s;
   s.consumed = consumed;
-  s.codes = std::move(codes);
+  s.codes = codes;
   return s;
 }
 
@@ -136,7 +167,8 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
     if (start + 1 >= in.size()) return NeedMore(Settled(in.size()), timedOut);
     auto f = static_cast<unsigned char>(in[start + 1]);
     if (!IsFinal(f)) return Settled(start + 1);
-    return Settled(start + 2, Lookup(std::string("[[") + static_cast<char>(f)));
+    const char form[] = {'[', '[', static_cast<char>(f)};
+    return Settled(start + 2, Lookup({form, sizeof form}));
   }
   bool plain = true;  // digits and semicolons only
   for (size_t j = start; j < in.size(); ++j) {
@@ -173,13 +205,14 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
 
 // An SS3 sequence whose body starts at `start`; `altO` is what the
 // introducer alone means when nothing follows it.
-Step ParseSs3(std::string_view in, size_t start, bool timedOut, std::vector<int> altO) {
-  if (start >= in.size()) return NeedMore(Settled(in.size(), std::move(altO)), timedOut);
+Step ParseSs3(std::string_view in, size_t start, bool timedOut, KeyCodes altO) {
+  if (start >= in.size()) return NeedMore(Settled(in.size(), altO), timedOut);
   for (size_t j = start; j < in.size(); ++j) {
     auto c = static_cast<unsigned char>(in[j]);
     if (c >= '0' && c <= '9' && j - start < 4) continue;  // modifier digits
     if (!IsFinal(c)) return Settled(j);
-    return Settled(j + 1, Lookup(std::string("O") + static_cast<char>(c)));
+    const char form[] = {'O', static_cast<char>(c)};
+    return Settled(j + 1, Lookup({form, sizeof form}));
   }
   return NeedMore(Settled(in.size()), timedOut);
 }
@@ -192,7 +225,7 @@ Step ParseHighByte(std::string_view in, bool timedOut) {
   const size_t have = Utf8MatchingPrefix(in, length);
   const auto meta = [&] {
     auto key = static_cast<unsigned char>(lead & 0x7F);
-    return Settled(1, IsLetter(key) ? AltLetter(key) : std::vector<int>{});
+    return Settled(1, IsLetter(key) ? AltLetter(key) : KeyCodes{});
   };
   if (length == 0) return meta();
   if (have == length) return Settled(length);  // a typed character: no PC key
@@ -267,7 +300,7 @@ void KeyDecoder::Drain(std::deque<int>& keys, bool timedOut) {
     }
     Step step = ParseOne(std::string_view(pending_).substr(pos), timedOut);
     if (step.needMore) break;
-    keys.insert(keys.end(), step.codes.begin(), step.codes.end());
+    for (int code : step.codes) keys.push_back(code);
     pos += step.consumed;
     if (step.skipRest) skipping_ = true;
   }
