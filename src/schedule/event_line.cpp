@@ -30,13 +30,13 @@ uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::string_view NextField(std::string_view line, size_t& pos) {
-  const char* p = line.data() + std::min(pos, line.size());
-  const char* const end = line.data() + line.size();
-  while (p != end && ClassOf(*p) == kSeparator) ++p;
-  const char* const start = p;
-  while (p != end && ClassOf(*p) == kInField) ++p;
-  pos = static_cast<size_t>(p - line.data());
-  return {start, static_cast<size_t>(p - start)};
+  const size_t size = line.size();
+  size_t at = std::min(pos, size);
+  while (at < size && ClassOf(line[at]) == kSeparator) ++at;
+  const size_t start = at;
+  while (at < size && ClassOf(line[at]) == kInField) ++at;
+  pos = at;
+  return line.substr(start, at - start);
 }
 
 namespace {
