@@ -24,9 +24,7 @@ using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr char kSettings[] =
-    "Logging = N\nLogDirectory = none\n"
-    "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
+constexpr const char* kSettings = testing::kValidSettings;
 
 class DriverTest : public FakeWorld {
  protected:

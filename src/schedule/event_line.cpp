@@ -10,8 +10,6 @@
 
 namespace zv {
 
-bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
-
 namespace {
 
 // What each byte is to the field splitter: a separator (blank, tab), the
@@ -28,6 +26,8 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
 uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
 }  // namespace
+
+bool IsFieldSeparator(char c) { return ClassOf(c) == kSeparator; }
 
 std::string_view NextField(std::string_view line, size_t& pos) {
   const size_t size = line.size();

@@ -25,6 +25,11 @@
 
 namespace zv::testing {
 
+// Settings that pass every rule: no log, F1 150, F10 250, the others unused.
+inline constexpr char kValidSettings[] =
+    "Logging = N\nLogDirectory = none\n"
+    "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
+
 // A wall clock you set: it holds a clock value (Unix time) and gives it with
 // no hundredths.
 class FakeClock : public WallClock {

@@ -1,6 +1,7 @@
 #include "support/console/render.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cwchar>
 
 #include "support/console/utf8.h"
@@ -17,13 +18,7 @@ int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
-  int len = 0;
-  unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
-  do {
-    digits[len++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (len > 0) out += digits[--len];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 void AppendMoveTo(std::string& out, int col, int row) {
