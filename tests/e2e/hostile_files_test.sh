@@ -87,7 +87,8 @@ check "and its EVENTS.TMP" test -s "$dir/EVENTS.TMP"
 check "and its NEXTEVEN.DAT" cmp -s "$dir/NEXTEVEN.DAT" "$WORK/first-next"
 check "the first one still waits" test -n "$(screen | grep -F 'Next event')"
 keys Escape
-sleep 3
+# Its exit code replaces the second timer's 1 in the same file.
+wait_until 10 grep -qx 2 "$dir/rc"
 check "and ends by ESC as usual" test "$(cat "$dir/rc")" = 2
 check "the lock file stays" test -f "$dir/ZVTIMER.LCK"
 
