@@ -1,6 +1,7 @@
 // The schedule file as the operator may write it, through validation and
 // the expansion into the event list, in memory.
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,11 +37,20 @@ PlainSchedule ReadPlain(TextFile& file) {
     if (!read->terminated) break;
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     plain.sawScheduleLine = true;
-    if (!IsValidScheduleLine(line)) {
+    const ScheduleFields fields = SplitScheduleLine(line);
+    if (CheckScheduleFields(line, fields).rule != ScheduleRule::None) {
       plain.allValid = false;
       break;
     }
-    plain.entries.push_back(ParseScheduleLine(line));
+    const ScheduleTime time = ReadScheduleTime(fields.time);
+    ScheduleEntry& e = plain.entries.emplace_back();
+    e.dayMask = fields.dayMask;
+    e.time = fields.time;
+    e.hour = time.hour;
+    e.minute = time.minute;
+    e.errorlevelToken = fields.errorlevelToken;
+    e.forcedFlag = fields.forcedFlag;
+    e.subject = fields.subject;
   }
   return plain;
 }
@@ -80,15 +90,19 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       if (at == direct.end() || at->first != secondsFromDay)
         at = direct.insert(at, {secondsFromDay, LocalToClockValue(day.year, day.month, day.day, secondsFromDay)});
       const int64_t when = at->second;
-      SelectionFields sel = SplitForSelection(line);
-      fuzz::Check(sel.eventTime == when, "event time does not split back", line);
-
-      const size_t timeDigits = std::to_string(when).size();
+      char time[24];
+      const size_t timeDigits = static_cast<size_t>(std::to_chars(time, time + sizeof time, when).ptr - time);
+      fuzz::Check(std::string_view(line).starts_with(std::string_view(time, timeDigits)),
+                  "event line does not begin with its time", line);
       std::string_view tail = std::string_view(line).substr(std::min(timeDigits, line.size()));
       if (checkedTimeDigits[i] == timeDigits) {
+        // The same tail behind the same time text splits as the line
+        // checked in full did.
         fuzz::Check(tail == checkedTail[i], "an entry's line differs between days", line);
         continue;
       }
+      SelectionFields sel = SplitForSelection(line);
+      fuzz::Check(sel.eventTime == when, "event time does not split back", line);
       EventFields f = SplitEventLine(line);
       fuzz::Check(f.errorlevel == WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken)),
                   "errorlevel does not split back", line);

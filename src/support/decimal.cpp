@@ -17,22 +17,26 @@ std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
     negative = text[pos] == '-';
     ++pos;
   }
-  if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return std::nullopt;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const size_t first = pos;
+  while (pos < text.size() && isDigit(text[pos])) ++pos;
+  if (pos == first) return std::nullopt;
+  // Eighteen digits cannot reach the limit: the common case needs no
+  // check at every digit.
+  if (pos - first <= 18) {
+    int64_t value = 0;
+    for (size_t i = first; i < pos; ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+  }
   // Accumulate on the negative side, which reaches one further than the
   // positive one, and stop at the limit rather than overflow.
   constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
   int64_t value = 0;
-  bool clipped = false;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    const int digit = text[pos] - '0';
-    if (clipped) continue;
-    if (value < (lowest + digit) / 10) {
-      clipped = true;
-      continue;
-    }
+  for (size_t i = first; i < pos; ++i) {
+    const int digit = text[i] - '0';
+    if (value < (lowest + digit) / 10) return negative ? lowest : std::numeric_limits<int64_t>::max();
     value = value * 10 - digit;
   }
-  if (clipped) return negative ? lowest : std::numeric_limits<int64_t>::max();
   if (negative) return value;
   return value == lowest ? std::numeric_limits<int64_t>::max() : -value;
 }
