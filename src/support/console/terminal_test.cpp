@@ -51,6 +51,9 @@ class PtyChild {
       ADD_FAILURE() << "openpty: " << std::strerror(errno);
       return;
     }
+    // Read before the child exists: once it runs, it may set raw mode
+    // before the test gets to look.
+    tcgetattr(slave_, &initialModes_);
     int fds[2];
     if (pipe(fds) != 0) return;
     report_ = fds[0];
@@ -124,6 +127,8 @@ class PtyChild {
     tcgetattr(slave_, &t);
     return t;
   }
+  // The modes the pseudo-terminal had before the child started.
+  const termios& InitialModes() const { return initialModes_; }
   pid_t child() const { return child_; }
 
  private:
@@ -166,6 +171,7 @@ class PtyChild {
   int master_ = -1, slave_ = -1, report_ = -1;
   pid_t shell_ = -1, child_ = -1;
   std::string buffer_;
+  termios initialModes_{};
 };
 
 bool Raw(const termios& t) { return (t.c_lflag & (ICANON | ECHO)) == 0; }
@@ -203,7 +209,7 @@ TEST(TerminalOnAPty, RawModeIsSetWhileRunningAndRestoredAfter) {
     Say(report, "stopped terminal");
     return 0;
   });
-  const termios before = pty.Modes();
+  const termios before = pty.InitialModes();
   ASSERT_FALSE(Raw(before));
   ASSERT_EQ(pty.Next(), "started");
   termios during = pty.Modes();
@@ -284,7 +290,7 @@ TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
     StopTerminal();
     return 0;
   });
-  const termios before = pty.Modes();
+  const termios before = pty.InitialModes();
   ASSERT_EQ(pty.Next(), "started");
   ASSERT_TRUE(Raw(pty.Modes()));
   pty.Drain();
