@@ -11,8 +11,6 @@ namespace {
 
 constexpr int16_t kNoNumber = 999;
 
-constexpr const char* kLockFile = "ZVTIMER.LCK";
-
 // Held from LockWorkingDirectory until the process ends: a process-wide
 // fact, like the signal flags, not a part of one run's state.
 int lockFd = -1;
@@ -64,7 +62,7 @@ bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(
 
 LockResult LockWorkingDirectory() {
   UnlockWorkingDirectory();
-  return LockFile(kLockFile, lockFd);
+  return LockFile(LOCK_FILE, lockFd);
 }
 
 bool WorkingDirectoryLocked() { return lockFd >= 0; }

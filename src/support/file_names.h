@@ -13,5 +13,8 @@ inline constexpr const char* WAIT_SEMAPHORE_FILE = "ZVWAIT.SEM";
 // Another program creates ZVABORT.<n> to end the wait with errorlevel n.
 inline constexpr const char* ABORT_SEMAPHORE_PATTERN = "ZVABORT.*";
 inline constexpr const char* LOG_FILE_NAME = "ZVTIMER.LOG";
+// Held locked while a timer runs, so that a second timer in the directory
+// is refused; it stays behind when the run ends.
+inline constexpr const char* LOCK_FILE = "ZVTIMER.LCK";
 
 }  // namespace zv
