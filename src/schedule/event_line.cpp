@@ -34,11 +34,6 @@ std::string_view NextField(std::string_view line, size_t& pos) {
   size_t at = std::min(pos, size);
   while (at < size && ClassOf(line[at]) == kSeparator) ++at;
   const size_t start = at;
-  // The bulk of a field four bytes at a time: one test while none of them
-  // ends the field.
-  while (size - at >= 4 &&
-         (ClassOf(line[at]) | ClassOf(line[at + 1]) | ClassOf(line[at + 2]) | ClassOf(line[at + 3])) == kInField)
-    at += 4;
   while (at < size && ClassOf(line[at]) == kInField) ++at;
   pos = at;
   return line.substr(start, at - start);

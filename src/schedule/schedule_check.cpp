@@ -94,25 +94,20 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
                       std::to_string(errorlevel)}));
   int exitCode = errorlevel & 0xFF;
   const char* own = OwnExitCode(exitCode);
-  // Built only for a warning: most lines have none.
-  std::string level;
-  auto levelText = [&level, errorlevel]() -> std::string_view {
-    if (level.empty()) level = Joined({"errorlevel ", std::to_string(errorlevel)});
-    return level;
-  };
+  const std::string level = Joined({"errorlevel ", std::to_string(errorlevel)});
   if (errorlevel < 0 || errorlevel > 255) {
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              Joined({levelText(), " is outside 0..255; the timer ends with exit code ", std::to_string(exitCode),
+              Joined({level, " is outside 0..255; the timer ends with exit code ", std::to_string(exitCode),
                       own ? ", its own exit code for " : "", own ? own : ""}));
   } else if (own) {
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              Joined({levelText(), " is the timer's own exit code for ", own}));
+              Joined({level, " is the timer's own exit code for ", own}));
   }
   for (int n = 1; n <= 10; ++n) {
     int16_t key = functionKeys[n - 1];
     if (key == 0 || key == kNotAssigned || (key & 0xFF) != exitCode) continue;
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              Joined({levelText(), " is also the errorlevel of F", std::to_string(n),
+              Joined({level, " is also the errorlevel of F", std::to_string(n),
                       "; a script cannot tell the event from the key"}));
   }
 

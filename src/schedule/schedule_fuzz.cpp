@@ -37,20 +37,11 @@ PlainSchedule ReadPlain(TextFile& file) {
     if (!read->terminated) break;
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     plain.sawScheduleLine = true;
-    const ScheduleFields fields = SplitScheduleLine(line);
-    if (CheckScheduleFields(line, fields).rule != ScheduleRule::None) {
+    if (!IsValidScheduleLine(line)) {
       plain.allValid = false;
       break;
     }
-    const ScheduleTime time = ReadScheduleTime(fields.time);
-    ScheduleEntry& e = plain.entries.emplace_back();
-    e.dayMask = fields.dayMask;
-    e.time = fields.time;
-    e.hour = time.hour;
-    e.minute = time.minute;
-    e.errorlevelToken = fields.errorlevelToken;
-    e.forcedFlag = fields.forcedFlag;
-    e.subject = fields.subject;
+    plain.entries.push_back(ParseScheduleLine(line));
   }
   return plain;
 }
