@@ -28,8 +28,8 @@ std::optional<std::string> WhyNoLogFile(std::string_view logPath) {
 std::string FormatLogDateLabel() {
   DosDateTime now = ReadDateTime();
   char label[80];
-  std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", now.day, MonthAbbreviation(now.month),
-                now.year, now.hour, now.minute, now.second);
+  std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", now.day,
+                MonthAbbreviation(now.month), now.year, now.hour, now.minute, now.second);
   return label;
 }
 

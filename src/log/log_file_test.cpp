@@ -23,7 +23,8 @@ class LogFile : public ::testing::Test {
   // give it.
   std::string Dir(const std::string& name) const { return (dir.path() / name).string(); }
   // One run that logs `message` at the given time and ends.
-  void Run(const std::string& logPath, int hour, int minute, int second, const std::string& message) {
+  void Run(const std::string& logPath, int hour, int minute, int second,
+           const std::string& message) {
     RunLog log;
     ASSERT_TRUE(log.Open(logPath));
     DosDateTime today = clock.Local();
@@ -96,7 +97,8 @@ TEST_F(LogFile, MessagesAreWrittenLiterally) {
   std::filesystem::create_directory("logs");
   clock.Set(2026, 3, 11, 6, 30, 0);
   Run(Dir("logs"), 6, 30, 1, " %s %d 100% ");
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 %s %d 100% \r\n\r\n\r\n");
+  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+            "** 11 Mar 2026 06:30:00\r\n06:30:01 %s %d 100% \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
@@ -112,7 +114,8 @@ TEST_F(LogFile, WithoutALogDirectoryTheLogIsInTheWorkingDirectory) {
   // settings tests).
   clock.Set(2026, 3, 11, 6, 30, 0);
   Run("", 6, 30, 1, " ** User abort ** ");
-  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"), "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
+  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"),
+            "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {

@@ -52,7 +52,8 @@ CommandOutput RunCheckCommand(std::string_view shownDir) {
     }
   }
   FileCheck schedule = CheckScheduleFile(settings.settings.F);
-  Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line", "settings lines");
+  Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line",
+         "settings lines");
   Report(result.out, std::string(shownDir) + "ZVTIMER.CFG", schedule, "event line", "event lines");
   bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
   // Not the operator's file, but one that is there and cannot be read stops
@@ -79,7 +80,8 @@ constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", 
 
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
-CommandOutput Refused(std::string_view message, const std::optional<FileFailure>& cause = std::nullopt) {
+CommandOutput Refused(std::string_view message,
+                      const std::optional<FileFailure>& cause = std::nullopt) {
   CommandOutput out;
   out.err = NoticeLine(message);
   if (cause) out.err += "zvtimer: " + cause->path + ": " + cause->reason + "\n";
@@ -103,13 +105,14 @@ std::string ListLine(const PreviewedEvent& event) {
   EventFields fields = SplitEventLine(event.line);
   DosDateTime local = ClockValueToLocal(event.time);
   char head[80];
-  std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year, local.month,
-                local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute, fields.errorlevel & 0xFF,
-                IsShownAsForced(fields.forcedFlag) ? "forced" : "      ");
+  std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year,
+                local.month, local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute,
+                fields.errorlevel & 0xFF, IsShownAsForced(fields.forcedFlag) ? "forced" : "      ");
   std::string line = head + Printable(fields.subject);
   if (event.dueAtOnce)
-    line += event.lastResort ? "  (due at once: no event is left to choose, the list's last is taken)"
-                             : "  (due at once: missed while no timer ran)";
+    line += event.lastResort
+                ? "  (due at once: no event is left to choose, the list's last is taken)"
+                : "  (due at once: missed while no timer ran)";
   for (const std::string& note : event.notes) line += "  (" + Printable(note) + ")";
   return line;
 }

@@ -23,7 +23,12 @@ void BM_Check(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Check)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Check)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_List(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));

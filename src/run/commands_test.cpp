@@ -35,12 +35,14 @@ class CheckCommand : public FakeWorld {
       accepted = false;
       EXPECT_EQ(ended.code, 1);
     }
-    for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"}) std::filesystem::remove(f);
+    for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
+      std::filesystem::remove(f);
     return accepted;
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -48,15 +50,17 @@ class CheckCommand : public FakeWorld {
 
 TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) {
   WriteBytes("ZVTIMER.INI", std::string(kSettings) + "F2=99\n");
-  WriteBytes("ZVTIMER.CFG", "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
+  WriteBytes("ZVTIMER.CFG",
+             "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
   std::vector<std::string> before = Files();
   CommandOutput out = RunCheckCommand("");
-  EXPECT_EQ(out.out,
-            "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
-            "ZVTIMER.INI: 13 settings lines, 1 error, 0 warnings\n"
-            "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced)\n"
-            "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"
-            "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n");
+  EXPECT_EQ(
+      out.out,
+      "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
+      "ZVTIMER.INI: 13 settings lines, 1 error, 0 warnings\n"
+      "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced)\n"
+      "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"
+      "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n");
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(Files(), before);
 
@@ -75,12 +79,11 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   WriteBytes("ZVTIMER.INI", settings);
   WriteBytes("ZVTIMER.CFG", kSchedule);
   CommandOutput out = RunCheckCommand("");
-  EXPECT_EQ(out.out,
-            "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
-                std::filesystem::current_path().string() +
-                "/logs/ZVTIMER.LOG: No such file or directory\n"
-                "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
-                "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+  EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
+                         std::filesystem::current_path().string() +
+                         "/logs/ZVTIMER.LOG: No such file or directory\n"
+                         "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
+                         "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_FALSE(RunAccepts());
 
@@ -150,8 +153,9 @@ class ListCommand : public FakeWorld {
 
 TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
   WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", "******* 02:00 130 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
-                            "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
+  WriteBytes("ZVTIMER.CFG",
+             "******* 02:00 130 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
+             "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
   std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
   CommandOutput out = RunListCommand(5);
   EXPECT_EQ(out.exitCode, 0);
@@ -163,13 +167,15 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
             "2026-03-13 Fri 02:00  exit 130  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
   // The weekly report ends with exit code 44 and shows its escape as "?".
-  EXPECT_NE(RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ?[2Jreport\n"),
-            std::string::npos);
+  EXPECT_NE(
+      RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ?[2Jreport\n"),
+      std::string::npos);
   std::string thousand = RunListCommand(1000).out;
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
   EXPECT_EQ(thousand.substr(0, out.out.size()), out.out);
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, before);
 }
@@ -184,11 +190,17 @@ TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
   const Case cases[] = {
       {{std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n", t, false, false, {}},
        "2026-03-29 Sun 03:00  exit  44  forced  Weekly ?[2Jreport"},
-      {{std::to_string(t) + " 130 Y Nightly\n", t, true, false, {"02:30 does not exist on 2026-03-29; fires at 03:00"}},
-       "2026-03-29 Sun 03:00  exit 130  forced  Nightly  (due at once: missed while no timer ran)  (02:30 does not "
+      {{std::to_string(t) + " 130 Y Nightly\n",
+        t,
+        true,
+        false,
+        {"02:30 does not exist on 2026-03-29; fires at 03:00"}},
+       "2026-03-29 Sun 03:00  exit 130  forced  Nightly  (due at once: missed while no timer ran)  "
+       "(02:30 does not "
        "exist on 2026-03-29; fires at 03:00)"},
       {{std::to_string(t) + " 9 N x\n", t, true, true, {}},
-       "2026-03-29 Sun 03:00  exit   9          x  (due at once: no event is left to choose, the list's last is "
+       "2026-03-29 Sun 03:00  exit   9          x  (due at once: no event is left to choose, the "
+       "list's last is "
        "taken)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ListLine(c.event), c.line);
@@ -201,12 +213,17 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
     const char* err;
   };
   const Case cases[] = {
-      {nullptr, kSchedule, "zvtimer: Error: Could not open ZVTIMER.INI\nzvtimer: ZVTIMER.INI: No such file or directory\n"},
+      {nullptr, kSchedule,
+       "zvtimer: Error: Could not open ZVTIMER.INI\nzvtimer: ZVTIMER.INI: No such file or "
+       "directory\n"},
       {"Logging = N\n", kSchedule, "zvtimer: Error in ZVTIMER.INI (required value missing)\n"},
       {kSettings, nullptr,
-       "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP\nzvtimer: ZVTIMER.CFG: No such file or directory\n"},
-      {kSettings, "******* 7:30 120 N late\n", "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
-      {kSettings, "------- 07:30 120 N never\n", "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+       "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP\nzvtimer: ZVTIMER.CFG: No such "
+       "file or directory\n"},
+      {kSettings, "******* 7:30 120 N late\n",
+       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+      {kSettings, "------- 07:30 120 N never\n",
+       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("ZVTIMER.INI");
@@ -223,7 +240,8 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   std::filesystem::create_directory("LASTEVEN.DAT");
   CommandOutput out = RunListCommand(10);
   EXPECT_EQ(out.exitCode, 1);
-  EXPECT_EQ(out.err.substr(0, out.err.find('\n')), "zvtimer: Error: LASTEVEN.DAT is not a readable file");
+  EXPECT_EQ(out.err.substr(0, out.err.find('\n')),
+            "zvtimer: Error: LASTEVEN.DAT is not a readable file");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void DispatchExtendedKey(TimerRun& run, int scan) {
   const int16_t errorlevel = FunctionKeyErrorlevel(run.settings, key);
   if (errorlevel == NOT_ASSIGNED) return;
   run.pendingErrorlevel = errorlevel;
-  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(), " ** Function key abort <F%d> ** ", key);
+  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
+                " ** Function key abort <F%d> ** ", key);
   FunctionKeyAbortExit(run, run.messageBuffer.data());
 }
 
@@ -84,8 +85,8 @@ void CheckSemaphore(TimerRun& run) {
   // calling loop would spin on its value.
   ClearFileFailure();
   if (!DeleteAbortSemaphore(*run.foundSemaphore)) {
-    std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(), " Error: Unable to delete %s ",
-                  run.foundSemaphore->name.c_str());
+    std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
+                  " Error: Unable to delete %s ", run.foundSemaphore->name.c_str());
     ErrorExit(run, run.messageBuffer.data(), LastFileFailure());
   }
   std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
@@ -124,8 +125,10 @@ void StartUp(TimerRun& run) {
   ClearFileFailure();
   if (run.settings.LoggingOn && !run.log.Open(run.settings.LogPath))
     ErrorExit(run, " Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
-  if (lock == LockResult::Held) ErrorExit(run, " Error: Another timer is waiting in this directory ");
-  if (lock == LockResult::Failed) ErrorExit(run, " Error: Unable to lock ZVTIMER.LCK ", lockFailure);
+  if (lock == LockResult::Held)
+    ErrorExit(run, " Error: Another timer is waiting in this directory ");
+  if (lock == LockResult::Failed)
+    ErrorExit(run, " Error: Unable to lock ZVTIMER.LCK ", lockFailure);
   StopIfInterrupted(run);
 
   // The messages below name files the way they always have (scripts match
@@ -133,7 +136,8 @@ void StartUp(TimerRun& run) {
   ClearFileFailure();
   switch (ExpandEventList()) {
     case ExpandResult::Written: break;
-    case ExpandResult::ScheduleInvalid: ErrorExit(run, " Error: Error or no event found in ZVTIMER.CFG ");
+    case ExpandResult::ScheduleInvalid:
+      ErrorExit(run, " Error: Error or no event found in ZVTIMER.CFG ");
     case ExpandResult::OpenFailed:
       ErrorExit(run, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
   }
@@ -154,7 +158,8 @@ void StartUp(TimerRun& run) {
   ShowNextEvent(run.keptNextEventLine);
   StopIfInterrupted(run);
   ClearFileFailure();
-  if (!CreateWaitSemaphore()) ErrorExit(run, " Error: Unable to write Wait Semaphore ", LastFileFailure());
+  if (!CreateWaitSemaphore())
+    ErrorExit(run, " Error: Unable to write Wait Semaphore ", LastFileFailure());
 }
 
 void RunPass(TimerRun& run) {

@@ -310,7 +310,8 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
 TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
   std::filesystem::create_directory("logs");
   WriteBytes("logs/ZVTIMER.LOG", "old\r\n");
-  WriteBytes("ZVTIMER.INI", std::string(kSettings) + "LogDirectory = " + dir.path().string() + "/logs\n");
+  WriteBytes("ZVTIMER.INI",
+             std::string(kSettings) + "LogDirectory = " + dir.path().string() + "/logs\n");
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");

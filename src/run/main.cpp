@@ -64,8 +64,9 @@ int RunCommand(const zv::Options& options) {
     shown = options.dir;
     if (shown.back() != '/') shown += '/';
   }
-  zv::CommandOutput output =
-      options.command == zv::Command::Check ? zv::RunCheckCommand(shown) : zv::RunListCommand(options.count);
+  zv::CommandOutput output = options.command == zv::Command::Check
+                                 ? zv::RunCheckCommand(shown)
+                                 : zv::RunListCommand(options.count);
   std::fputs(output.err.c_str(), stderr);
   std::fputs(output.out.c_str(), stdout);
   if (std::fflush(stdout) != 0) return 1;
@@ -96,17 +97,11 @@ int main(int argc, char** argv) {
   zv::OpenStandardDescriptors();
   zv::Options options = zv::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.command) {
-    case zv::Command::Run:
-      break;
-    case zv::Command::Help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case zv::Command::Version:
-      std::printf("zvtimer %s\n", ZV_VERSION);
-      return 0;
+    case zv::Command::Run: break;
+    case zv::Command::Help: std::fputs(kUsage, stdout); return 0;
+    case zv::Command::Version: std::printf("zvtimer %s\n", ZV_VERSION); return 0;
     case zv::Command::Check:
-    case zv::Command::List:
-      return RunCommand(options);
+    case zv::Command::List: return RunCommand(options);
     case zv::Command::Refused:
       std::fprintf(stderr, "zvtimer: %s (try --help)\n", options.error.c_str());
       return 1;

@@ -34,8 +34,9 @@ void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view lo
   }
 }
 
-[[noreturn]] void Terminate(TimerRun& run, std::string_view shown, std::string_view logged, int32_t pause,
-                            int16_t errorlevel, const std::string* abortSemaphore = nullptr) {
+[[noreturn]] void Terminate(TimerRun& run, std::string_view shown, std::string_view logged,
+                            int32_t pause, int16_t errorlevel,
+                            const std::string* abortSemaphore = nullptr) {
   ReportAndCleanUp(run, shown, logged, abortSemaphore);
   PauseTicks(pause);
   RestoreScreen();
@@ -76,7 +77,8 @@ void SemaphoreAbortExit(TimerRun& run, std::string_view message) {
   // was read.
   constexpr int16_t kNoNumber = 999;
   if (!run.foundSemaphore) Terminate(run, message, message, kShortPause, kNoNumber);
-  Terminate(run, message, message, kShortPause, run.foundSemaphore->value, &run.foundSemaphore->name);
+  Terminate(run, message, message, kShortPause, run.foundSemaphore->value,
+            &run.foundSemaphore->name);
 }
 
 }  // namespace zv

@@ -53,20 +53,24 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     int32_t pause;
     int code;
   } cases[] = {
-      {"user abort", [this] { UserAbortExit(run, " ** User abort ** "); }, " ** User abort ** ", 36, 2},
+      {"user abort", [this] { UserAbortExit(run, " ** User abort ** "); }, " ** User abort ** ", 36,
+       2},
       {"error", [this] { ErrorExit(run, " Error: Could not open ZVTIMER.INI "); },
        " Error: Could not open ZVTIMER.INI ", 36, 1},
-      {"function key", [this] {
+      {"function key",
+       [this] {
          run.pendingErrorlevel = 150;
          FunctionKeyAbortExit(run, " ** Function key abort <F1> ** ");
        },
        " ** Function key abort <F1> ** ", 18, 150},
-      {"event", [this] {
+      {"event",
+       [this] {
          run.pendingErrorlevel = 300;
          EventAbortExit(run, " ** Event abort (errorlevel 300) ** ");
        },
        " ** Event abort ** ", 18, 44},
-      {"event below zero", [this] {
+      {"event below zero",
+       [this] {
          run.pendingErrorlevel = -5;
          EventAbortExit(run, " ** Event abort (errorlevel -5) ** ");
        },
@@ -125,7 +129,8 @@ TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     WriteBytes(name, "other\r\n");
   EXPECT_EQ(Take([this] { InterruptedExit(run, SIGTERM); }), 128 + SIGTERM);
-  EXPECT_EQ(Take([this] { ErrorExit(run, " Error: Another timer is waiting in this directory "); }), 1);
+  EXPECT_EQ(Take([this] { ErrorExit(run, " Error: Another timer is waiting in this directory "); }),
+            1);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     EXPECT_TRUE(Exists(name)) << name;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // For the benchmarks only: a scratch directory with a generated schedule of
 // any size, the one every start-up benchmark measures.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace zv::bench {
 
@@ -28,8 +29,9 @@ class ScheduleDir {
     for (int64_t i = 0; i < lines; ++i) {
       int minutes = static_cast<int>(i % 1440);
       char line[80];
-      std::snprintf(line, sizeof line, "******* %02d:%02d %03d N Generated event number %lld\r\n", minutes / 60,
-                    minutes % 60, static_cast<int>(i % 250 + 2), static_cast<long long>(i));
+      std::snprintf(line, sizeof line, "******* %02d:%02d %03d N Generated event number %lld\r\n",
+                    minutes / 60, minutes % 60, static_cast<int>(i % 250 + 2),
+                    static_cast<long long>(i));
       cfg << line;
     }
   }

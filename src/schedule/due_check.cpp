@@ -9,7 +9,9 @@
 
 namespace zv {
 
-bool IsEventDue(std::string_view line, int64_t now) { return now >= SplitEventLine(line).eventTime; }
+bool IsEventDue(std::string_view line, int64_t now) {
+  return now >= SplitEventLine(line).eventTime;
+}
 
 DueResult CheckEventDue(std::string_view keptLine) {
   if (!IsEventDue(keptLine, ReadClock())) return {};
@@ -17,8 +19,8 @@ DueResult CheckEventDue(std::string_view keptLine) {
   result.errorlevel = SplitEventLine(keptLine).errorlevel;
   // Replaced, not deleted and created anew: a crash in between must not lose
   // the record of the last event.
-  result.status = ReplaceFileAtomically(LAST_EVENT_FILE, keptLine) ? DueStatus::Due
-                                                                  : DueStatus::RecordFailed;
+  result.status =
+      ReplaceFileAtomically(LAST_EVENT_FILE, keptLine) ? DueStatus::Due : DueStatus::RecordFailed;
   return result;
 }
 

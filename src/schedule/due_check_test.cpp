@@ -65,8 +65,8 @@ TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
   struct Case {
     const char* token;
     int16_t errorlevel;
-  } cases[] = {{"0", 0}, {"1", 1}, {"000", 0}, {"001", 1}, {"005", 5}, {"255", 255},
-               {"999", 999}, {"-1", -1}, {"ABC", 0}, {"12X", 12}};
+  } cases[] = {{"0", 0},     {"1", 1},     {"000", 0}, {"001", 1}, {"005", 5},
+               {"255", 255}, {"999", 999}, {"-1", -1}, {"ABC", 0}, {"12X", 12}};
   for (const Case& c : cases) {
     std::filesystem::remove("LASTEVEN.DAT");
     std::string line = Keep(0, c.token);

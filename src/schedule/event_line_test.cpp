@@ -16,13 +16,14 @@ TEST(EventLineNumbers, ErrorlevelKeepsTheLow16BitsSigned) {
   struct Case {
     int64_t in;
     int16_t out;
-  } cases[] = {{120, 120}, {-5, -5}, {32767, 32767}, {32768, -32768},
-               {65535, -1}, {65536, 0}, {70000, 4464}, {-32769, 32767}};
+  } cases[] = {{120, 120},  {-5, -5},   {32767, 32767}, {32768, -32768},
+               {65535, -1}, {65536, 0}, {70000, 4464},  {-32769, 32767}};
   for (const Case& c : cases) EXPECT_EQ(WrapTo16Bits(c.in), c.out) << c.in;
 }
 
 TEST(EventLineCompose, SingleBlanksAndOneLineEnd) {
-  EXPECT_EQ(ComposeEventLine(1773225000, "120", "N", "Daily backup"), "1773225000 120 N Daily backup\n");
+  EXPECT_EQ(ComposeEventLine(1773225000, "120", "N", "Daily backup"),
+            "1773225000 120 N Daily backup\n");
   EXPECT_EQ(ComposeEventLine(-3600, "5", "Yes", "none"), "-3600 5 Yes none\n");
   // Inner and trailing blanks of the subject belong to it.
   EXPECT_EQ(ComposeEventLine(7, "1", "Y", "a  b  "), "7 1 Y a  b  \n");
@@ -99,10 +100,15 @@ TEST(EventLineSplit, FlagMeaningsDifferByReader) {
     bool unforcedForSelection;
     bool shownAsForced;
   } cases[] = {
-      {"Y", false, true}, {"y", false, true}, {"Yes", false, true},
-      {"N", true, false}, {"n", true, false}, {"No", true, false},
+      {"Y", false, true},
+      {"y", false, true},
+      {"Yes", false, true},
+      {"N", true, false},
+      {"n", true, false},
+      {"No", true, false},
       // Neither letter: forced for the selection, shown as unforced.
-      {"X", false, false}, {"", false, false},
+      {"X", false, false},
+      {"", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsUnforcedForSelection(c.flag), c.unforcedForSelection) << c.flag;

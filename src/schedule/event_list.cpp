@@ -27,11 +27,13 @@ EventListGenerator::EventListGenerator(const CompactSchedule& schedule, Expansio
 
 std::optional<std::string_view> EventListGenerator::Next() {
   for (; dayOffset_ <= LAST_DAY_OFFSET; ++dayOffset_, index_ = 0) {
-    const auto bit = static_cast<unsigned>(1u << MaskPosition(WeekdayOfOffset(day_.dayOfWeek, dayOffset_)));
+    const auto bit =
+        static_cast<unsigned>(1u << MaskPosition(WeekdayOfOffset(day_.dayOfWeek, dayOffset_)));
     while (index_ < schedule_.size()) {
       CompactSchedule::View e = schedule_[index_++];
       if ((e.days & bit) == 0) continue;
-      int64_t eventTime = ComputeEventTime(times_, static_cast<int16_t>(dayOffset_), e.hour, e.minute);
+      int64_t eventTime =
+          ComputeEventTime(times_, static_cast<int16_t>(dayOffset_), e.hour, e.minute);
       ComposeEventLineInto(line_, eventTime, e.errorlevelToken, e.forcedFlag, e.subject);
       return std::string_view(line_);
     }
@@ -72,7 +74,8 @@ ScheduleLoad ReadValidSchedule(std::vector<ScheduleEntry>& entries) {
     if (ClassifyLine(line) == LineKind::Schedule) entries.push_back(ParseScheduleLine(line));
   }
   file->Close();
-  if (reader.Verdict() != ScheduleVerdict::Valid || !reader.Schedule().HasAnyDay()) return ScheduleLoad::Invalid;
+  if (reader.Verdict() != ScheduleVerdict::Valid || !reader.Schedule().HasAnyDay())
+    return ScheduleLoad::Invalid;
   return ScheduleLoad::Valid;
 }
 

@@ -74,9 +74,9 @@ std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const Expa
                            std::vector<EventOrigin>* origins = nullptr);
 
 enum class ScheduleLoad {
-  Valid,        // at least one schedule line, all of them valid, one with a "*"
-  OpenFailed,   // ZVTIMER.CFG cannot be read
-  Invalid,      // refused, or no mask holds a "*"
+  Valid,       // at least one schedule line, all of them valid, one with a "*"
+  OpenFailed,  // ZVTIMER.CFG cannot be read
+  Invalid,     // refused, or no mask holds a "*"
 };
 // The schedule lines of ZVTIMER.CFG taken apart, read and validated in one
 // reading the way the expansion takes them (for previews of a few lines;

@@ -20,6 +20,11 @@ void BM_ExpandAndSelect(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["event_lines"] = static_cast<double>(state.range(0) * 9);
 }
-BENCHMARK(BM_ExpandAndSelect)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ExpandAndSelect)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

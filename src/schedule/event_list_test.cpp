@@ -19,7 +19,9 @@ constexpr int64_t kDay = 86400;
 
 // A day of March 2026 (the 11th is a Wednesday) and the clock value of its
 // start in UTC, the zone of the tests without a fake world.
-DosDateTime March(int day) { return DosDateTime{2026, 3, day, DayOfWeek(2026, 3, day), 12, 0, 0, 0}; }
+DosDateTime March(int day) {
+  return DosDateTime{2026, 3, day, DayOfWeek(2026, 3, day), 12, 0, 0, 0};
+}
 int64_t MidnightOfMarch(int day) { return DaysFromCivil(2026, 3, day) * kDay; }
 const DosDateTime kToday = March(11);
 const int64_t kMidnight = MidnightOfMarch(11);
@@ -31,7 +33,8 @@ class EventListWindow : public ::testing::Test {
 class EventListBuild : public EventListWindow {};
 
 // The event list of schedule lines (all valid), expanded in memory.
-std::vector<std::string> Expand(std::initializer_list<const char*> lines, const DosDateTime& today) {
+std::vector<std::string> Expand(std::initializer_list<const char*> lines,
+                                const DosDateTime& today) {
   ScheduleReader reader;
   for (const char* line : lines) EXPECT_TRUE(reader.Add(line)) << line;
   return ExpandSchedule(reader.Schedule(), today);
@@ -66,7 +69,8 @@ TEST_F(EventListWindow, EventTimes) {
       {0, -1, 0, -kDay + 23 * 3600},  // -1:00 is 23:00 of the day before
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ComputeEventTime(times, c.d, c.h, c.m), kMidnight + c.offset) << c.d << " " << c.h << ":" << c.m;
+    EXPECT_EQ(ComputeEventTime(times, c.d, c.h, c.m), kMidnight + c.offset)
+        << c.d << " " << c.h << ":" << c.m;
   EXPECT_EQ(ComputeEventTime(times, 2, 25, 30), ComputeEventTime(times, 3, 1, 30));
 }
 
@@ -74,7 +78,8 @@ TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
   auto lines = Expand({"******* 06:30 120 N Daily backup\n"}, kToday);
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
+    EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) +
+                            " 120 N Daily backup\n");
 }
 
 TEST_F(EventListBuild, SundayOnlyMask) {
@@ -90,13 +95,13 @@ TEST_F(EventListBuild, SundayOnlyMask) {
     auto lines = Expand({"------* 10:00 7 Y Sunday\n"}, March(c.today));
     ASSERT_EQ(lines.size(), c.offsets.size()) << c.today;
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * kDay + 36000) + " 7 Y Sunday\n");
+      EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * kDay + 36000) +
+                              " 7 Y Sunday\n");
   }
 }
 
 TEST_F(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
-  auto lines = Expand({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"},
-                                    kToday);
+  auto lines = Expand({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}, kToday);
   // Wednesday is today and a week from today.
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], std::to_string(kMidnight + 18 * 3600) + " 20 N Evening\n");
@@ -120,7 +125,8 @@ TEST_F(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
   for (const Case& c : cases) {
     auto lines = Expand({c.scheduleLine}, kToday);
     ASSERT_EQ(lines.size(), 2u) << c.scheduleLine;
-    EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail) << c.scheduleLine;
+    EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail)
+        << c.scheduleLine;
   }
 }
 
@@ -135,7 +141,8 @@ class EventListExpansion : public testing::FakeWorld {
 };
 
 TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
-  WriteBytes("ZVTIMER.CFG", "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
+  WriteBytes("ZVTIMER.CFG",
+             "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   std::string expected;
   for (int d = -1; d <= 7; ++d) {
@@ -176,21 +183,24 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
   // A line longer than 255 characters is one line with its first 254; the
   // subject is cut as any subject.
   std::string head = "--*---- 06:30 120 N ";
-  WriteBytes("ZVTIMER.CFG", head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
+  WriteBytes("ZVTIMER.CFG",
+             head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 23400) + tail +
-                                         std::to_string(Midnight() + 25200) + " 1 Y next\r\n" +
-                                         std::to_string(Midnight() + 7 * kDay + 23400) + tail +
-                                         std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y next\r\n");
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+            std::to_string(Midnight() + 23400) + tail + std::to_string(Midnight() + 25200) +
+                " 1 Y next\r\n" + std::to_string(Midnight() + 7 * kDay + 23400) + tail +
+                std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y next\r\n");
 }
 
 TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
-  WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') + "--*---- 00:01 199 Y commented out job\r\n" +
+  WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') +
+                                "--*---- 00:01 199 Y commented out job\r\n" +
                                 "--*---- 07:00 1 Y kept\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
-                                         std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y kept\r\n");
+                                         std::to_string(Midnight() + 7 * kDay + 25200) +
+                                         " 1 Y kept\r\n");
 }
 
 TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
@@ -199,8 +209,9 @@ TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
   clock.Set(2026, 3, 7, 12, 0, 0);
   WriteBytes("ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
-                                         "1773052200 120 N Monday\r\n");                // 9 March 06:30 EDT
+  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+            std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
+                "1773052200 120 N Monday\r\n");             // 9 March 06:30 EDT
 }
 
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {
@@ -220,9 +231,11 @@ TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
     bool eventListLeft;
   } cases[] = {
       {"missing schedule", nullptr, ExpandResult::OpenFailed, true},
-      {"refused schedule", "******* 06:30 120 X bad flag\r\n", ExpandResult::ScheduleInvalid, false},
+      {"refused schedule", "******* 06:30 120 X bad flag\r\n", ExpandResult::ScheduleInvalid,
+       false},
       {"only comments", "; nothing\r\n", ExpandResult::ScheduleInvalid, false},
-      {"no event on any day", "------- 06:30 120 N never\r\n", ExpandResult::ScheduleInvalid, false},
+      {"no event on any day", "------- 06:30 120 N never\r\n", ExpandResult::ScheduleInvalid,
+       false},
       {"good schedule", "--*---- 06:30 120 N ok\r\n", ExpandResult::Written, true},
   };
   for (const Case& c : cases) {

@@ -18,8 +18,8 @@ constexpr int64_t kDay = 86400;
 // The event list of one start-up, with what the selection and the notes need
 // of each line.
 struct Expansion {
-  int64_t firstDay = 0;  // days from 1970-01-01 of the start-up's date
-  std::string text;      // the event list as the expansion writes it
+  int64_t firstDay = 0;                 // days from 1970-01-01 of the start-up's date
+  std::string text;                     // the event list as the expansion writes it
   std::vector<std::string_view> lines;  // into `text`
   std::vector<SelectionFields> fields;
   std::vector<EventOrigin> origins;
@@ -52,8 +52,8 @@ const SelectionFields& FieldsAt(Expansion& x, size_t i) {
 // A local date and time written without a zone: seconds from 1970-01-01
 // 00:00 as the wall clock counts them.
 int64_t WallSeconds(const DosDateTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * kDay + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 +
-         t.second;
+  return DaysFromCivil(t.year, t.month, t.day) * kDay + int64_t{t.hour} * 3600 +
+         int64_t{t.minute} * 60 + t.second;
 }
 
 std::string WallText(int64_t wall, const char* format) {
@@ -71,19 +71,20 @@ void DaylightNotes(PreviewedEvent& event, const Expansion& x, size_t index,
                    const std::vector<ScheduleEntry>& entries) {
   const EventOrigin& origin = x.origins[index];
   const ScheduleEntry& entry = entries[origin.entry];
-  int64_t written = (x.firstDay + origin.dayOffset) * kDay + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
+  int64_t written = (x.firstDay + origin.dayOffset) * kDay + int64_t{entry.hour} * 3600 +
+                    int64_t{entry.minute} * 60;
   DosDateTime local = ClockValueToLocal(event.time);
   int64_t fires = WallSeconds(local);
   if (fires != written) {
-    event.notes.push_back(WallText(written, "%H:%M") + " does not exist on " + WallText(written, "%Y-%m-%d") +
-                          "; fires at " + WallText(fires, "%H:%M"));
+    event.notes.push_back(WallText(written, "%H:%M") + " does not exist on " +
+                          WallText(written, "%Y-%m-%d") + "; fires at " + WallText(fires, "%H:%M"));
   } else {
     // The wall clock shows this time again after a change back by up to two
     // hours: it happens twice, and fires once, at the first.
     for (int64_t back : {1800, 3600, 5400, 7200}) {
       if (WallSeconds(ClockValueToLocal(event.time + back)) == written) {
-        event.notes.push_back(WallText(written, "%H:%M") + " happens twice on " + WallText(written, "%Y-%m-%d") +
-                              "; fires at the first");
+        event.notes.push_back(WallText(written, "%H:%M") + " happens twice on " +
+                              WallText(written, "%Y-%m-%d") + "; fires at the first");
         break;
       }
     }
@@ -125,7 +126,8 @@ std::vector<PreviewedEvent> PreviewEvents(const std::vector<ScheduleEntry>& entr
     }
     int64_t reference = ReferenceTime(lastEventLine, now);
     std::optional<size_t> chosen = ChooseNextEventIn(
-        x.lines.size(), [&x](size_t i) -> const SelectionFields& { return FieldsAt(x, i); }, reference, now);
+        x.lines.size(), [&x](size_t i) -> const SelectionFields& { return FieldsAt(x, i); },
+        reference, now);
     if (!chosen) break;
     const SelectionFields& fields = FieldsAt(x, *chosen);
     PreviewedEvent event;

@@ -14,9 +14,9 @@
 namespace zv {
 
 struct PreviewedEvent {
-  std::string line;       // the event line, as LASTEVEN.DAT would hold it
-  int64_t time = 0;       // its event time
-  bool dueAtOnce = false;  // its time had come when its run would start
+  std::string line;         // the event line, as LASTEVEN.DAT would hold it
+  int64_t time = 0;         // its event time
+  bool dueAtOnce = false;   // its time had come when its run would start
   bool lastResort = false;  // no line qualified: the list's last line is taken
   // A daylight-saving change moved it or made it happen twice, or another
   // event lands on the same moment and so never fires.

@@ -31,7 +31,8 @@ std::vector<std::string> Shown(const std::vector<PreviewedEvent>& events) {
   for (const PreviewedEvent& e : events) {
     DosDateTime t = ClockValueToLocal(e.time);
     char head[40];
-    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d ", t.year, t.month, t.day, t.hour, t.minute);
+    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d ", t.year, t.month, t.day, t.hour,
+                  t.minute);
     std::string line = head + SplitEventLine(e.line).subject;
     if (e.dueAtOnce) line += e.lastResort ? " [last resort]" : " [due]";
     for (const std::string& note : e.notes) line += " (" + note + ")";
@@ -52,10 +53,11 @@ class EventPreview : public testing::FakeWorld {
 TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
   auto entries = Entries({"******* 02:00 130 Y Nightly\n", "*****-- 06:30 120 N Daily backup\n",
                           "-----*- 09:00 140 N Weekly report\n"});
-  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 6)),
-            (std::vector<std::string>{"2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly",
-                                      "2026-03-12 06:30 Daily backup", "2026-03-13 02:00 Nightly",
-                                      "2026-03-13 06:30 Daily backup", "2026-03-14 02:00 Nightly"}));
+  EXPECT_EQ(
+      Shown(PreviewEvents(entries, std::nullopt, clock.now, 6)),
+      (std::vector<std::string>{"2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly",
+                                "2026-03-12 06:30 Daily backup", "2026-03-13 02:00 Nightly",
+                                "2026-03-13 06:30 Daily backup", "2026-03-14 02:00 Nightly"}));
   // Each one as LASTEVEN.DAT would record it: the event line itself.
   auto events = PreviewEvents(entries, std::nullopt, clock.now, 1);
   ASSERT_EQ(events.size(), 1u);
@@ -66,9 +68,10 @@ TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
   auto entries = Entries({"******* 02:00 130 Y Nightly\n", "******* 04:00 131 N Unforced\n",
                           "*****-- 06:30 120 N Daily backup\n"});
   std::string last = std::to_string(At(2026, 3, 10, 1, 0)) + " 130 Y Nightly\n";
-  EXPECT_EQ(Shown(PreviewEvents(entries, last, clock.now, 4)),
-            (std::vector<std::string>{"2026-03-10 02:00 Nightly [due]", "2026-03-11 02:00 Nightly [due]",
-                                      "2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly"}));
+  EXPECT_EQ(
+      Shown(PreviewEvents(entries, last, clock.now, 4)),
+      (std::vector<std::string>{"2026-03-10 02:00 Nightly [due]", "2026-03-11 02:00 Nightly [due]",
+                                "2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly"}));
 }
 
 TEST_F(EventPreview, AnEventListedAfterALaterOneOfItsDayIsPassedOver) {
@@ -83,14 +86,15 @@ TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
   auto entries = Entries({"******* 02:30 130 Y Nightly\n", "******* 02:00 131 N Other\n"});
   clock.Set(2026, 3, 28, 12, 0);
   EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
-            (std::vector<std::string>{
-                "2026-03-29 03:00 Nightly (02:30 does not exist on 2026-03-29; fires at 03:00) (the 02:00 "
-                "event \"Other\" falls on the same moment and does not fire)",
-                "2026-03-30 02:30 Nightly"}));
+            (std::vector<std::string>{"2026-03-29 03:00 Nightly (02:30 does not exist on "
+                                      "2026-03-29; fires at 03:00) (the 02:00 "
+                                      "event \"Other\" falls on the same moment and does not fire)",
+                                      "2026-03-30 02:30 Nightly"}));
   clock.Set(2026, 10, 24, 12, 0);
   EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
-            (std::vector<std::string>{"2026-10-25 02:30 Nightly (02:30 happens twice on 2026-10-25; fires at the first)",
-                                      "2026-10-26 02:30 Nightly"}));
+            (std::vector<std::string>{
+                "2026-10-25 02:30 Nightly (02:30 happens twice on 2026-10-25; fires at the first)",
+                "2026-10-26 02:30 Nightly"}));
 }
 
 TEST_F(EventPreview, WithNothingToChooseTheListsLastLineFiresAgainAndAgain) {

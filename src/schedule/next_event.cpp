@@ -40,10 +40,11 @@ bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t 
   return QualifiesAsNextEvent(SplitForSelection(line), referenceTime, now);
 }
 
-std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list, int64_t referenceTime,
-                                      int64_t now) {
+std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list,
+                                      int64_t referenceTime, int64_t now) {
   return ChooseNextEventIn(
-      list.size(), [&list](size_t i) -> const SelectionFields& { return list[i]; }, referenceTime, now);
+      list.size(), [&list](size_t i) -> const SelectionFields& { return list[i]; }, referenceTime,
+      now);
 }
 
 bool NextEventChooser::Offer(std::string_view line) {

@@ -33,15 +33,16 @@ bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t 
 // that qualifies, or of the last line when none does; nothing for an empty
 // list. Lines behind the first that qualifies are not asked for.
 template <class FieldsAt>
-std::optional<size_t> ChooseNextEventIn(size_t count, FieldsAt&& at, int64_t referenceTime, int64_t now) {
+std::optional<size_t> ChooseNextEventIn(size_t count, FieldsAt&& at, int64_t referenceTime,
+                                        int64_t now) {
   for (size_t i = 0; i < count; ++i)
     if (QualifiesAsNextEvent(at(i), referenceTime, now)) return i;
   // With no line qualifying the last line stands as the choice.
   if (count == 0) return std::nullopt;
   return count - 1;
 }
-std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list, int64_t referenceTime,
-                                      int64_t now);
+std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list,
+                                      int64_t referenceTime, int64_t now);
 
 // The selection over an event list offered a line at a time, in list order.
 class NextEventChooser {

@@ -56,32 +56,55 @@ TEST_F(NextEventSelection, Rule) {
     std::vector<std::pair<int64_t, const char*>> list;
     size_t chosen;
   } cases[] = {
-      {"first later than now, forced or not", std::nullopt, {{-100, "Y"}, {0, "Y"}, {0, "N"}, {60, "N"}, {120, "Y"}}, 3},
-      {"without a record a missed forced event is not caught up", std::nullopt, {{-100, "Y"}, {30, "Y"}}, 1},
-      {"a forced event missed since the last event", -1000, {{-2000, "Y"}, {-500, "N"}, {-400, "Y"}, {60, "N"}}, 2},
-      {"unforced events of that span are passed over", -1000, {{-500, "n"}, {-300, "No"}, {60, "N"}}, 2},
+      {"first later than now, forced or not",
+       std::nullopt,
+       {{-100, "Y"}, {0, "Y"}, {0, "N"}, {60, "N"}, {120, "Y"}},
+       3},
+      {"without a record a missed forced event is not caught up",
+       std::nullopt,
+       {{-100, "Y"}, {30, "Y"}},
+       1},
+      {"a forced event missed since the last event",
+       -1000,
+       {{-2000, "Y"}, {-500, "N"}, {-400, "Y"}, {60, "N"}},
+       2},
+      {"unforced events of that span are passed over",
+       -1000,
+       {{-500, "n"}, {-300, "No"}, {60, "N"}},
+       2},
       {"an event at now counts as missed", -1000, {{0, "N"}, {0, "Y"}, {10, "N"}}, 1},
       {"any flag but N counts as forced", -1000, {{-500, "X"}, {60, "N"}}, 0},
-      {"a record up to a day ahead: events up to it stay done", 5000,
-       {{-10, "Y"}, {100, "N"}, {5000, "Y"}, {6000, "N"}}, 3},
+      {"a record up to a day ahead: events up to it stay done",
+       5000,
+       {{-10, "Y"}, {100, "N"}, {5000, "Y"}, {6000, "N"}},
+       3},
       {"a record more than a day ahead counts as now", 86401, {{-10, "Y"}, {100, "N"}}, 1},
-      {"equal times: the twin of the last event is never chosen", -600, {{-600, "Y"}, {-600, "Y"}, {300, "Y"}}, 2},
+      {"equal times: the twin of the last event is never chosen",
+       -600,
+       {{-600, "Y"}, {-600, "Y"}, {300, "Y"}},
+       2},
       {"list order, not time order", std::nullopt, {{10 * 3600, "N"}, {3 * 3600, "N"}}, 0},
-      {"nothing qualifies: the last line", std::nullopt, {{-300, "N"}, {-200, "Y"}, {-100, "N"}}, 2},
+      {"nothing qualifies: the last line",
+       std::nullopt,
+       {{-300, "N"}, {-200, "Y"}, {-100, "N"}},
+       2},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("LASTEVEN.DAT");
-    if (c.lastEvent) WriteBytes("LASTEVEN.DAT", std::to_string(now + *c.lastEvent) + " 120 Y last\r\n");
+    if (c.lastEvent)
+      WriteBytes("LASTEVEN.DAT", std::to_string(now + *c.lastEvent) + " 120 Y last\r\n");
     std::vector<std::string> lines;
     for (size_t i = 0; i < c.list.size(); ++i)
-      lines.push_back(At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
+      lines.push_back(
+          At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
     WriteList(lines);
     ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
     // The same choice from the list in memory.
     std::optional<std::string> record;
     if (c.lastEvent) record = std::to_string(now + *c.lastEvent) + " 120 Y last\n";
-    EXPECT_EQ(ChooseNextEventLine(lines, ReferenceTime(record, now), now), lines[c.chosen]) << c.name;
+    EXPECT_EQ(ChooseNextEventLine(lines, ReferenceTime(record, now), now), lines[c.chosen])
+        << c.name;
   }
 }
 
@@ -108,7 +131,8 @@ TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
+  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
+            std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
 }
 
 // The fake world keeps New York's rules (EST5EDT).
@@ -130,7 +154,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     EXPECT_EQ(clock.Local().minute, 30);
     ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
     ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
-    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
+    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
+              std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
   }
 }
 
@@ -138,7 +163,9 @@ TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
   // Sunday 8 March 2026 has no 02:00 to 03:00: both events fall on 03:00
   // EDT. The first in the list is taken; its twin is never taken after it.
   clock.Set(2026, 3, 7, 12, 0, 0);
-  WriteBytes("ZVTIMER.CFG", "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
+  WriteBytes(
+      "ZVTIMER.CFG",
+      "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
@@ -197,7 +224,8 @@ TEST_F(NextEventSelection, Failures) {
 
 TEST(NextEventChoice, InMemory) {
   const int64_t now = 1000;
-  std::vector<std::string> list = {"900 120 Y a\n", "950 120 N b\n", "1200 120 N c\n", "1300 120 Y d\n"};
+  std::vector<std::string> list = {"900 120 Y a\n", "950 120 N b\n", "1200 120 N c\n",
+                                   "1300 120 Y d\n"};
   EXPECT_EQ(ChooseNextEventLine({}, now, now), std::nullopt);
   EXPECT_EQ(ChooseNextEventLine(list, now, now), list[2]);
   EXPECT_EQ(ChooseNextEventLine(list, 800, now), list[0]);

@@ -18,7 +18,7 @@
 namespace zv {
 namespace {
 
-constexpr const char* kDayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+constexpr const char* kDayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                       "Friday", "Saturday", "Sunday"};
 constexpr int16_t kNotAssigned = 999;
 
@@ -45,8 +45,10 @@ std::string RuleText(const ScheduleRuleBroken& broken, size_t lineLength) {
     case ScheduleRule::NoSubject: return "subject missing";
     case ScheduleRule::DayMaskLength: return Joined({"day mask ", field(), " is not 7 characters"});
     case ScheduleRule::TimeLength: return Joined({"time ", field(), " is not HH:MM"});
-    case ScheduleRule::ErrorlevelLength: return Joined({"errorlevel ", field(), " is longer than 3 characters"});
-    case ScheduleRule::ForcedFlagLetter: return Joined({"forced flag ", field(), " begins with neither Y nor N"});
+    case ScheduleRule::ErrorlevelLength:
+      return Joined({"errorlevel ", field(), " is longer than 3 characters"});
+    case ScheduleRule::ForcedFlagLetter:
+      return Joined({"forced flag ", field(), " begins with neither Y nor N"});
     case ScheduleRule::DayMaskCharacter:
       return Joined({"day mask holds ", field(), "; only \"*\" and \"-\" mark the days"});
   }
@@ -79,7 +81,9 @@ const char* OwnExitCode(int code) {
 
 void CheckFields(FileCheck& check, size_t number, std::string_view line, const ScheduleFields& f,
                  ScheduleTime readAs, const int16_t (&functionKeys)[10]) {
-  auto column = [line](std::string_view field) { return static_cast<size_t>(field.data() - line.data()) + 1; };
+  auto column = [line](std::string_view field) {
+    return static_cast<size_t>(field.data() - line.data()) + 1;
+  };
 
   std::string_view time = f.time;
   if (!IsNumber(time.substr(0, 2)) || time[2] != ':' || !IsNumber(time.substr(3)))
@@ -96,9 +100,10 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
   const char* own = OwnExitCode(exitCode);
   const std::string level = Joined({"errorlevel ", std::to_string(errorlevel)});
   if (errorlevel < 0 || errorlevel > 255) {
-    check.Add(number, column(f.errorlevelToken), Severity::Warning,
-              Joined({level, " is outside 0..255; the timer ends with exit code ", std::to_string(exitCode),
-                      own ? ", its own exit code for " : "", own ? own : ""}));
+    check.Add(
+        number, column(f.errorlevelToken), Severity::Warning,
+        Joined({level, " is outside 0..255; the timer ends with exit code ",
+                std::to_string(exitCode), own ? ", its own exit code for " : "", own ? own : ""}));
   } else if (own) {
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
               Joined({level, " is the timer's own exit code for ", own}));
@@ -215,8 +220,8 @@ FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]) {
     }
     ScheduleTime time = ReadScheduleTime(fields.time);
     CheckFields(check, number, line, fields, time, functionKeys);
-    Event e{number, static_cast<size_t>(fields.time.data() - line.data()) + 1, std::string(fields.time), 0,
-            int32_t{time.hour} * 60 + time.minute};
+    Event e{number, static_cast<size_t>(fields.time.data() - line.data()) + 1,
+            std::string(fields.time), 0, int32_t{time.hour} * 60 + time.minute};
     for (size_t p = 0; p < 7; ++p)
       if (fields.dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
     anyDay = anyDay || e.days != 0;

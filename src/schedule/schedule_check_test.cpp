@@ -20,7 +20,7 @@ using testing::WriteBytes;
 // F1 150, F10 200, the others without errorlevel.
 // F1 and F10 assigned; 999 is how the settings mark a key without one.
 constexpr int16_t kUnassigned = 999;
-constexpr int16_t kKeys[10] = {150, kUnassigned, kUnassigned, kUnassigned, kUnassigned,
+constexpr int16_t kKeys[10] = {150,         kUnassigned, kUnassigned, kUnassigned, kUnassigned,
                                kUnassigned, kUnassigned, kUnassigned, kUnassigned, 200};
 
 struct Case {
@@ -52,75 +52,122 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"a good file", "; days\n" + kGood + "\n", {}, 1},
         // errors: every rule the run applies, at the field that breaks it
-        Case{"time not HH:MM", kGood + "\n\n\n\n\n\n\n\n\n\n******* 7:30 120 N Late\n",
-             {"ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM"}, 2},
-        Case{"too short", "******* 06:30 1\n",
-             {"ZVTIMER.CFG:1:1: error: line too short for a schedule line (16 characters with its line end; at least 18)"},
+        Case{"time not HH:MM",
+             kGood + "\n\n\n\n\n\n\n\n\n\n******* 7:30 120 N Late\n",
+             {"ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM"},
+             2},
+        Case{"too short",
+             "******* 06:30 1\n",
+             {"ZVTIMER.CFG:1:1: error: line too short for a schedule line (16 characters with its "
+              "line end; at least 18)"},
              1},
-        Case{"field missing", "******* 06:30 120      \n",
-             {"ZVTIMER.CFG:1:24: error: forced flag missing"}, 1},
-        Case{"mask length", "****** 06:30 120 N x\n",
-             {"ZVTIMER.CFG:1:1: error: day mask \"******\" is not 7 characters"}, 1},
-        Case{"mask character", "  **+**** 06:30 120 N x\n",
-             {"ZVTIMER.CFG:1:5: error: day mask holds \"+\"; only \"*\" and \"-\" mark the days"}, 1},
-        Case{"errorlevel length", "******* 06:30 1200 N x\n",
-             {"ZVTIMER.CFG:1:15: error: errorlevel \"1200\" is longer than 3 characters"}, 1},
-        Case{"flag letter", "******* 06:30 120 X x\n",
-             {"ZVTIMER.CFG:1:19: error: forced flag \"X\" begins with neither Y nor N"}, 1},
-        Case{"no schedule line", "; only\n\n  \n",
-             {"ZVTIMER.CFG: error: no schedule line (nothing but comments and short lines)"}, 0},
-        Case{"no event on any day", "------- 06:30 120 N never\n",
-             {"ZVTIMER.CFG: error: no event on any day (every day mask is all \"-\")"}, 1},
-        Case{"every bad line, not only the first", "******* 06:30 120 X a\n" + kGood + "******* 6:30 1 N b\n",
+        Case{"field missing",
+             "******* 06:30 120      \n",
+             {"ZVTIMER.CFG:1:24: error: forced flag missing"},
+             1},
+        Case{"mask length",
+             "****** 06:30 120 N x\n",
+             {"ZVTIMER.CFG:1:1: error: day mask \"******\" is not 7 characters"},
+             1},
+        Case{"mask character",
+             "  **+**** 06:30 120 N x\n",
+             {"ZVTIMER.CFG:1:5: error: day mask holds \"+\"; only \"*\" and \"-\" mark the days"},
+             1},
+        Case{"errorlevel length",
+             "******* 06:30 1200 N x\n",
+             {"ZVTIMER.CFG:1:15: error: errorlevel \"1200\" is longer than 3 characters"},
+             1},
+        Case{"flag letter",
+             "******* 06:30 120 X x\n",
+             {"ZVTIMER.CFG:1:19: error: forced flag \"X\" begins with neither Y nor N"},
+             1},
+        Case{"no schedule line",
+             "; only\n\n  \n",
+             {"ZVTIMER.CFG: error: no schedule line (nothing but comments and short lines)"},
+             0},
+        Case{"no event on any day",
+             "------- 06:30 120 N never\n",
+             {"ZVTIMER.CFG: error: no event on any day (every day mask is all \"-\")"},
+             1},
+        Case{"every bad line, not only the first",
+             "******* 06:30 120 X a\n" + kGood + "******* 6:30 1 N b\n",
              {"ZVTIMER.CFG:1:19: error: forced flag \"X\" begins with neither Y nor N",
               "ZVTIMER.CFG:3:9: error: time \"6:30\" is not HH:MM"},
              3},
         // warnings: what the run accepts but an operator almost never means
         Case{"listed after a later event of the same day",
-             "--*---- 18:00 120 N evening\n--*---- 09:00 121 N morning\n**----- 08:00 122 N other days\n",
-             {"ZVTIMER.CFG:2:9: warning: 09:00 is listed after the later 18:00 of line 1 on Wednesday; it is passed over once that one fires"},
+             "--*---- 18:00 120 N evening\n--*---- 09:00 121 N morning\n**----- 08:00 122 N other "
+             "days\n",
+             {"ZVTIMER.CFG:2:9: warning: 09:00 is listed after the later 18:00 of line 1 on "
+              "Wednesday; it is passed over once that one fires"},
              3},
         Case{"two events at one day and time",
              "*------ 06:30 120 N a\n-*----- 06:30 121 N b\n**----- 06:30 122 N c\n",
-             {"ZVTIMER.CFG:3:9: warning: same day and time as line 1 (Monday 06:30); only the first of them fires"},
+             {"ZVTIMER.CFG:3:9: warning: same day and time as line 1 (Monday 06:30); only the "
+              "first of them fires"},
              3},
-        Case{"last line without line end", kGood + "******* 06:30 120 N never read",
-             {"ZVTIMER.CFG:2: warning: last line without a line end; it is ignored"}, 1},
+        Case{"last line without line end",
+             kGood + "******* 06:30 120 N never read",
+             {"ZVTIMER.CFG:2: warning: last line without a line end; it is ignored"},
+             1},
         Case{"a last comment without line end is no matter", kGood + "; end", {}, 1},
-        Case{"line longer than 255 characters", "******* 06:30 120 N " + std::string(240, 's') + "\n",
-             {"ZVTIMER.CFG:1: warning: line of 261 characters; only its first 254 are read"}, 1},
-        Case{"long comment", ";" + std::string(300, '-') + "******* 00:01 199 Y commented out\n" + kGood,
-             {"ZVTIMER.CFG:1: warning: line of 335 characters; only its first 254 are read"}, 1},
-        Case{"non-numeric time", "******* AB:CD 120 N x\n******* 07.30 121 N y\n",
-             {"ZVTIMER.CFG:1:9: warning: time \"AB:CD\" is not HH:MM in digits; it is read as 00:00",
-              "ZVTIMER.CFG:2:9: warning: time \"07.30\" is not HH:MM in digits; it is read as 07:30"},
+        Case{"line longer than 255 characters",
+             "******* 06:30 120 N " + std::string(240, 's') + "\n",
+             {"ZVTIMER.CFG:1: warning: line of 261 characters; only its first 254 are read"},
+             1},
+        Case{"long comment",
+             ";" + std::string(300, '-') + "******* 00:01 199 Y commented out\n" + kGood,
+             {"ZVTIMER.CFG:1: warning: line of 335 characters; only its first 254 are read"},
+             1},
+        Case{
+            "non-numeric time",
+            "******* AB:CD 120 N x\n******* 07.30 121 N y\n",
+            {"ZVTIMER.CFG:1:9: warning: time \"AB:CD\" is not HH:MM in digits; it is read as 00:00",
+             "ZVTIMER.CFG:2:9: warning: time \"07.30\" is not HH:MM in digits; it is read as "
+             "07:30"},
+            2},
+        Case{"signed hours and hours beyond the day are numbers",
+             "******* -1:00 120 N x\n******* 25:30 121 N y\n",
+             {},
              2},
-        Case{"signed hours and hours beyond the day are numbers", "******* -1:00 120 N x\n******* 25:30 121 N y\n",
-             {}, 2},
-        Case{"non-numeric errorlevel", "******* 06:30 1a N x\n",
+        Case{"non-numeric errorlevel",
+             "******* 06:30 1a N x\n",
              {"ZVTIMER.CFG:1:15: warning: errorlevel \"1a\" is not a number; it is read as 1",
               "ZVTIMER.CFG:1:15: warning: errorlevel 1 is the timer's own exit code for an error"},
              1},
         Case{"errorlevels outside 0..255 or the timer's own",
-             "*------ 06:30 300 N a\n-*----- 06:30 258 N b\n--*---- 06:30 -1 N c\n---*--- 06:30 002 N d\n----*-- 06:30 3 N e\n",
-             {"ZVTIMER.CFG:1:15: warning: errorlevel 300 is outside 0..255; the timer ends with exit code 44",
-              "ZVTIMER.CFG:2:15: warning: errorlevel 258 is outside 0..255; the timer ends with exit code 2, its own exit code for ESC",
-              "ZVTIMER.CFG:3:15: warning: errorlevel -1 is outside 0..255; the timer ends with exit code 255",
+             "*------ 06:30 300 N a\n-*----- 06:30 258 N b\n--*---- 06:30 -1 N c\n---*--- 06:30 "
+             "002 N d\n----*-- 06:30 3 N e\n",
+             {"ZVTIMER.CFG:1:15: warning: errorlevel 300 is outside 0..255; the timer ends with "
+              "exit code 44",
+              "ZVTIMER.CFG:2:15: warning: errorlevel 258 is outside 0..255; the timer ends with "
+              "exit code 2, its own exit code for ESC",
+              "ZVTIMER.CFG:3:15: warning: errorlevel -1 is outside 0..255; the timer ends with "
+              "exit code 255",
               "ZVTIMER.CFG:4:15: warning: errorlevel 2 is the timer's own exit code for ESC",
-              "ZVTIMER.CFG:5:15: warning: errorlevel 3 is the timer's own exit code for an illegal abort semaphore"},
+              "ZVTIMER.CFG:5:15: warning: errorlevel 3 is the timer's own exit code for an illegal "
+              "abort semaphore"},
              5},
-        Case{"errorlevel of a function key", "******* 06:30 150 N a\n******* 07:00 456 N b\n",
-             {"ZVTIMER.CFG:1:15: warning: errorlevel 150 is also the errorlevel of F1; a script cannot tell the event from the key",
-              "ZVTIMER.CFG:2:15: warning: errorlevel 456 is outside 0..255; the timer ends with exit code 200",
-              "ZVTIMER.CFG:2:15: warning: errorlevel 456 is also the errorlevel of F10; a script cannot tell the event from the key"},
+        Case{"errorlevel of a function key",
+             "******* 06:30 150 N a\n******* 07:00 456 N b\n",
+             {"ZVTIMER.CFG:1:15: warning: errorlevel 150 is also the errorlevel of F1; a script "
+              "cannot tell the event from the key",
+              "ZVTIMER.CFG:2:15: warning: errorlevel 456 is outside 0..255; the timer ends with "
+              "exit code 200",
+              "ZVTIMER.CFG:2:15: warning: errorlevel 456 is also the errorlevel of F10; a script "
+              "cannot tell the event from the key"},
              2},
-        Case{"forced flag other than Y or N", "******* 06:30 120 Yes a\n******* 07:00 121 no b\n******* 08:00 122 y c\n",
-             {"ZVTIMER.CFG:1:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced)",
-              "ZVTIMER.CFG:2:19: warning: forced flag \"no\" is not Y or N; it is read as N (unforced)"},
+        Case{"forced flag other than Y or N",
+             "******* 06:30 120 Yes a\n******* 07:00 121 no b\n******* 08:00 122 y c\n",
+             {"ZVTIMER.CFG:1:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y "
+              "(forced)",
+              "ZVTIMER.CFG:2:19: warning: forced flag \"no\" is not Y or N; it is read as N "
+              "(unforced)"},
              3}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 

@@ -100,7 +100,9 @@ ScheduleRuleBroken CheckScheduleFields(std::string_view line, const ScheduleFiel
   return {};
 }
 
-bool IsValidScheduleLine(std::string_view line) { return CheckScheduleLine(line).rule == ScheduleRule::None; }
+bool IsValidScheduleLine(std::string_view line) {
+  return CheckScheduleLine(line).rule == ScheduleRule::None;
+}
 
 namespace {
 
@@ -111,16 +113,18 @@ uint16_t Length16(std::string_view text) {
 }  // namespace
 
 void CompactSchedule::Add(const ScheduleEntry& entry) {
-  Add(entry.dayMask, ScheduleTime{entry.hour, entry.minute}, entry.errorlevelToken, entry.forcedFlag,
-      entry.subject);
+  Add(entry.dayMask, ScheduleTime{entry.hour, entry.minute}, entry.errorlevelToken,
+      entry.forcedFlag, entry.subject);
 }
 
 void CompactSchedule::Add(const ScheduleFields& fields) {
-  Add(fields.dayMask, ReadScheduleTime(fields.time), fields.errorlevelToken, fields.forcedFlag, fields.subject);
+  Add(fields.dayMask, ReadScheduleTime(fields.time), fields.errorlevelToken, fields.forcedFlag,
+      fields.subject);
 }
 
-void CompactSchedule::Add(std::string_view dayMask, ScheduleTime time, std::string_view errorlevelToken,
-                          std::string_view forcedFlag, std::string_view subjectText) {
+void CompactSchedule::Add(std::string_view dayMask, ScheduleTime time,
+                          std::string_view errorlevelToken, std::string_view forcedFlag,
+                          std::string_view subjectText) {
   Entry e;
   for (size_t p = 0; p < 7 && p < dayMask.size(); ++p)
     if (dayMask[p] == '*') e.days = static_cast<uint8_t>(e.days | (1u << p));
@@ -151,7 +155,8 @@ void CompactSchedule::Add(std::string_view dayMask, ScheduleTime time, std::stri
 }
 
 std::string_view CompactSchedule::Text(const Entry& e) const {
-  return {blocks_[e.block].get() + e.offset, size_t{e.tokenLength} + e.flagLength + e.subjectLength};
+  return {blocks_[e.block].get() + e.offset,
+          size_t{e.tokenLength} + e.flagLength + e.subjectLength};
 }
 
 CompactSchedule::View CompactSchedule::operator[](size_t i) const {

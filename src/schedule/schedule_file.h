@@ -55,9 +55,9 @@ ScheduleFields SplitScheduleLine(std::string_view line);
 
 // The rules a schedule line must pass, in the order in which they are tried.
 enum class ScheduleRule {
-  None,              // every rule passed
-  TooShort,          // fewer than 18 characters with the line end
-  NoDayMask,         // a field is missing
+  None,       // every rule passed
+  TooShort,   // fewer than 18 characters with the line end
+  NoDayMask,  // a field is missing
   NoTime,
   NoErrorlevel,
   NoForcedFlag,

@@ -84,7 +84,8 @@ TEST(ScheduleLine, Fields) {
     const char* subject;
   } cases[] = {
       {"******* 06:30 120 N Daily backup\n", "*******", "06:30", 6, 30, "120", "N", "Daily backup"},
-      {"  -*----- 25:30   5  Yes   two  blanks  \n", "-*-----", "25:30", 25, 30, "5", "Yes", "two  blanks  "},
+      {"  -*----- 25:30   5  Yes   two  blanks  \n", "-*-----", "25:30", 25, 30, "5", "Yes",
+       "two  blanks  "},
       {"*******\t08:05\t007\ty\tTabbed\n", "*******", "08:05", 8, 5, "007", "y", "Tabbed"},
       {"******* AB:CD 120 N x\n", "*******", "AB:CD", 0, 0, "120", "N", "none"},
       {"******* 99:99 120 N xy\n", "*******", "99:99", 99, 99, "120", "N", "xy"},
@@ -115,24 +116,29 @@ TEST(ScheduleFile, WholeFileVerdict) {
       {"LF line ends", "; events\n******* 06:30 120 N Backup\n\n", V::Valid, 0, 1},
       {"only comments and short lines", "; events\r\n\r\n   \r\n;x\r\n", V::NoScheduleLine, 0, 0},
       {"empty file", "", V::NoScheduleLine, 0, 0},
-      {"one bad line spoils all", "******* 06:30 120 N a\r\n; c\r\n******* 06:30 120 X b\r\n", V::BrokenLine, 3, 1},
+      {"one bad line spoils all", "******* 06:30 120 N a\r\n; c\r\n******* 06:30 120 X b\r\n",
+       V::BrokenLine, 3, 1},
       {"every mask off is valid", "------- 06:30 120 N Never\r\n", V::Valid, 0, 1},
       // A last line without a line end is not looked at, good or bad.
       {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::Valid, 0, 1},
       {"good unterminated last line only", "******* 06:30 120 N a", V::NoScheduleLine, 0, 0},
       {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", V::Valid, 0, 1},
       // A line longer than 255 characters is one line, its subject cut.
-      {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", V::Valid, 0, 1},
-      {"long line of blanks behind a good line", "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n",
-       V::Valid, 0, 1},
-      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 1, 0},
+      {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", V::Valid,
+       0, 1},
+      {"long line of blanks behind a good line",
+       "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n", V::Valid, 0, 1},
+      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 1,
+       0},
       {"long comment whose tail is a bad line",
        ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", V::Valid, 0, 1},
       // The last-line rule holds for every length.
-      {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'), V::Valid, 0, 1},
+      {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'),
+       V::Valid, 0, 1},
       {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'),
        V::NoScheduleLine, 0, 0},
-      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'), V::Valid, 0, 1},
+      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'),
+       V::Valid, 0, 1},
   };
   for (const Case& c : cases) {
     ScheduleReader reader;

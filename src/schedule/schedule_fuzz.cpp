@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "schedule/event_line.h"
@@ -77,12 +77,15 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       // The direct conversion, against the expansion's cached one.
       const int64_t secondsFromDay =
           int64_t{d} * 86400 + int64_t{e.hour} * 3600 + int64_t{e.minute} * 60;
-      auto at = std::lower_bound(direct.begin(), direct.end(), std::pair<int64_t, int64_t>{secondsFromDay, INT64_MIN});
+      auto at = std::lower_bound(direct.begin(), direct.end(),
+                                 std::pair<int64_t, int64_t>{secondsFromDay, INT64_MIN});
       if (at == direct.end() || at->first != secondsFromDay)
-        at = direct.insert(at, {secondsFromDay, LocalToClockValue(day.year, day.month, day.day, secondsFromDay)});
+        at = direct.insert(
+            at, {secondsFromDay, LocalToClockValue(day.year, day.month, day.day, secondsFromDay)});
       const int64_t when = at->second;
       char time[24];
-      const size_t timeDigits = static_cast<size_t>(std::to_chars(time, time + sizeof time, when).ptr - time);
+      const size_t timeDigits =
+          static_cast<size_t>(std::to_chars(time, time + sizeof time, when).ptr - time);
       fuzz::Check(std::string_view(line).starts_with(std::string_view(time, timeDigits)),
                   "event line does not begin with its time", line);
       std::string_view tail = std::string_view(line).substr(std::min(timeDigits, line.size()));
@@ -103,8 +106,8 @@ void CheckEventList(const std::vector<ScheduleEntry>& entries, const CompactSche
       fuzz::Check(Utf8Length(f.subject) <= MAX_SUBJECT, "subject longer than its field", line);
       fuzz::Check(line == ComposeEventLine(f.eventTime, e.errorlevelToken, f.forcedFlag, e.subject),
                   "event line differs from the composed one", line);
-      fuzz::Check(sel.eventTime == f.eventTime && sel.forcedFlag == f.forcedFlag, "the two splits disagree",
-                  line);
+      fuzz::Check(sel.eventTime == f.eventTime && sel.forcedFlag == f.forcedFlag,
+                  "the two splits disagree", line);
       checkedTail[i] = tail;
       checkedTimeDigits[i] = timeDigits;
     }

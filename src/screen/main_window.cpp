@@ -80,7 +80,8 @@ std::string FrameRow(char left, char fill, char right, int fillCount) {
 
 std::string FormatDateLabel(int day, int month, int hour, int minute) {
   char label[64];
-  std::snprintf(label, sizeof label, "%d %s %02d:%02d", day, MonthAbbreviation(month), hour, minute);
+  std::snprintf(label, sizeof label, "%d %s %02d:%02d", day, MonthAbbreviation(month), hour,
+                minute);
   return label;
 }
 

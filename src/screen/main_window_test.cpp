@@ -18,9 +18,10 @@ TEST(FormatDateLabel, DayWithoutLeadingZeroAndMonthTable) {
     int day, month, hour, minute;
     const char* label;
   } cases[] = {
-      {5, 1, 9, 7, "5 Jan 09:07"},  {5, 3, 7, 5, "5 Mar 07:05"},   {1, 2, 0, 0, "1 Feb 00:00"},
-      {31, 11, 23, 59, "31 Nov 23:59"}, {24, 12, 18, 0, "24 Dec 18:00"}, {1, 0, 1, 2, "1 Dec 01:02"},
-      {1, 13, 1, 2, "1 Dec 01:02"}, {1, -4, 1, 2, "1 Dec 01:02"},
+      {5, 1, 9, 7, "5 Jan 09:07"},     {5, 3, 7, 5, "5 Mar 07:05"},
+      {1, 2, 0, 0, "1 Feb 00:00"},     {31, 11, 23, 59, "31 Nov 23:59"},
+      {24, 12, 18, 0, "24 Dec 18:00"}, {1, 0, 1, 2, "1 Dec 01:02"},
+      {1, 13, 1, 2, "1 Dec 01:02"},    {1, -4, 1, 2, "1 Dec 01:02"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatDateLabel(c.day, c.month, c.hour, c.minute), c.label) << c.month;
@@ -35,11 +36,12 @@ class MainWindowTest : public FakeWorld {
 };
 
 TEST_F(MainWindowTest, FrameTitleAndHints) {
-  EXPECT_EQ(RowText(5, 10, 71).substr(0, 3 * 17), std::string("╔") + [] {
-    std::string s;
-    for (int i = 0; i < 16; ++i) s += "═";
-    return s;
-  }());
+  EXPECT_EQ(
+      RowText(5, 10, 71).substr(0, 3 * 17), std::string("╔") + [] {
+        std::string s;
+        for (int i = 0; i < 16; ++i) s += "═";
+        return s;
+      }());
   EXPECT_EQ(RowText(5, 27, 52), " Zorvane Event timer v1.1 ");
   EXPECT_EQ(RowText(5, 71, 71), "╗");
   EXPECT_EQ(RowText(6, 10, 12), "║░░");
@@ -51,9 +53,9 @@ TEST_F(MainWindowTest, FrameTitleAndHints) {
   // The 63rd column and the 15th row of the window are never written.
   EXPECT_EQ(RowText(5, 72, 72), " ");
   EXPECT_EQ(RowText(19, 10, 72), std::string(63, ' '));
-  EXPECT_EQ(CellAt(10, 6).attr, 0x17);   // light grey on blue
-  EXPECT_EQ(CellAt(27, 5).attr, 0x1F);   // white on blue
-  EXPECT_EQ(CellAt(1, 1).attr, 0x07);    // the rest of the screen as it was
+  EXPECT_EQ(CellAt(10, 6).attr, 0x17);  // light grey on blue
+  EXPECT_EQ(CellAt(27, 5).attr, 0x1F);  // white on blue
+  EXPECT_EQ(CellAt(1, 1).attr, 0x07);   // the rest of the screen as it was
   EXPECT_EQ(CursorCol(), 12);
   EXPECT_EQ(CursorRow(), 18);
   EXPECT_EQ(CurrentAttribute(), 0x17);
@@ -87,11 +89,12 @@ TEST_F(MainWindowTest, StatusRowsShortenAtFiftyTwoCharacters) {
       {std::string(52, 'a'), std::string(52, 'a') + "░"},
       {std::string(53, 'b'), std::string(52, 'b') + " "},
       {std::string(200, 'c'), std::string(52, 'c') + " "},
-      {"50% off %s %d", std::string("50% off %s %d") + [] {
-         std::string s;
-         for (int i = 0; i < 40; ++i) s += "░";
-         return s;
-       }()},
+      {"50% off %s %d", std::string("50% off %s %d") +
+                            [] {
+                              std::string s;
+                              for (int i = 0; i < 40; ++i) s += "░";
+                              return s;
+                            }()},
   };
   for (const Case& c : cases) {
     ShowSubjectRow(c.text);
@@ -180,11 +183,12 @@ TEST_F(NextEventAnnouncement, RowTexts) {
     const char* nextRow;
     const char* subjectRow;
   } cases[] = {
-      {std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n", " Next event: 5 Mar 07:05 (forced) ",
-       " Subject: Daily backup "},
-      {std::to_string(Local(3, 12, 6, 30)) + " 120 y x\n", " Next event: 12 Mar 06:30 (forced) ", " Subject: x "},
-      {std::to_string(Local(12, 31, 23, 59)) + " 005 N none\n", " Next event: 31 Dec 23:59 (unforced) ",
-       " Subject: none "},
+      {std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n",
+       " Next event: 5 Mar 07:05 (forced) ", " Subject: Daily backup "},
+      {std::to_string(Local(3, 12, 6, 30)) + " 120 y x\n", " Next event: 12 Mar 06:30 (forced) ",
+       " Subject: x "},
+      {std::to_string(Local(12, 31, 23, 59)) + " 005 N none\n",
+       " Next event: 31 Dec 23:59 (unforced) ", " Subject: none "},
       // Summer time: the label is the local wall time all the same.
       {std::to_string(Local(7, 4, 12, 0)) + " 1 Yes  lead\n", " Next event: 4 Jul 12:00 (forced) ",
        " Subject:  lead "},

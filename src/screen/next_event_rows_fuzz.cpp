@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
     bool statusText =
         (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft && col < kFrameRight;
-    if (!statusText && !(before[i] == after[i])) fuzz::Fail("announcement wrote outside its rows", line);
+    if (!statusText && !(before[i] == after[i]))
+      fuzz::Fail("announcement wrote outside its rows", line);
   }
   return 0;
 }

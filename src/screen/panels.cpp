@@ -9,12 +9,12 @@
 #include "schedule/event_line.h"
 #include "screen/main_window.h"
 #include "settings/settings.h"
-#include "support/signals.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
+#include "support/signals.h"
 #include "support/tick_timer.h"
 
 namespace zv {
@@ -172,8 +172,8 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
     std::string left = FunctionKeyText(values[static_cast<size_t>(i)]);
     std::string right = FunctionKeyText(values[static_cast<size_t>(i) + 5]);
     char line[64];
-    std::snprintf(line, sizeof line, "F%d  = %-3s      F%-2d = %-3s \r\n", i + 1, left.c_str(), i + 6,
-                  right.c_str());
+    std::snprintf(line, sizeof line, "F%d  = %-3s      F%-2d = %-3s \r\n", i + 1, left.c_str(),
+                  i + 6, right.c_str());
     out += line;
   }
   return out;

@@ -25,7 +25,8 @@ constexpr uint8_t kMainAttr = 0x17;    // light grey on blue
 
 constexpr char kIni[] =
     "Logging = N\r\nLogDirectory = none\r\n"
-    "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = 0\r\nF10 = 200\r\n";
+    "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = "
+    "0\r\nF10 = 200\r\n";
 
 // What the screen looked like at one moment while a panel was open.
 struct Shot {
@@ -118,8 +119,10 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   // The shadow: one column left of the box from its second row down, and
   // one row below it, ending one column short of the box's right edge.
   const Cell block{Cp(0xDB), kShadowAttr};
-  for (int row = p.top + 1; row <= bottom; ++row) EXPECT_EQ(shot.at(p.left - 1, row), block) << "row " << row;
-  for (int col = p.left - 1; col < right; ++col) EXPECT_EQ(shot.at(col, bottom + 1), block) << "col " << col;
+  for (int row = p.top + 1; row <= bottom; ++row)
+    EXPECT_EQ(shot.at(p.left - 1, row), block) << "row " << row;
+  for (int col = p.left - 1; col < right; ++col)
+    EXPECT_EQ(shot.at(col, bottom + 1), block) << "col " << col;
 
   // Nothing outside box and shadow changed: no row wrapped, nothing scrolled.
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -128,7 +131,8 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
       bool inShadow = (col == p.left - 1 && row > p.top && row <= bottom + 1) ||
                       (row == bottom + 1 && col >= p.left - 1 && col < right);
       if (!inBox && !inShadow) {
-        EXPECT_EQ(shot.at(col, row), before[(row - 1) * SCREEN_COLS + (col - 1)]) << col << "," << row;
+        EXPECT_EQ(shot.at(col, row), before[(row - 1) * SCREEN_COLS + (col - 1)])
+            << col << "," << row;
       }
     }
   }
@@ -146,7 +150,8 @@ TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
   Shot last = ShowAndCapture(p.show, 90);
 
   EXPECT_EQ(ticks.slept - start, 91);
-  EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ") << "closed too early";
+  EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ")
+      << "closed too early";
   EXPECT_TRUE(ScreenContents() == before);
 
   // The main window's console state is back: a write lands on the blank
@@ -204,7 +209,8 @@ class LastEventPanelTest : public PanelTest {
   // 12 March 2026, 06:30 local time.
   int64_t EventTime() { return LocalToClockValue(2026, 3, 12, 6 * 3600 + 30 * 60); }
   void WriteRecord(const std::string& flag, const std::string& subject) {
-    WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
+    WriteBytes("LASTEVEN.DAT",
+               std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
   }
   // The box's inner row with the text, columns 14 to 67.
   std::string ContentRow() {
@@ -225,8 +231,11 @@ TEST_F(LastEventPanelTest, ShowsDateFlagAndSubjectOfTheRecord) {
     const char* flag;
     const char* shownAs;
   };
-  const Case cases[] = {{"Y", "(forced)"}, {"y", "(forced)"}, {"N", "(unforced)"},
-                        {"n", "(unforced)"}, {"X", "(unforced)"}};
+  const Case cases[] = {{"Y", "(forced)"},
+                        {"y", "(forced)"},
+                        {"N", "(unforced)"},
+                        {"n", "(unforced)"},
+                        {"X", "(unforced)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag);
     WriteRecord(c.flag, "Daily backup");
@@ -279,12 +288,9 @@ TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
     std::optional<std::string> record;
   };
   const Case cases[] = {
-      {"no record", std::nullopt},
-      {"empty record", ""},
-      {"empty line", "\r\n"},
-      {"no flag", t + " 120\r\n"},
-      {"no subject", t + " 120 Y\r\n"},
-      {"time not a number", "noon 120 Y Daily backup\r\n"},
+      {"no record", std::nullopt},      {"empty record", ""},
+      {"empty line", "\r\n"},           {"no flag", t + " 120\r\n"},
+      {"no subject", t + " 120 Y\r\n"}, {"time not a number", "noon 120 Y Daily backup\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,7 +323,8 @@ class FunctionKeysPanelTest : public PanelTest {
   }
   static std::string Line(const std::string& a, const std::string& b, int n) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "  F%-2d = %-3s      F%-2d = %-3s  ", n, a.c_str(), n + 5, b.c_str());
+    std::snprintf(buf, sizeof buf, "  F%-2d = %-3s      F%-2d = %-3s  ", n, a.c_str(), n + 5,
+                  b.c_str());
     return buf;
   }
   const std::string kEmptyRow = std::string(28, ' ');
@@ -328,8 +335,8 @@ TEST_F(FunctionKeysPanelTest, ShowsTheValuesOfTheFileUnchecked) {
              "; function keys\r\nLogging = N\r\nF1 = 999\r\nF2 = 0\r\nF3 =\r\nF4 = 150\r\n"
              "f5 = 120\r\nF6 = 99\r\nF7 = -1\r\nF9 = 251\r\nF10 = 250\r\n");
   const std::vector<std::string> expected = {
-      Line("", "99", 1), Line("", "-1", 2), Line("", "0", 3), Line("150", "251", 4), Line("120", "250", 5),
-      kEmptyRow,
+      Line("", "99", 1),     Line("", "-1", 2),     Line("", "0", 3),
+      Line("150", "251", 4), Line("120", "250", 5), kEmptyRow,
   };
   EXPECT_EQ(KeyRows(), expected);
 }
@@ -338,8 +345,8 @@ TEST_F(FunctionKeysPanelTest, TextLongerThanThreeCharactersIsCutAndMarked) {
   WriteBytes("ZVTIMER.INI", "F1 = 1000\r\nF2 = 99999\r\nF10 = -100\r\nF3 = 150\r\n");
   const std::string mark = testing::EncodeUtf8(Cp(0xAF));
   const std::vector<std::string> expected = {
-      Line("10" + mark, "0", 1), Line("32" + mark, "0", 2), Line("150", "0", 3), Line("0", "0", 4),
-      Line("0", "-1" + mark, 5), kEmptyRow,
+      Line("10" + mark, "0", 1), Line("32" + mark, "0", 2), Line("150", "0", 3),
+      Line("0", "0", 4),         Line("0", "-1" + mark, 5), kEmptyRow,
   };
   // A marked text fills its three columns, so no padding follows it.
   EXPECT_EQ(KeyRows(), expected);

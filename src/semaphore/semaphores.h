@@ -20,8 +20,8 @@ void DeleteWaitSemaphore();
 constexpr int16_t ILLEGAL_ABORT_VALUE = 3;
 
 struct AbortSemaphore {
-  std::string name;    // as the directory search reported it
-  int16_t value = 0;   // the errorlevel to end with: 0..255, or ILLEGAL_ABORT_VALUE
+  std::string name;      // as the directory search reported it
+  int16_t value = 0;     // the errorlevel to end with: 0..255, or ILLEGAL_ABORT_VALUE
   bool illegal = false;  // the extension held no number in 0..255
 };
 // The first abort semaphore of the current directory in sorted name order;

@@ -23,9 +23,18 @@ TEST(AbortNumberOfName, ReadsTheExtensionSafely) {
     int16_t number;
   };
   const Case cases[] = {
-      {"ZVABORT.12", 12},   {"ZVABORT.0", 0},        {"ZVABORT.255", 255},   {"ZVABORT.256", 256},
-      {"ZVABORT.ABC", 999}, {"ZVABORT", 999},        {"ZVABORT.", 999},      {"ZVABORT.-1", -1},
-      {"ZVABORT.7A", 7},    {"ZVABORT.003", 3},      {"ZVABORT.+5", 5},      {"ZVABORT.-", 999},
+      {"ZVABORT.12", 12},
+      {"ZVABORT.0", 0},
+      {"ZVABORT.255", 255},
+      {"ZVABORT.256", 256},
+      {"ZVABORT.ABC", 999},
+      {"ZVABORT", 999},
+      {"ZVABORT.", 999},
+      {"ZVABORT.-1", -1},
+      {"ZVABORT.7A", 7},
+      {"ZVABORT.003", 3},
+      {"ZVABORT.+5", 5},
+      {"ZVABORT.-", 999},
       {"ZVABORT. 5", 999},  // no blanks before the number
       // 65548 would wrap round to 12 in 16 bits
       {"ZVABORT.65548", INT16_MAX},
@@ -83,7 +92,8 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
 }
 
 TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
-  for (const char* name : {"ZVABORT.9", "zvabort.5", "ZVABORT.50", "ZVABORT.7"}) WriteBytes(name, "");
+  for (const char* name : {"ZVABORT.9", "zvabort.5", "ZVABORT.50", "ZVABORT.7"})
+    WriteBytes(name, "");
   for (int i = 0; i < 3; ++i) {
     std::optional<AbortSemaphore> found = FindAbortSemaphore();
     ASSERT_TRUE(found);

@@ -59,10 +59,10 @@ SettingsKeyMatch MatchSettingsKey(std::string_view line) {
       return {};
     case 'f':
       if (line[1] < '1' || line[1] > '9') return {};
-      if (line[1] == '1' && line.size() >= 3 && line[2] == '0') return {SettingsKey::FunctionKey, 10};
+      if (line[1] == '1' && line.size() >= 3 && line[2] == '0')
+        return {SettingsKey::FunctionKey, 10};
       return {SettingsKey::FunctionKey, line[1] - '0'};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -89,8 +89,7 @@ void ApplySettingsLine(Settings& s, std::string_view line) {
   SettingsKeyMatch match = MatchSettingsKey(line);
   std::optional<std::string_view> value = SettingsValue(line);
   switch (match.key) {
-    case SettingsKey::None:
-      return;
+    case SettingsKey::None: return;
     case SettingsKey::Logging:
       if (value) {
         std::string_view word = FirstWord(*value);
@@ -130,7 +129,8 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
   if (s.LogDirectory.empty())
     problems.push_back({SettingsRule::ValueMissing, SettingsKey::LogDirectory, 0});
   for (int n = 1; n <= 10; ++n)
-    if (s.F[n - 1] == 0) problems.push_back({SettingsRule::ValueMissing, SettingsKey::FunctionKey, n});
+    if (s.F[n - 1] == 0)
+      problems.push_back({SettingsRule::ValueMissing, SettingsKey::FunctionKey, n});
 
   if (!s.Logging.empty()) {
     char first = Lower(s.Logging[0]);
@@ -148,7 +148,8 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
       std::optional<std::string> path;
       if (!IsNoneValue(s.LogDirectory)) {
         path = FullDosPath(s.LogDirectory, kLogPathSize);
-        if (!path) problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
+        if (!path)
+          problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
       }
       if (problems.empty()) s.LogPath = path.value_or(std::string());
     }

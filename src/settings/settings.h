@@ -21,7 +21,7 @@ struct Settings {
   std::string LogDirectory;  // the first word of the LogDirectory value, or "none"
   int16_t F[10] = {};        // F1 .. F10; 0 while no line for the key was seen
   bool LoggingOn = false;
-  std::string LogPath;       // full path of LogDirectory; empty for a none value
+  std::string LogPath;  // full path of LogDirectory; empty for a none value
 };
 
 // The settings of ZVTIMER.INI as read, not yet validated; nothing when the

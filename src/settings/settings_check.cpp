@@ -80,33 +80,38 @@ bool IsSingleLetterYesOrNo(const std::string& word) {
   return word.size() == 1 && (word[0] == 'Y' || word[0] == 'y' || word[0] == 'N' || word[0] == 'n');
 }
 
-void AddProblem(FileCheck& check, const Settings& s, const Origins& origins, const SettingsProblem& p) {
+void AddProblem(FileCheck& check, const Settings& s, const Origins& origins,
+                const SettingsProblem& p) {
   const Origin& at = origins[FieldIndex(p.key, p.functionKey)];
   std::string name = FieldName(p.key, p.functionKey);
   switch (p.rule) {
     case SettingsRule::ValueMissing:
       if (p.key == SettingsKey::FunctionKey) {
-        check.Add(0, 0, Severity::Error,
-                  "no " + name + " value (every key from F1 to F10 needs a line; 0 for no errorlevel)");
+        check.Add(
+            0, 0, Severity::Error,
+            "no " + name + " value (every key from F1 to F10 needs a line; 0 for no errorlevel)");
       } else if (p.key == SettingsKey::Logging) {
-        check.Add(0, 0, Severity::Error, "no Logging value (a Logging line with Y or N is required)");
+        check.Add(0, 0, Severity::Error,
+                  "no Logging value (a Logging line with Y or N is required)");
       } else {
         check.Add(0, 0, Severity::Error,
                   "no LogDirectory value (a LogDirectory line is required; none for no directory)");
       }
       return;
     case SettingsRule::LoggingNotYesOrNo:
-      check.Add(at.line, at.column, Severity::Error, "Logging " + Quoted(s.Logging) + " begins with neither Y nor N");
+      check.Add(at.line, at.column, Severity::Error,
+                "Logging " + Quoted(s.Logging) + " begins with neither Y nor N");
       return;
     case SettingsRule::LogDirectoryTooShort:
       check.Add(at.line, at.column, Severity::Error,
                 "LogDirectory " + Quoted(s.LogDirectory) + " is shorter than 3 characters");
       return;
     case SettingsRule::LogDirectoryNoFullPath:
-      check.Add(at.line, at.column, Severity::Error,
-                "LogDirectory " + Quoted(s.LogDirectory) +
-                    " gives no full path (a drive letter needs a path from the root, \"..\" must not "
-                    "climb above the root, and the full path must fit in 79 characters)");
+      check.Add(
+          at.line, at.column, Severity::Error,
+          "LogDirectory " + Quoted(s.LogDirectory) +
+              " gives no full path (a drive letter needs a path from the root, \"..\" must not "
+              "climb above the root, and the full path must fit in 79 characters)");
       return;
     case SettingsRule::ErrorlevelOutOfRange:
       check.Add(at.line, at.column, Severity::Error,

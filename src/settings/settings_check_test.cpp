@@ -14,7 +14,8 @@ namespace {
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-constexpr char kKeys[] = "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 0\n";
+constexpr char kKeys[] =
+    "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 0\n";
 
 struct Checked {
   std::vector<std::string> lines;  // every finding, formatted
@@ -27,7 +28,8 @@ Checked CheckText(const std::string& text) {
   WriteBytes("ZVTIMER.INI", text);
   Checked out;
   SettingsCheck check = CheckSettingsFile();
-  for (const Diagnostic& d : check.file.diagnostics) out.lines.push_back(FormatDiagnostic("ZVTIMER.INI", d));
+  for (const Diagnostic& d : check.file.diagnostics)
+    out.lines.push_back(FormatDiagnostic("ZVTIMER.INI", d));
   out.keyLines = check.file.lines;
   auto file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
   Settings s;
@@ -49,7 +51,8 @@ TEST_P(SettingsCheckTable, FindingsAndTheRunsVerdict) {
   Checked got = CheckText(c.text);
   EXPECT_EQ(got.lines, c.findings);
   bool errors = false;
-  for (const std::string& line : got.lines) errors = errors || line.find(": error: ") != std::string::npos;
+  for (const std::string& line : got.lines)
+    errors = errors || line.find(": error: ") != std::string::npos;
   // The check refuses exactly what the run refuses.
   EXPECT_EQ(!errors, got.valid);
 }
@@ -73,28 +76,42 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters"}},
         Case{"directory without full path",
              std::string("Logging = Y\nLogDirectory = X:dir\n") + kKeys,
-             {"ZVTIMER.INI:2:16: error: LogDirectory \"X:dir\" gives no full path (a drive letter needs a path from the root, \"..\" must not climb above the root, and the full path must fit in 79 characters)"}},
+             {"ZVTIMER.INI:2:16: error: LogDirectory \"X:dir\" gives no full path (a drive letter "
+              "needs a path from the root, \"..\" must not climb above the root, and the full path "
+              "must fit in 79 characters)"}},
         Case{"errorlevels out of range at their lines",
              std::string("Logging = N\nLogDirectory = none\n") + kKeys + "F3=99\nF10 =  251\n",
              {"ZVTIMER.INI:13:4: error: F3 errorlevel 99 is outside 100..250 (0 for no errorlevel)",
-              "ZVTIMER.INI:14:8: error: F10 errorlevel 251 is outside 100..250 (0 for no errorlevel)"}},
+              "ZVTIMER.INI:14:8: error: F10 errorlevel 251 is outside 100..250 (0 for no "
+              "errorlevel)"}},
         Case{"a directory before the Logging line is none",
-             std::string("LogDirectory = ab\nLogging = Y\n") + kKeys, {}},
+             std::string("LogDirectory = ab\nLogging = Y\n") + kKeys,
+             {}},
         Case{"missing values",
              "LogDirectory = none\nF1 = 150\n",
              {"ZVTIMER.INI: error: no Logging value (a Logging line with Y or N is required)",
-              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no errorlevel)"}},
+              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)"}},
         Case{"no LogDirectory line",
              std::string("Logging = N\n") + kKeys,
-             {"ZVTIMER.INI: error: no LogDirectory value (a LogDirectory line is required; none for no directory)"}},
+             {"ZVTIMER.INI: error: no LogDirectory value (a LogDirectory line is required; none "
+              "for no directory)"}},
         Case{"a long line is one line",
              "Logging = N\nLogDirectory = none" + std::string(300, ' ') + "\n" + kKeys,
              {"ZVTIMER.INI:2: warning: line of 320 characters; only its first 254 count"}},
@@ -104,24 +121,35 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters",
               "ZVTIMER.INI:3:6: error: F1 errorlevel 5 is outside 100..250 (0 for no errorlevel)",
               "ZVTIMER.INI:4:11: error: Logging \"Maybe\" begins with neither Y nor N",
-              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no errorlevel)",
-              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no errorlevel)"}}),
+              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)",
+              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no "
+              "errorlevel)"}}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
 TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
   ScratchDir dir;
-  WriteBytes("ZVTIMER.INI", std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + kKeys);
+  WriteBytes("ZVTIMER.INI",
+             std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + kKeys);
   SettingsCheck check = CheckSettingsFile();
   EXPECT_TRUE(check.file.opened);
   EXPECT_EQ(check.file.lines, 12u);

@@ -40,7 +40,9 @@ std::string FunctionKeyLines(int omit = 0) {
 }
 
 // A complete, valid file without logging, leaving out function key `omit`.
-std::string BaseFile(int omit = 0) { return "Logging = N\nLogDirectory = none\n" + FunctionKeyLines(omit); }
+std::string BaseFile(int omit = 0) {
+  return "Logging = N\nLogDirectory = none\n" + FunctionKeyLines(omit);
+}
 
 std::string Message(const char* error) { return error ? error : "(valid)"; }
 
@@ -62,43 +64,43 @@ TEST_P(SettingsFunctionKeyLines, GiveTheEntryAndTheValidationOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsFunctionKeyLines,
-    ::testing::Values(
-        FunctionKeyCase{"F1= 150\n", 1, 150, nullptr},
-        // one blank or tab after "=" is skipped; any other character is the
-        // value's first
-        FunctionKeyCase{"F1=150\n", 1, 150, nullptr},
-        FunctionKeyCase{"F1=100\n", 1, 100, nullptr},
-        FunctionKeyCase{"F1=\t120\n", 1, 120, nullptr},
-        FunctionKeyCase{"F1=  +130\n", 1, 130, nullptr},
-        FunctionKeyCase{"F1=99\n", 1, 99, kErrorlevel},
-        FunctionKeyCase{"F1 = 0\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1 = abc\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1 =\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1 = 120\nF1 = abc\n", 1, 120, nullptr},
-        FunctionKeyCase{"F1 = 120\nF1 = 0\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1 = 120\nF1 = 130\n", 1, 130, nullptr},
-        FunctionKeyCase{"F1 =   +150\n", 1, 150, nullptr},
-        FunctionKeyCase{"F1 = 150abc\n", 1, 150, nullptr},
-        FunctionKeyCase{"F1 = 150", 1, 150, nullptr},  // last line without its end
-        FunctionKeyCase{"f3 = 120\n", 3, 120, nullptr},
-        FunctionKeyCase{"F11 = 120\n", 1, 120, nullptr},
-        FunctionKeyCase{"F10 = 130\n", 10, 130, nullptr},
-        FunctionKeyCase{"F10 = 130\n", 1, 0, kMissing},  // F10 is not F1
-        FunctionKeyCase{" F3 = 120\n", 3, 0, kMissing},
-        FunctionKeyCase{"F1 = 100\n", 1, 100, nullptr},
-        FunctionKeyCase{"F1 = 250\n", 1, 250, nullptr},
-        FunctionKeyCase{"F1 = 999\n", 1, NOT_ASSIGNED, nullptr},
-        FunctionKeyCase{"F1 = 99\n", 1, 99, kErrorlevel},
-        FunctionKeyCase{"F1 = 251\n", 1, 251, kErrorlevel},
-        FunctionKeyCase{"F1 = 998\n", 1, 998, kErrorlevel},
-        FunctionKeyCase{"F1 = -1\n", 1, -1, kErrorlevel},
-        FunctionKeyCase{"F10 = 251\n", 10, 251, kErrorlevel},
-        // 65636 would wrap round to 100 in 16 bits; a huge number must not
-        // pass for a valid errorlevel
-        FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, kErrorlevel},
-        FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
-        FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX, kErrorlevel}),
+    ::testing::Values(FunctionKeyCase{"F1= 150\n", 1, 150, nullptr},
+                      // one blank or tab after "=" is skipped; any other character is the
+                      // value's first
+                      FunctionKeyCase{"F1=150\n", 1, 150, nullptr},
+                      FunctionKeyCase{"F1=100\n", 1, 100, nullptr},
+                      FunctionKeyCase{"F1=\t120\n", 1, 120, nullptr},
+                      FunctionKeyCase{"F1=  +130\n", 1, 130, nullptr},
+                      FunctionKeyCase{"F1=99\n", 1, 99, kErrorlevel},
+                      FunctionKeyCase{"F1 = 0\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1 = abc\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1 =\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1 = 120\nF1 = abc\n", 1, 120, nullptr},
+                      FunctionKeyCase{"F1 = 120\nF1 = 0\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1 = 120\nF1 = 130\n", 1, 130, nullptr},
+                      FunctionKeyCase{"F1 =   +150\n", 1, 150, nullptr},
+                      FunctionKeyCase{"F1 = 150abc\n", 1, 150, nullptr},
+                      FunctionKeyCase{"F1 = 150", 1, 150, nullptr},  // last line without its end
+                      FunctionKeyCase{"f3 = 120\n", 3, 120, nullptr},
+                      FunctionKeyCase{"F11 = 120\n", 1, 120, nullptr},
+                      FunctionKeyCase{"F10 = 130\n", 10, 130, nullptr},
+                      FunctionKeyCase{"F10 = 130\n", 1, 0, kMissing},  // F10 is not F1
+                      FunctionKeyCase{" F3 = 120\n", 3, 0, kMissing},
+                      FunctionKeyCase{"F1 = 100\n", 1, 100, nullptr},
+                      FunctionKeyCase{"F1 = 250\n", 1, 250, nullptr},
+                      FunctionKeyCase{"F1 = 999\n", 1, NOT_ASSIGNED, nullptr},
+                      FunctionKeyCase{"F1 = 99\n", 1, 99, kErrorlevel},
+                      FunctionKeyCase{"F1 = 251\n", 1, 251, kErrorlevel},
+                      FunctionKeyCase{"F1 = 998\n", 1, 998, kErrorlevel},
+                      FunctionKeyCase{"F1 = -1\n", 1, -1, kErrorlevel},
+                      FunctionKeyCase{"F10 = 251\n", 10, 251, kErrorlevel},
+                      // 65636 would wrap round to 100 in 16 bits; a huge number must not
+                      // pass for a valid errorlevel
+                      FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, kErrorlevel},
+                      FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
+                      FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX,
+                                      kErrorlevel}),
     [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
 
 struct WordCase {
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Logging = N\nLogDirectory\n", "N", "none", false, nullptr},
         WordCase{"Logging = Y\nLogDirectory = none dir\n", "Y", "none", true, nullptr},
         WordCase{"Logging = Y\nLogging = \nLogDirectory = none\n", "Y", "none", true, nullptr},
-        WordCase{"Logging = Y\nLogging = N\nLogDirectory = /var/log\n", "N", "none", false, nullptr},
+        WordCase{"Logging = Y\nLogging = N\nLogDirectory = /var/log\n", "N", "none", false,
+                 nullptr},
         WordCase{"Logging = X\nLogDirectory = none\n", "X", "none", false, kLoggingWord},
         WordCase{"Logging = N\n", "N", "", false, kMissing},
         WordCase{"LogDirectory = none\n", "", "none", false, kMissing},
@@ -151,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Logging = Y\nLogDirectory = ab\n", "Y", "ab", false, kLogDirectory},
         // relative on a drive, and this system has no drives
         WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, kLogDirectory},
-        WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N", "none",
-                 false, nullptr}),
+        WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N",
+                 "none", false, nullptr}),
     [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
 
 TEST(SettingsRules, EmptyFileMissesEveryValue) {
@@ -190,9 +193,9 @@ TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
     std::optional<std::string_view> value;
   };
   const Case cases[] = {
-      {"F1= 150\n", "150\n"},      {"F1=150\n", "150\n"},   {"F1=\t150", "150"},
-      {"F1 =  150", " 150"},       {"F1 == 7=8", "= 7=8"},  {"F1=x", "x"},
-      {"F1= \n", "\n"},            {"F1= ", std::nullopt},  {"F1=", std::nullopt},
+      {"F1= 150\n", "150\n"},   {"F1=150\n", "150\n"},  {"F1=\t150", "150"},
+      {"F1 =  150", " 150"},    {"F1 == 7=8", "= 7=8"}, {"F1=x", "x"},
+      {"F1= \n", "\n"},         {"F1= ", std::nullopt}, {"F1=", std::nullopt},
       {"F1 150", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(SettingsValue(c.line), c.value) << c.line;
@@ -211,12 +214,12 @@ TEST(SettingsKeys, OrderAndLength) {
     int functionKey;
   };
   const Case cases[] = {
-      {"Logging", SettingsKey::Logging, 0},   {"LOGDIRECTORY=x", SettingsKey::LogDirectory, 0},
-      {"LogDir = x", SettingsKey::None, 0},   {"Log = Y", SettingsKey::None, 0},
-      {"F10", SettingsKey::FunctionKey, 10},  {"f100", SettingsKey::FunctionKey, 10},
-      {"F1", SettingsKey::FunctionKey, 1},    {"F19", SettingsKey::FunctionKey, 1},
-      {"F9=", SettingsKey::FunctionKey, 9},   {"F0 = 1", SettingsKey::None, 0},
-      {"F", SettingsKey::None, 0},            {"", SettingsKey::None, 0},
+      {"Logging", SettingsKey::Logging, 0},  {"LOGDIRECTORY=x", SettingsKey::LogDirectory, 0},
+      {"LogDir = x", SettingsKey::None, 0},  {"Log = Y", SettingsKey::None, 0},
+      {"F10", SettingsKey::FunctionKey, 10}, {"f100", SettingsKey::FunctionKey, 10},
+      {"F1", SettingsKey::FunctionKey, 1},   {"F19", SettingsKey::FunctionKey, 1},
+      {"F9=", SettingsKey::FunctionKey, 9},  {"F0 = 1", SettingsKey::None, 0},
+      {"F", SettingsKey::None, 0},           {"", SettingsKey::None, 0},
       {"\tF1 = 150", SettingsKey::None, 0},
   };
   for (const Case& c : cases) {
@@ -239,7 +242,8 @@ class SettingsLogPath : public ::testing::TestWithParam<PathCase> {
 
 TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   const PathCase& c = GetParam();
-  Settings s = Parse("Logging = Y\nLogDirectory = " + std::string(c.directory) + "\n" + FunctionKeyLines());
+  Settings s =
+      Parse("Logging = Y\nLogDirectory = " + std::string(c.directory) + "\n" + FunctionKeyLines());
   if (!c.valid) {
     EXPECT_EQ(Message(SettingsError(s)), Message(kLogDirectory));
     return;
@@ -253,30 +257,29 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsLogPath,
-    ::testing::Values(PathCase{"/var/log", "/var/log", true},
-                      PathCase{"\\var\\log\\", "/var/log", true},  // a DOS settings file
-                      PathCase{"/no/such/dir", "/no/such/dir", true},  // need not exist
-                      PathCase{"logs", "./logs", true},
-                      PathCase{"./a/../logs", "./logs", true},
-                      PathCase{"/a/./b/../c", "/a/c", true},
-                      // a drive passes, and the log file cannot be opened there
-                      PathCase{"X:\\dir", "X:/dir", true},
-                      PathCase{"x:/a/./b", "x:/a/b", true},
-                      PathCase{"X:\\", "X:/", true},
-                      PathCase{"X:\\..", "", false},
-                      PathCase{"/..", "", false},
-                      PathCase{"/a/../..", "", false},
-                      // 79 characters and the terminator fit, 80 do not
-                      PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-                               "/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
-                      PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
-                               false},
-                      PathCase{"X:/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
-                               false},
-                      // kept whole: cut to 100 characters this word would name /a
-                      PathCase{"/a/././././././././././././././././././././././././././././././././././././././././"
-                               "././././././././././././././././././././logs",
-                               "/a/logs", true}),
+    ::testing::Values(
+        PathCase{"/var/log", "/var/log", true},
+        PathCase{"\\var\\log\\", "/var/log", true},      // a DOS settings file
+        PathCase{"/no/such/dir", "/no/such/dir", true},  // need not exist
+        PathCase{"logs", "./logs", true}, PathCase{"./a/../logs", "./logs", true},
+        PathCase{"/a/./b/../c", "/a/c", true},
+        // a drive passes, and the log file cannot be opened there
+        PathCase{"X:\\dir", "X:/dir", true}, PathCase{"x:/a/./b", "x:/a/b", true},
+        PathCase{"X:\\", "X:/", true}, PathCase{"X:\\..", "", false}, PathCase{"/..", "", false},
+        PathCase{"/a/../..", "", false},
+        // 79 characters and the terminator fit, 80 do not
+        PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                 "/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                 true},
+        PathCase{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                 "", false},
+        PathCase{"X:/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                 "", false},
+        // kept whole: cut to 100 characters this word would name /a
+        PathCase{
+            "/a/././././././././././././././././././././././././././././././././././././././././"
+            "././././././././././././././././././././logs",
+            "/a/logs", true}),
     [](const auto& info) { return testing::CaseName(info.index, info.param.directory); });
 
 class SettingsFile : public testing::FakeWorld {
@@ -289,7 +292,7 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   std::string text = "Logging = Y\r\nLogDirectory = logs\r\n";
   for (int n = 1; n <= 10; ++n) text += "F" + std::to_string(n) + "= 150\r\n";
   text += std::string(255, 'x') + "F2= 130\r\n";
-  text += ";" + std::string(254, '-') + "F3= 140\r\n";  // a comment to its end
+  text += ";" + std::string(254, '-') + "F3= 140\r\n";    // a comment to its end
   text += "F4= 160" + std::string(300, ' ') + "\r\n";     // a key line keeps its start
   text += "F5= 170" + std::string(300, ' ') + "F5= 180";  // the last line, without its end
   testing::WriteBytes("ZVTIMER.INI", text);
@@ -311,7 +314,8 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
   EXPECT_EQ(SettingsError(inMemory), nullptr);
   EXPECT_EQ(inMemory.LogPath, s.LogPath);
-  for (int n = 1; n <= 10; ++n) EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
 
 TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
@@ -330,7 +334,8 @@ TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
 TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
   EXPECT_EQ(ReadSettingsFile(), std::nullopt);
 
-  testing::WriteBytes("ZVTIMER.INI", "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
+  testing::WriteBytes("ZVTIMER.INI",
+                      "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
   std::filesystem::create_directory("logs");
   std::optional<Settings> read = ReadSettingsFile();
   ASSERT_TRUE(read);
@@ -344,7 +349,8 @@ TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {
   // "none", and a LogDirectory line before the Logging line, which reads as
   // "none": both leave the log path empty, which puts the log in the working
   // directory.
-  for (const char* head : {"Logging = Y\nLogDirectory = none\n", "LogDirectory = /var/log\nLogging = Y\n"}) {
+  for (const char* head :
+       {"Logging = Y\nLogDirectory = none\n", "LogDirectory = /var/log\nLogging = Y\n"}) {
     Settings s = Parse(head + FunctionKeyLines());
     EXPECT_EQ(SettingsError(s), nullptr) << head;
     EXPECT_TRUE(s.LoggingOn) << head;

@@ -34,7 +34,8 @@ std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
   int64_t value = 0;
   for (size_t i = first; i < pos; ++i) {
     const int digit = text[i] - '0';
-    if (value < (lowest + digit) / 10) return negative ? lowest : std::numeric_limits<int64_t>::max();
+    if (value < (lowest + digit) / 10)
+      return negative ? lowest : std::numeric_limits<int64_t>::max();
     value = value * 10 - digit;
   }
   if (negative) return value;

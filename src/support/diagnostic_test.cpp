@@ -11,7 +11,8 @@ TEST(Diagnostic, WrittenAsCompilersWriteThem) {
     const char* text;
   };
   const Case cases[] = {
-      {{12, 9, Severity::Error, "time \"7:30\" is not HH:MM"}, "F.CFG:12:9: error: time \"7:30\" is not HH:MM"},
+      {{12, 9, Severity::Error, "time \"7:30\" is not HH:MM"},
+       "F.CFG:12:9: error: time \"7:30\" is not HH:MM"},
       {{14, 0, Severity::Warning, "w"}, "F.CFG:14: warning: w"},
       {{0, 0, Severity::Error, "no schedule line"}, "F.CFG: error: no schedule line"},
   };

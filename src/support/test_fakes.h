@@ -3,17 +3,17 @@
 // advance, a console backend with keys you type, an exit that throws, and a
 // scratch directory to run in.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "support/console/console.h"

@@ -39,7 +39,8 @@ class MonotonicTicks : public TickSource {
   }
 
   uint32_t Ticks() override {
-    return static_cast<uint32_t>(FloorMod(offset_ + MonotonicTicksAt(MonotonicNow()), TICKS_PER_DAY));
+    return static_cast<uint32_t>(
+        FloorMod(offset_ + MonotonicTicksAt(MonotonicNow()), TICKS_PER_DAY));
   }
 
   // One wake-up at the boundary the caller is waiting for, instead of a poll
@@ -85,7 +86,8 @@ timespec MonotonicTickInstant(int64_t tick) {
   int64_t periods = (tick - FloorMod(tick, TICKS_PER_PERIOD)) / TICKS_PER_PERIOD;
   int64_t rest = FloorMod(tick, TICKS_PER_PERIOD);
   // The first nanosecond at which the count has reached `tick`.
-  int64_t restNs = (rest * PERIOD_SECONDS * NS_PER_SECOND + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
+  int64_t restNs =
+      (rest * PERIOD_SECONDS * NS_PER_SECOND + TICKS_PER_PERIOD - 1) / TICKS_PER_PERIOD;
   timespec out{};
   out.tv_sec = static_cast<time_t>(periods * PERIOD_SECONDS + restNs / NS_PER_SECOND);
   out.tv_nsec = static_cast<long>(restNs % NS_PER_SECOND);

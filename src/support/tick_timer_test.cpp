@@ -48,19 +48,38 @@ TEST_F(TickTimerTest, CountdownEdges) {
   };
   const uint32_t T = TICKS_PER_DAY;
   const std::vector<Case> cases = {
-      {"18 ticks from 10 before midnight", T - 10, 18, TICKS_PER_DAY + 8,
-       {{T - 10, false}, {T - 1, false}, {0, false}, {7, false}, {8, true}, {9, true}, {1000, true}}},
+      {"18 ticks from 10 before midnight",
+       T - 10,
+       18,
+       TICKS_PER_DAY + 8,
+       {{T - 10, false},
+        {T - 1, false},
+        {0, false},
+        {7, false},
+        {8, true},
+        {9, true},
+        {1000, true}}},
       {"plain countdown", 100, 18, 118, {{100, false}, {117, false}, {118, true}, {5000, true}}},
       // An earlier count reads as the next day, long past the end.
       {"earlier tick", 100, 18, 118, {{99, true}}},
       {"length 0", 100, 0, 100, {{100, true}}},
       {"negative length", 100, -5, 95, {{100, true}}},
-      {"most negative length", 0, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+      {"most negative length",
+       0,
+       std::numeric_limits<int32_t>::min(),
+       std::numeric_limits<int32_t>::min(),
        {{0, true}}},
       {"started at the last tick", LAST_TICK, 1, TICKS_PER_DAY, {{LAST_TICK, false}, {0, true}}},
-      {"capped at one day", 1000, TICKS_PER_DAY + 5, 1000 + TICKS_PER_DAY,
+      {"capped at one day",
+       1000,
+       TICKS_PER_DAY + 5,
+       1000 + TICKS_PER_DAY,
        {{1000, false}, {LAST_TICK, false}, {0, false}, {999, false}, {1001, false}}},
-      {"largest length capped", 1000, std::numeric_limits<int32_t>::max(), 1000 + TICKS_PER_DAY, {{1000, false}}},
+      {"largest length capped",
+       1000,
+       std::numeric_limits<int32_t>::max(),
+       1000 + TICKS_PER_DAY,
+       {{1000, false}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,9 +112,14 @@ TEST_F(TickTimerTest, RemainingAcrossMidnight) {
 
 TEST_F(TickTimerTest, SecondsToTicks) {
   const std::vector<std::pair<int32_t, int32_t>> cases = {
-      {0, 0},         {1, 18},        {2, 36},
-      {5, 91},        {92, 1675},     {-1, -18},  // truncated toward zero
-      {86400, 1573043}, {1282079, 23342199},
+      {0, 0},
+      {1, 18},
+      {2, 36},
+      {5, 91},
+      {92, 1675},
+      {-1, -18},  // truncated toward zero
+      {86400, 1573043},
+      {1282079, 23342199},
       {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
       {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()},
   };
@@ -121,7 +145,8 @@ TEST_F(TickTimerTest, PauseEndsAtTheNthBoundary) {
   for (bool early : {false, true}) {
     for (const auto& c : cases) {
       if (early && c.n > 100) continue;
-      SCOPED_TRACE(::testing::Message() << "pause " << c.n << " from " << c.start << (early ? ", waking early" : ""));
+      SCOPED_TRACE(::testing::Message()
+                   << "pause " << c.n << " from " << c.start << (early ? ", waking early" : ""));
       ticks.ticks = c.start;
       ticks.slept = 0;
       ticks.sleeps = 0;
@@ -175,7 +200,8 @@ TEST(TickTimerMonotonic, TickScale) {
     timespec t{c.sec, c.nsec};
     EXPECT_EQ(MonotonicTicksAt(t), c.tick) << c.sec << "." << c.nsec;
   }
-  const std::vector<int64_t> boundaries = {0, 1, 17, 1674, 1675, 1676, 123456789, int64_t{1675} * 1000000000};
+  const std::vector<int64_t> boundaries = {0,    1,    17,        1674,
+                                           1675, 1676, 123456789, int64_t{1675} * 1000000000};
   for (int64_t tick : boundaries) {
     timespec at = MonotonicTickInstant(tick);
     EXPECT_EQ(MonotonicTicksAt(at), tick);

@@ -15,7 +15,9 @@ int64_t MonotonicNanoseconds() {
   return Nanoseconds(now);
 }
 
-timespec InstantAt(int64_t ns) { return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}; }
+timespec InstantAt(int64_t ns) {
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
 
 TEST(PlainWaiter, SleepsUntilADeadlineToCome) {
   // A waiter that returned at once would come back before the deadline.

@@ -40,7 +40,9 @@ Cell& At(int col, int row) { return state.cells[(row - 1) * SCREEN_COLS + (col -
 // part of a rectangle is copied or filled at one go.
 size_t Width(int left, int right) { return static_cast<size_t>(right - left) + 1; }
 
-void FillRow(int row, int left, int right, Cell blank) { std::fill_n(&At(left, row), Width(left, right), blank); }
+void FillRow(int row, int left, int right, Cell blank) {
+  std::fill_n(&At(left, row), Width(left, right), blank);
+}
 
 // One row down; below the last row the window's text moves up instead.
 void LineFeed() {
@@ -67,30 +69,25 @@ void PutChar(char32_t ch) {
 // The bytes the write acts on instead of showing; false for every other.
 bool Control(unsigned char byte) {
   switch (byte) {
-    case '\r':
-      state.col = state.window.left;
-      return true;
-    case '\n':
-      LineFeed();
-      return true;
+    case '\r': state.col = state.window.left; return true;
+    case '\n': LineFeed(); return true;
     case '\a':
       if (state.backend) state.backend->Beep();
       return true;
     case '\b':
       if (state.col > state.window.left) --state.col;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 char32_t DecodeUtf8(std::string_view seq) {
-  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(seq[i])); };
+  const auto b = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(seq[i]));
+  };
   switch (seq.size()) {
-    case 2:
-      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
     default:
       return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
   }
@@ -135,12 +132,15 @@ void SetWindow(int left, int top, int right, int bottom) {
 
 void ClearWindow() {
   const Window& w = state.window;
-  for (int row = w.top; row <= w.bottom; ++row) FillRow(row, w.left, w.right, Cell{U' ', state.attr});
+  for (int row = w.top; row <= w.bottom; ++row)
+    FillRow(row, w.left, w.right, Cell{U' ', state.attr});
   state.col = w.left;
   state.row = w.top;
 }
 
-void SetTextColor(int color) { state.attr = static_cast<uint8_t>((state.attr & 0xF0) | (color & 0x0F)); }
+void SetTextColor(int color) {
+  state.attr = static_cast<uint8_t>((state.attr & 0xF0) | (color & 0x0F));
+}
 
 void SetBackground(int color) {
   state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((color & 0x07) << 4));

@@ -34,7 +34,8 @@ class CellBlock {
  public:
   CellBlock() = default;
   explicit CellBlock(size_t count)
-      : count_(count), cells_(static_cast<Cell*>(std::malloc(count * sizeof(Cell) + (count == 0)))) {
+      : count_(count),
+        cells_(static_cast<Cell*>(std::malloc(count * sizeof(Cell) + (count == 0)))) {
     if (!cells_) std::abort();
     std::memcpy(cells_.get(), kBlanks.data(), count * sizeof(Cell));
   }
@@ -163,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 9: {
         Rect r = in.ConsumeBool() ? savedRect : AnyRect(in);
         CellBlock cells(r.Cells());
-        if (saved.data()) std::memcpy(cells.data(), saved.data(), std::min(saved.size(), cells.size()) * sizeof(Cell));
+        if (saved.data())
+          std::memcpy(cells.data(), saved.data(),
+                      std::min(saved.size(), cells.size()) * sizeof(Cell));
         ScreenCells before = ScreenContents();
         RestoreRect(r.left, r.top, r.right, r.bottom, cells.data());
         if (r.Valid())

@@ -44,8 +44,8 @@ TEST_F(ConsoleTest, ResetBlanksTheScreenInTheGivenAttribute) {
 TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
   SetWindow(10, 5, 72, 19);
   GotoXY(3, 3);
-  const int invalid[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
-                            {5, 1, 4, 25},  {1, 5, 80, 4}};
+  const int invalid[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+                            {1, 1, 80, 26}, {5, 1, 4, 25},  {1, 5, 80, 4}};
   for (const auto& w : invalid) {
     SetWindow(w[0], w[1], w[2], w[3]);
     EXPECT_EQ(Cursor(), std::make_pair(3, 3)) << w[0] << "," << w[1] << "," << w[2] << "," << w[3];
@@ -276,11 +276,13 @@ TEST_F(ConsoleTest, WithoutBackendNothingIsShownAndNoKeysCome) {
   EXPECT_EQ(backend.presents, 0);
   ::testing::internal::CaptureStderr();
   ConsoleNotice(" Error: Failed to open LASTEVEN.TMP ");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zvtimer: Error: Failed to open LASTEVEN.TMP\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zvtimer: Error: Failed to open LASTEVEN.TMP\n");
 }
 
 TEST(NoticeLineTest, TrimsOuterBlanksAndKeepsToOneLine) {
-  EXPECT_EQ(NoticeLine("  ** Event abort (errorlevel 120) ** "), "zvtimer: ** Event abort (errorlevel 120) **\n");
+  EXPECT_EQ(NoticeLine("  ** Event abort (errorlevel 120) ** "),
+            "zvtimer: ** Event abort (errorlevel 120) **\n");
   EXPECT_EQ(NoticeLine("a\nb"), "zvtimer: a b\n");
   EXPECT_EQ(NoticeLine("   "), "zvtimer: \n");
 }
@@ -289,11 +291,11 @@ TEST(Cp437Test, MapsTheWholeCodePage) {
   struct {
     uint8_t byte;
     char32_t ch;
-  } const cases[] = {{0x00, U' '},  {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x1F, U'▼'},
-                     {0x20, U' '},  {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'},
-                     {0x9B, U'¢'},  {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xBA, U'║'},
-                     {0xBB, U'╗'},  {0xBC, U'╝'}, {0xC8, U'╚'}, {0xC9, U'╔'}, {0xCD, U'═'},
-                     {0xDB, U'█'},  {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
+  } const cases[] = {{0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x1F, U'▼'},
+                     {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'},
+                     {0x9B, U'¢'}, {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xBA, U'║'},
+                     {0xBB, U'╗'}, {0xBC, U'╝'}, {0xC8, U'╚'}, {0xC9, U'╔'}, {0xCD, U'═'},
+                     {0xDB, U'█'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.ch) << int(c.byte);
   // Every byte above the control range is a character of its own.
   std::u32string seen;

@@ -1,8 +1,8 @@
 // The characters of code page 437 as Unicode: what a PC shows for each byte
 // of its text screen, control bytes included (they have glyphs there).
-#include "support/console/console.h"
-
 #include <string_view>
+
+#include "support/console/console.h"
 
 namespace zv {
 namespace {

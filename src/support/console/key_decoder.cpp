@@ -17,8 +17,10 @@ constexpr int EXT = 0x100;
 constexpr int kUp = EXT | 0x48, kDown = EXT | 0x50, kLeft = EXT | 0x4B, kRight = EXT | 0x4D;
 constexpr int kHome = EXT | 0x47, kEnd = EXT | 0x4F, kPgUp = EXT | 0x49, kPgDn = EXT | 0x51;
 constexpr int kIns = EXT | 0x52, kDel = EXT | 0x53;
-constexpr int kF1 = EXT | 0x3B, kF2 = EXT | 0x3C, kF3 = EXT | 0x3D, kF4 = EXT | 0x3E, kF5 = EXT | 0x3F;
-constexpr int kF6 = EXT | 0x40, kF7 = EXT | 0x41, kF8 = EXT | 0x42, kF9 = EXT | 0x43, kF10 = EXT | 0x44;
+constexpr int kF1 = EXT | 0x3B, kF2 = EXT | 0x3C, kF3 = EXT | 0x3D, kF4 = EXT | 0x3E,
+              kF5 = EXT | 0x3F;
+constexpr int kF6 = EXT | 0x40, kF7 = EXT | 0x41, kF8 = EXT | 0x42, kF9 = EXT | 0x43,
+              kF10 = EXT | 0x44;
 constexpr int kF11 = EXT | 0x85, kF12 = EXT | 0x86;
 constexpr int kShiftTab = EXT | 0x0F;
 constexpr int kAltO = EXT | 0x18;
@@ -32,54 +34,35 @@ struct Sequence {
 // for CSI (a lone parameter 1 dropped before a letter, so that ESC [1;5P
 // reads as ESC [P; rxvt's ^ $ @ endings read as ~), "O" + final for SS3
 // (its modifier digits dropped), "[[" + letter for the Linux console.
-constexpr Sequence kSequences[] = {
-    {"[A", kUp},      // cursor keys, normal mode (all terminals)
-    {"[B", kDown},
-    {"[C", kRight},
-    {"[D", kLeft},
-    {"OA", kUp},      // cursor keys, application mode (xterm, tmux, screen)
-    {"OB", kDown},
-    {"OC", kRight},
-    {"OD", kLeft},
-    {"[H", kHome},    // xterm Home / End
-    {"[F", kEnd},
-    {"OH", kHome},    // xterm Home / End, application mode
-    {"OF", kEnd},
-    {"[1~", kHome},   // Linux console, tmux, screen Home
-    {"[7~", kHome},   // rxvt Home
-    {"[4~", kEnd},    // Linux console, tmux, screen End
-    {"[8~", kEnd},    // rxvt End
-    {"[2~", kIns},    // Insert (all)
-    {"[3~", kDel},    // Delete (all)
-    {"[5~", kPgUp},   // Page Up (all)
-    {"[6~", kPgDn},   // Page Down (all)
-    {"OP", kF1},      // F1-F4: xterm, tmux, screen (VT100 PF1-PF4)
-    {"OQ", kF2},
-    {"OR", kF3},
-    {"OS", kF4},
-    {"[P", kF1},      // F1-F4 with modifiers in xterm: ESC [1;2P and the like
-    {"[Q", kF2},
-    {"[R", kF3},
-    {"[S", kF4},
-    {"[11~", kF1},    // F1-F4: rxvt, older xterm, putty
-    {"[12~", kF2},
-    {"[13~", kF3},
-    {"[14~", kF4},
-    {"[[A", kF1},     // F1-F5: Linux console
-    {"[[B", kF2},
-    {"[[C", kF3},
-    {"[[D", kF4},
-    {"[[E", kF5},
-    {"[15~", kF5},    // F5-F12 (all but the Linux console's F1-F5)
-    {"[17~", kF6},
-    {"[18~", kF7},
-    {"[19~", kF8},
-    {"[20~", kF9},
-    {"[21~", kF10},
-    {"[23~", kF11},
-    {"[24~", kF12},
-    {"[Z", kShiftTab},  // Shift-Tab (back tab)
-    {"OM", '\r'},       // keypad Enter in application keypad mode
+constexpr Sequence kSequences[] =
+    {
+        {"[A", kUp},  // cursor keys, normal mode (all terminals)
+        {"[B", kDown},  {"[C", kRight},    {"[D", kLeft},
+        {"OA", kUp},  // cursor keys, application mode (xterm, tmux, screen)
+        {"OB", kDown},  {"OC", kRight},    {"OD", kLeft},
+        {"[H", kHome},                   // xterm Home / End
+        {"[F", kEnd},   {"OH", kHome},   // xterm Home / End, application mode
+        {"OF", kEnd},   {"[1~", kHome},  // Linux console, tmux, screen Home
+        {"[7~", kHome},                  // rxvt Home
+        {"[4~", kEnd},                   // Linux console, tmux, screen End
+        {"[8~", kEnd},                   // rxvt End
+        {"[2~", kIns},                   // Insert (all)
+        {"[3~", kDel},                   // Delete (all)
+        {"[5~", kPgUp},                  // Page Up (all)
+        {"[6~", kPgDn},                  // Page Down (all)
+        {"OP", kF1},                     // F1-F4: xterm, tmux, screen (VT100 PF1-PF4)
+        {"OQ", kF2},    {"OR", kF3},       {"OS", kF4},
+        {"[P", kF1},  // F1-F4 with modifiers in xterm: ESC [1;2P and the like
+        {"[Q", kF2},    {"[R", kF3},       {"[S", kF4},
+        {"[11~", kF1},  // F1-F4: rxvt, older xterm, putty
+        {"[12~", kF2},  {"[13~", kF3},     {"[14~", kF4},
+        {"[[A", kF1},  // F1-F5: Linux console
+        {"[[B", kF2},   {"[[C", kF3},      {"[[D", kF4},
+        {"[[E", kF5},   {"[15~", kF5},  // F5-F12 (all but the Linux console's F1-F5)
+        {"[17~", kF6},  {"[18~", kF7},     {"[19~", kF8},
+        {"[20~", kF9},  {"[21~", kF10},    {"[23~", kF11},
+        {"[24~", kF12}, {"[Z", kShiftTab},  // Shift-Tab (back tab)
+        {"OM", '\r'},                       // keypad Enter in application keypad mode
 };
 
 // PC scan codes of the letter keys, which the Alt letters give.
@@ -123,12 +106,14 @@ KeyCodes AltLetter(unsigned char letter) {
 // The table in the order of the forms, for a binary search.
 constexpr auto kSortedSequences = [] {
   auto table = std::to_array(kSequences);
-  std::sort(table.begin(), table.end(), [](const Sequence& a, const Sequence& b) { return a.form < b.form; });
+  std::sort(table.begin(), table.end(),
+            [](const Sequence& a, const Sequence& b) { return a.form < b.form; });
   return table;
 }();
 static_assert(std::adjacent_find(kSortedSequences.begin(), kSortedSequences.end(),
-                                 [](const Sequence& a, const Sequence& b) { return a.form == b.form; }) ==
-                  kSortedSequences.end(),
+                                 [](const Sequence& a, const Sequence& b) {
+                                   return a.form == b.form;
+                                 }) == kSortedSequences.end(),
               "every form names one key");
 
 KeyCodes Lookup(std::string_view form) {
@@ -142,8 +127,8 @@ KeyCodes Lookup(std::string_view form) {
 struct Step {
   size_t consumed = 0;
   KeyCodes codes;
-  bool needMore = false;   // the input ends inside a sequence
-  bool skipRest = false;   // a sequence too long to keep: drop up to its final byte
+  bool needMore = false;  // the input ends inside a sequence
+  bool skipRest = false;  // a sequence too long to keep: drop up to its final byte
 };
 
 Step NeedMore(const Step& settled, bool timedOut) {
@@ -228,7 +213,7 @@ Step ParseHighByte(std::string_view in, bool timedOut) {
     return Settled(1, IsLetter(key) ? AltLetter(key) : KeyCodes{});
   };
   if (length == 0) return meta();
-  if (have == length) return Settled(length);  // a typed character: no PC key
+  if (have == length) return Settled(length);                       // a typed character: no PC key
   if (have < in.size()) return have == 1 ? meta() : Settled(have);  // broken off
   // The input ends inside what may still become a character.
   if (have == 1) return NeedMore(meta(), timedOut);
@@ -265,7 +250,7 @@ Step ParseOne(std::string_view in, bool timedOut) {
   }
   if (b == 0x9B) return ParseCsi(in, 1, timedOut);      // 8-bit CSI
   if (b == 0x8F) return ParseSs3(in, 1, timedOut, {});  // 8-bit SS3
-  if (b == 0x00) return Settled(1, Codes(EXT | 0x03));   // Ctrl-@: never a bare 0
+  if (b == 0x00) return Settled(1, Codes(EXT | 0x03));  // Ctrl-@: never a bare 0
   if (b == 0x7F || b == 0x08) return Settled(1, {8});
   if (b < 0x80) return Settled(1, {b});
   return ParseHighByte(in, timedOut);

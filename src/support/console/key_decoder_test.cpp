@@ -43,10 +43,14 @@ const DecodeCase kCases[] = {
     {"esc then key after timeout", {"\x1b", T, "x"}, {27, 'x'}},
     // Function keys F1-F10 in every dialect
     {"xterm F1-F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E}},
-    {"vt F1-F5", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"},
+    {"vt F1-F5",
+     {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"},
      {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E, 0, 0x3F}},
-    {"F6-F10", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"}, {0, 0x40, 0, 0x41, 0, 0x42, 0, 0x43, 0, 0x44}},
-    {"linux console F1-F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+    {"F6-F10",
+     {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
+     {0, 0x40, 0, 0x41, 0, 0x42, 0, 0x43, 0, 0x44}},
+    {"linux console F1-F5",
+     {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
      {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E, 0, 0x3F}},
     {"xterm modified F1", {"\x1b[1;5P"}, {0, 0x3B}},
     {"modified F5", {"\x1b[15;2~"}, {0, 0x3F}},
@@ -58,20 +62,36 @@ const DecodeCase kCases[] = {
     {"arrows application", {"\x1bOA\x1bOB\x1bOD\x1bOC"}, {0, 0x48, 0, 0x50, 0, 0x4B, 0, 0x4D}},
     {"ctrl arrow", {"\x1b[1;5A"}, {0, 0x48}},
     {"home end xterm", {"\x1b[H\x1b[F\x1bOH\x1bOF"}, {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
-    {"home end vt and rxvt", {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}, {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
+    {"home end vt and rxvt",
+     {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
+     {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
     {"ins del pgup pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0, 0x52, 0, 0x53, 0, 0x49, 0, 0x51}},
     {"shift tab", {"\x1b[Z"}, {0, 0x0F}},
     // Alt letters
-    {"alt e f h", {"\x1b" "e\x1b" "f\x1bh"}, {0, 0x12, 0, 0x21, 0, 0x23}},
-    {"alt upper case", {"\x1b" "E\x1b" "F\x1bH"}, {0, 0x12, 0, 0x21, 0, 0x23}},
-    {"alt other letters", {"\x1bq\x1bz\x1b" "a"}, {0, 0x10, 0, 0x2C, 0, 0x1E}},
+    {"alt e f h",
+     {"\x1b"
+      "e\x1b"
+      "f\x1bh"},
+     {0, 0x12, 0, 0x21, 0, 0x23}},
+    {"alt upper case",
+     {"\x1b"
+      "E\x1b"
+      "F\x1bH"},
+     {0, 0x12, 0, 0x21, 0, 0x23}},
+    {"alt other letters",
+     {"\x1bq\x1bz\x1b"
+      "a"},
+     {0, 0x10, 0, 0x2C, 0, 0x1E}},
     {"alt O needs the timeout", {"\x1bO", T}, {0, 0x18}},
     {"alt o lower case", {"\x1bo"}, {0, 0x18}},
     {"meta e and E", {"\xe5\xc5", T}, {0, 0x12, 0, 0x12}},
     {"meta f then plain key", {"\xe6x"}, {0, 0x21, 'x'}},
     {"meta h alone", {"\xe8", T}, {0, 0x23}},
     {"meta byte not a utf8 lead", {"\xc1\xfa"}, {0, 0x1E, 0, 0x2C}},
-    {"alt digit dropped", {"\x1b" "1x"}, {'x'}},
+    {"alt digit dropped",
+     {"\x1b"
+      "1x"},
+     {'x'}},
     {"alt with non-ascii dropped", {"\x1b\xc3\xa9x"}, {'x'}},
     {"meta non-letter dropped", {"\xb1x"}, {'x'}},
     // Typed characters that are no PC key
@@ -95,9 +115,13 @@ const DecodeCase kCases[] = {
     {"focus event", {"\x1b[Iw"}, {'w'}},
     {"csi broken by control byte", {"\x1b[12\r"}, {13}},
     {"over-long csi skipped to its end",
-     {"\x1b[" + std::string(40, '1'), std::string(40, ';') + "~", "x"}, {'x'}},
+     {"\x1b[" + std::string(40, '1'), std::string(40, ';') + "~", "x"},
+     {'x'}},
     {"alt special key dropped", {"\x1b\x1b[A\x1b\x1bOPq"}, {'q'}},
-    {"8-bit csi and ss3", {"\x9b" "A\x8fP"}, {0, 0x48, 0, 0x3B}},
+    {"8-bit csi and ss3",
+     {"\x9b"
+      "A\x8fP"},
+     {0, 0x48, 0, 0x3B}},
 };
 
 TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {

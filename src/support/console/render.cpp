@@ -34,7 +34,8 @@ char AsciiStandIn(char32_t ch) {
   switch (ch) {
     case U'═': return '=';
     case U'─': return '-';
-    case U'║': case U'│': return '|';
+    case U'║':
+    case U'│': return '|';
     case U'░': return '.';
     case U'▒': return ':';
     case U'\u00A0': return ' ';
@@ -78,7 +79,8 @@ void AppendGlyph(std::string& out, char32_t ch, Charset charset) {
 // gathered and sent in one append.
 class RunWriter {
  public:
-  RunWriter(std::string& out, int& attr, Charset charset) : out_(out), attr_(attr), charset_(charset) {}
+  RunWriter(std::string& out, int& attr, Charset charset)
+      : out_(out), attr_(attr), charset_(charset) {}
 
   void Put(const Cell& cell) {
     if ((cell.attr & 0x7F) != attr_) {

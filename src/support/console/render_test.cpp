@@ -70,17 +70,16 @@ TEST(SgrTest, MapsPcColoursToAnsi) {
     uint8_t attr;
     const char* sgr;
   } const cases[] = {
-      {0x07, "\x1b[0m"},         // light grey on black: the terminal's defaults
-      {0x87, "\x1b[0m"},         // blink is not shown
-      {0x17, "\x1b[0;37;44m"},   // light grey on blue
-      {0x1C, "\x1b[0;91;44m"},   // light red on blue
-      {0x71, "\x1b[0;34;47m"},   // blue on light grey
-      {0x0F, "\x1b[0;97;40m"},   // white on black is not the default
-      {0x00, "\x1b[0;30;40m"},
-      {0x63, "\x1b[0;36;43m"},   // cyan on brown
-      {0x25, "\x1b[0;35;42m"},   // magenta on green
-      {0x08, "\x1b[0;90;40m"},   // dark grey
-      {0x0E, "\x1b[0;93;40m"},   // yellow
+      {0x07, "\x1b[0m"},        // light grey on black: the terminal's defaults
+      {0x87, "\x1b[0m"},        // blink is not shown
+      {0x17, "\x1b[0;37;44m"},  // light grey on blue
+      {0x1C, "\x1b[0;91;44m"},  // light red on blue
+      {0x71, "\x1b[0;34;47m"},  // blue on light grey
+      {0x0F, "\x1b[0;97;40m"},  // white on black is not the default
+      {0x00, "\x1b[0;30;40m"}, {0x63, "\x1b[0;36;43m"},  // cyan on brown
+      {0x25, "\x1b[0;35;42m"},                           // magenta on green
+      {0x08, "\x1b[0;90;40m"},                           // dark grey
+      {0x0E, "\x1b[0;93;40m"},                           // yellow
   };
   for (const auto& c : cases) EXPECT_EQ(SgrForAttribute(c.attr), c.sgr) << int(c.attr);
 }
@@ -91,10 +90,9 @@ TEST_F(RenderTest, GlyphsInUtf8AndAsciiTerminals) {
     const char* utf8;
     const char* ascii;
   } const cases[] = {
-      {U'A', "A", "A"},       {U'═', "═", "="},        {U'║', "║", "|"},        {U'╔', "╔", "+"},
-      {U'╝', "╝", "+"},       {U'░', "░", "."},        {U'▒', "▒", ":"},        {U'█', "█", "#"},
-      {U'é', "é", "?"},       {U'\u00A0', "\u00A0", " "},
-      {U'中', "?", "?"},      // two columns wide
+      {U'A', "A", "A"},      {U'═', "═", "="},           {U'║', "║", "|"},  {U'╔', "╔", "+"},
+      {U'╝', "╝", "+"},      {U'░', "░", "."},           {U'▒', "▒", ":"},  {U'█', "█", "#"},
+      {U'é', "é", "?"},      {U'\u00A0', "\u00A0", " "}, {U'中', "?", "?"},  // two columns wide
       {U'\u0301', "?", "?"},  // combining accent: no column of its own
       {U'\u0085', "?", "?"},  // C1 control
       {U'\x1b', "?", "?"},    // never a raw control byte
@@ -120,7 +118,7 @@ TEST_F(RenderTest, FirstFrameClearsAndDrawsAllButDefaultBlanks) {
 TEST_F(RenderTest, SmallTerminalShowsWhatFitsAndClampsTheCursor) {
   Frame a = Blank(), b = Blank();
   Put(b, 38, 1, U"abcdef", 0x07);  // columns 38-43; the terminal has 40
-  Put(b, 1, 20, U"z", 0x07);        // below its 10 rows
+  Put(b, 1, 20, U"z", 0x07);       // below its 10 rows
   b.cursorCol = 70;
   b.cursorRow = 20;
   // "abc" ends in the last column: the cursor is placed anew after it.
@@ -147,7 +145,7 @@ TEST_F(RenderTest, ColourChangesWithinARun) {
 TEST_F(RenderTest, ResettingToDefaultColoursIsAChange) {
   Frame a = Blank();
   Put(a, 1, 1, U" ", 0x17);  // a blank on blue
-  Frame b = Blank();          // back to the default blank
+  Frame b = Blank();         // back to the default blank
   EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Utf8), "\x1b[0m \x1b[1;1H");
 }
 
@@ -171,10 +169,12 @@ class ModelTerminal {
     size_t i = 0;
     while (i < bytes.size()) {
       if (bytes[i] != '\x1b') {
-        if (col_ < 1 || row_ < 1 || col_ > size_.cols || row_ > size_.rows) return "character off the grid";
+        if (col_ < 1 || row_ < 1 || col_ > size_.cols || row_ > size_.rows)
+          return "character off the grid";
         if (attr_ < 0) return "character before any colour";
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return "not ASCII";
-        cells_[(row_ - 1) * SCREEN_COLS + (col_ - 1)] = Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
+        cells_[(row_ - 1) * SCREEN_COLS + (col_ - 1)] =
+            Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
         col_ = col_ == size_.cols ? 0 : col_ + 1;  // waiting to wrap: unknown
         ++i;
         continue;
@@ -189,7 +189,8 @@ class ModelTerminal {
         cells_.fill(Cell{U' ', uint8_t(attr_ < 0 ? 7 : attr_)});
       } else if (seq == "\x1b[?7l" || seq == "\x1b[?7h") {
       } else if (seq.back() == 'H') {
-        if (std::sscanf(seq.c_str(), "\x1b[%d;%dH", &row_, &col_) != 2) return "bad move " + seq.substr(1);
+        if (std::sscanf(seq.c_str(), "\x1b[%d;%dH", &row_, &col_) != 2)
+          return "bad move " + seq.substr(1);
       } else if (auto it = sgr_.find(seq); it != sgr_.end()) {
         attr_ = it->second;
       } else {
@@ -208,7 +209,8 @@ class ModelTerminal {
         if (got.ch != want.ch || got.attr != (want.attr & 0x7F))
           return "cell " + std::to_string(col) + "," + std::to_string(row);
       }
-    if (col_ != std::clamp(next.cursorCol, 1, size_.cols) || row_ != std::clamp(next.cursorRow, 1, size_.rows))
+    if (col_ != std::clamp(next.cursorCol, 1, size_.cols) ||
+        row_ != std::clamp(next.cursorRow, 1, size_.rows))
       return "cursor";
     return "";
   }
@@ -230,7 +232,8 @@ TEST_F(RenderTest, AModelTerminalEndsUpShowingTheNextFrame) {
   const TerminalSize sizes[] = {{80, 25}, {79, 22}, {40, 10}, {1, 1}, {100, 40}};
   for (int round = 0; round < 300; ++round) {
     Frame shown = Blank();
-    for (Cell& c : shown.cells) c = Cell{static_cast<char32_t>(0x20 + pick(3)), uint8_t(pick(3) == 0 ? 0x17 : 0x07)};
+    for (Cell& c : shown.cells)
+      c = Cell{static_cast<char32_t>(0x20 + pick(3)), uint8_t(pick(3) == 0 ? 0x17 : 0x07)};
     Frame next = shown;
     const int changes = pick(4) == 0 ? 2000 : pick(60);
     for (int k = 0; k < changes; ++k) {
@@ -242,7 +245,8 @@ TEST_F(RenderTest, AModelTerminalEndsUpShowingTheNextFrame) {
     const TerminalSize size = sizes[pick(5)];
     const bool fromNothing = pick(3) == 0;
     const Frame* from = fromNothing ? nullptr : &shown;
-    ModelTerminal terminal(from, {std::min(size.cols, SCREEN_COLS), std::min(size.rows, SCREEN_ROWS)});
+    ModelTerminal terminal(from,
+                           {std::min(size.cols, SCREEN_COLS), std::min(size.rows, SCREEN_ROWS)});
     std::string bytes = RenderFrame(from, next, size, Charset::Ascii);
     ASSERT_EQ(terminal.Apply(bytes), "") << "round " << round;
     ASSERT_EQ(terminal.Differs(next), "") << "round " << round;

@@ -110,7 +110,9 @@ class PtyChild {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   // Everything the child has drawn so far (the pty buffer must not fill up).
   void Drain() {
     char buf[4096];
@@ -263,7 +265,8 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
         // Hung up now: every wait of one second must take one second.
         const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
         KeysWithin(1.0);
-        const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = Seconds(CLOCK_MONOTONIC) - wall0;
+        const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0,
+                     wall = Seconds(CLOCK_MONOTONIC) - wall0;
         char line[80];
         std::snprintf(line, sizeof line, "%d %d", wall >= 0.9 ? 1 : 0, cpu < 0.25 ? 1 : 0);
         Say(report, line);

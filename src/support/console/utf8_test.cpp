@@ -15,25 +15,26 @@ struct SequenceCase {
 TEST(Utf8SequenceLengthTest, AcceptsOnlyWellFormedMultiByteSequences) {
   const SequenceCase cases[] = {
       {"", 0},
-      {"A", 0},                    // ASCII is not a multi-byte sequence
-      {"\xC3\xA9x", 2},            // é
-      {"\xE2\x95\x90", 3},         // ═
-      {"\xF0\x9F\x98\x80", 4},     // U+1F600
-      {"\xF4\x8F\xBF\xBF", 4},     // U+10FFFF, the highest
-      {"\xC0\xAF", 0},             // overlong '/'
-      {"\xC1\xBF", 0},             // overlong
-      {"\xE0\x80\xAF", 0},         // overlong three-byte
-      {"\xF0\x80\x80\xAF", 0},     // overlong four-byte
-      {"\xED\xA0\x80", 0},         // surrogate U+D800
-      {"\xF4\x90\x80\x80", 0},     // past U+10FFFF
-      {"\xF5\x80\x80\x80", 0},     // lead byte never used
-      {"\x80", 0},                 // stray continuation
-      {"\xC3", 0},                 // cut short
-      {"\xE2\x95", 0},             // cut short
-      {"\xC3\x41", 0},             // continuation missing
+      {"A", 0},                 // ASCII is not a multi-byte sequence
+      {"\xC3\xA9x", 2},         // é
+      {"\xE2\x95\x90", 3},      // ═
+      {"\xF0\x9F\x98\x80", 4},  // U+1F600
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF, the highest
+      {"\xC0\xAF", 0},          // overlong '/'
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\x80\xAF", 0},      // overlong three-byte
+      {"\xF0\x80\x80\xAF", 0},  // overlong four-byte
+      {"\xED\xA0\x80", 0},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0},  // lead byte never used
+      {"\x80", 0},              // stray continuation
+      {"\xC3", 0},              // cut short
+      {"\xE2\x95", 0},          // cut short
+      {"\xC3\x41", 0},          // continuation missing
       {"\xE2\x95\x41", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8SequenceLength(c.bytes), c.length) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases)
+    EXPECT_EQ(Utf8SequenceLength(c.bytes), c.length) << testing::PrintToString(c.bytes);
 }
 
 TEST(Utf8LengthTest, CountsInvalidBytesAsOneCharacterEach) {

@@ -181,8 +181,9 @@ int64_t WallClockTimes::At(int dayOffset, int hour, int minute) {
       std::clamp(firstDay_ + dayOffset + FloorDiv(minutes, 24 * 60), -DAY_LIMIT, DAY_LIMIT);
   int64_t wall = day * SECONDS_PER_DAY + FloorMod(minutes, 24 * 60) * 60;
 
-  auto it = std::lower_bound(days_.begin(), days_.end(), day,
-                             [](const std::pair<int64_t, DayOffset>& d, int64_t key) { return d.first < key; });
+  auto it = std::lower_bound(
+      days_.begin(), days_.end(), day,
+      [](const std::pair<int64_t, DayOffset>& d, int64_t key) { return d.first < key; });
   const bool added = it == days_.end() || it->first != day;
   if (added) it = days_.insert(it, {day, DayOffset{}});
   DayOffset& zone = it->second;

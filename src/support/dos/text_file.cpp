@@ -50,7 +50,7 @@ struct TextFile::Impl {
   size_t size = 0;          // what the file reported at the open: read no further
   size_t remaining = 0;     // of that, not yet read
   bool sourceDone = false;  // nothing more to decode: end of file or Ctrl-Z
-  std::string pending;  // encoded bytes not yet written
+  std::string pending;      // encoded bytes not yet written
   bool writeFailed = false;
   std::string path;  // named in the failure of a write
   bool open = true;
@@ -121,8 +121,8 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
       // file reports now: a file that grows meanwhile cannot make the read
       // endless.
       size_t size = 0;
-      impl->fd = OpenRegularForReading(path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse,
-                                       size);
+      impl->fd = OpenRegularForReading(
+          path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse, size);
       if (impl->fd < 0) return nullptr;
       impl->streaming = true;
       impl->size = impl->remaining = size;

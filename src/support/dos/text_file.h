@@ -11,11 +11,11 @@
 namespace zv {
 
 enum class OpenMode {
-  Read,       // "rt": fails when missing or no regular file
+  Read,          // "rt": fails when missing or no regular file
   ReadNoFollow,  // the same, and fails on a symlink
-  Write,      // "wt": create or empty
-  Append,     // "at": append, creating when missing
-  ReadWrite,  // "w+": create or empty, read and write
+  Write,         // "wt": create or empty
+  Append,        // "at": append, creating when missing
+  ReadWrite,     // "w+": create or empty, read and write
 };
 
 class TextFile {
