@@ -46,6 +46,7 @@ struct TextFile::Impl {
   std::string text;  // decoded content not yet read past, from `pos` on
   size_t pos = 0;    // read position in `text`
   bool eof = false;
+  bool atStart = true;      // a byte-order mark here is passed over
   bool streaming = false;   // reading from `fd` as lines are asked for
   size_t size = 0;          // what the file reported at the open: read no further
   size_t remaining = 0;     // of that, not yet read
@@ -54,6 +55,13 @@ struct TextFile::Impl {
   bool writeFailed = false;
   std::string path;  // named in the failure of a write
   bool open = true;
+
+  void PassOverMark() {
+    atStart = false;
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (streaming) Fill(kMark.size());
+    if (std::string_view(text).substr(pos, kMark.size()) == kMark) pos += kMark.size();
+  }
 
   bool Flush() {
     if (fd < 0) return false;
@@ -149,6 +157,7 @@ std::unique_ptr<TextFile> TextFile::FromBytes(std::string_view bytes) {
 
 bool TextFile::ReadLine(std::string& line, size_t n) {
   Impl& f = *impl_;
+  if (f.atStart && f.mode != OpenMode::ReadWrite) f.PassOverMark();
   if (f.streaming && n > 1) f.Fill(n - 1);
   return ReadDosLine(f.text, f.pos, f.eof, line, n);
 }
@@ -159,6 +168,7 @@ void TextFile::Rewind() {
   Impl& f = *impl_;
   f.eof = false;
   f.pos = 0;
+  f.atStart = true;
   if (f.streaming) {
     f.text.clear();
     f.remaining = f.size;

@@ -1,7 +1,8 @@
 #pragma once
 // Text files the DOS way: "\n" goes to disk as CR LF; reading drops every CR
-// and ends the file at a Ctrl-Z. A file is read as its lines are asked for,
-// so that its size does not decide the memory a reader needs.
+// and ends the file at a Ctrl-Z; a UTF-8 byte-order mark at the start of a
+// file (Windows editors save one) is passed over. A file is read as its lines
+// are asked for, so that its size does not decide the memory a reader needs.
 #include <cstddef>
 #include <memory>
 #include <optional>

@@ -71,6 +71,19 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
       {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", 256, {"one\n", "tw"}, {false, true}},
       {"Ctrl-Z right after a newline", "one\r\n\x1A", 256, {"one\n"}, {false}},
       {"empty lines", "\r\n\n", 256, {"\n", "\n"}, {false, false}},
+      // Windows Notepad saves a UTF-8 byte-order mark in front of the text.
+      {"byte-order mark at the start passed over",
+       "\xEF\xBB\xBFone\r\ntwo\r\n",
+       256,
+       {"one\n", "two\n"},
+       {false, false}},
+      {"byte-order mark after the start is text",
+       "one\n\xEF\xBB\xBFtwo\n",
+       256,
+       {"one\n", "\xEF\xBB\xBFtwo\n"},
+       {false, false}},
+      {"part of a mark is text", "\xEF\xBBx\n", 256, {"\xEF\xBBx\n"}, {false}},
+      {"a mark and nothing else", "\xEF\xBB\xBF", 256, {}, {}},
       {"pieces of n - 1 characters",
        "abcdefg\r\n",
        4,
@@ -113,7 +126,7 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
 }
 
 TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
-  WriteBytes("T.TXT", "only\r\n");
+  WriteBytes("T.TXT", "\xEF\xBB\xBFonly\r\n");
   auto f = TextFile::Open("T.TXT", OpenMode::Read);
   ASSERT_NE(f, nullptr);
   std::string line;
