@@ -38,7 +38,7 @@ void Report(std::string& out, const std::string& file, const FileCheck& check, c
 
 }  // namespace
 
-CommandOutput RunCheckCommand(std::string_view shownDir) {
+CommandOutput RunCheckCommand(std::string_view shownDir, bool strict) {
   CommandOutput result;
   SettingsCheck settings = CheckSettingsFile();
   // A run with valid settings opens its log next; one that cannot be opened
@@ -55,7 +55,9 @@ CommandOutput RunCheckCommand(std::string_view shownDir) {
   Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line",
          "settings lines");
   Report(result.out, std::string(shownDir) + "ZVTIMER.CFG", schedule, "event line", "event lines");
-  bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
+  bool refused =
+      settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0 ||
+      (strict && settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning) > 0);
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same.
   ClearFileFailure();
@@ -80,11 +82,12 @@ constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", 
 
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
-CommandOutput Refused(std::string_view message,
+CommandOutput Refused(std::string_view message, std::string_view shownDir,
                       const std::optional<FileFailure>& cause = std::nullopt) {
   CommandOutput out;
   out.err = NoticeLine(message);
-  if (cause) out.err += "zvtimer: " + cause->path + ": " + cause->reason + "\n";
+  if (cause)
+    out.err += "zvtimer: " + PathAsShown(shownDir, cause->path) + ": " + cause->reason + "\n";
   out.exitCode = 1;
   return out;
 }
@@ -117,31 +120,33 @@ std::string ListLine(const PreviewedEvent& event) {
   return line;
 }
 
-CommandOutput RunListCommand(int count) {
+CommandOutput RunListCommand(int count, std::string_view shownDir) {
   // The files are taken as a start-up takes them, in its order, and refused
   // with its messages.
   ClearFileFailure();
   std::unique_ptr<TextFile> ini = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
-  if (!ini) return Refused(" Error: Could not open ZVTIMER.INI ", LastFileFailure());
+  if (!ini) return Refused(" Error: Could not open ZVTIMER.INI ", shownDir, LastFileFailure());
   Settings settings;
   ReadSettingsLines(*ini, settings);
   ini->Close();
-  if (const char* message = SettingsError(settings)) return Refused(message);
+  if (const char* message = SettingsError(settings)) return Refused(message, shownDir);
   if (settings.LoggingOn && WhyNoLogFile(settings.LogPath))
-    return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ");
+    return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", shownDir);
 
   ClearFileFailure();
   std::vector<ScheduleEntry> entries;
   switch (ReadValidSchedule(entries)) {
     case ScheduleLoad::Valid: break;
-    case ScheduleLoad::Invalid: return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+    case ScheduleLoad::Invalid:
+      return Refused(" Error: Error or no event found in ZVTIMER.CFG ", shownDir);
     case ScheduleLoad::OpenFailed:
-      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", shownDir,
+                     LastFileFailure());
   }
   ClearFileFailure();
   std::optional<std::string> last;
   if (!ReadLastEventRecord(last))
-    return Refused(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
+    return Refused(" Error: LASTEVEN.DAT is not a readable file ", shownDir, LastFileFailure());
 
   CommandOutput out;
   for (const PreviewedEvent& event : PreviewEvents(entries, last, ReadClock(), count)) {

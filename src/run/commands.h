@@ -16,13 +16,14 @@ struct CommandOutput {
 };
 
 // `shownDir` goes in front of the file names in what is printed ("" or a
-// directory with its trailing "/").
-CommandOutput RunCheckCommand(std::string_view shownDir);
+// directory with its trailing "/"). With `strict`, a warning fails the
+// check as an error does.
+CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false);
 
 // The next `count` events the timer would fire if started now and left
 // alone, one line each; exit 1 with the run's message when a run would
 // refuse the files.
-CommandOutput RunListCommand(int count);
+CommandOutput RunListCommand(int count, std::string_view shownDir = "");
 
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,
 // the subject, and the notes in brackets.

@@ -73,6 +73,36 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   EXPECT_EQ(out.exitCode, 0);
 }
 
+// Windows Notepad saves a UTF-8 byte-order mark in front of the first line
+// and CR LF line ends.
+TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
+  auto windowsText = [](std::string text) {
+    std::string out = "\xEF\xBB\xBF";
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  WriteBytes("ZVTIMER.INI", windowsText(kSettings));
+  WriteBytes("ZVTIMER.CFG", windowsText(kSchedule));
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
+            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_TRUE(RunAccepts());
+  out = RunListCommand(1);
+  EXPECT_EQ(out.err, "");
+  EXPECT_NE(out.out.find("  exit 120          Daily backup\n"), std::string::npos) << out.out;
+}
+
+TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
+  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
+}
+
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   std::string settings = kSettings;
   settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
@@ -235,6 +265,12 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
     EXPECT_EQ(out.out, "") << c.err;
     EXPECT_EQ(out.err, c.err);
   }
+  // The files of another directory are named with it.
+  std::filesystem::remove("ZVTIMER.INI");
+  EXPECT_EQ(RunListCommand(10, "/srv/timer/").err,
+            "zvtimer: Error: Could not open ZVTIMER.INI\n"
+            "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
+
   WriteBytes("ZVTIMER.INI", kSettings);
   WriteBytes("ZVTIMER.CFG", kSchedule);
   std::filesystem::create_directory("LASTEVEN.DAT");

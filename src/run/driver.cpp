@@ -171,8 +171,9 @@ void RunPass(TimerRun& run) {
   PauseTicks(kPassPause);
 }
 
-void RunTimer() {
+void RunTimer(std::string_view shownDir) {
   TimerRun run;
+  run.shownDir = shownDir;
   StartUp(run);
   for (;;) RunPass(run);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The program's only thread of control: start-up in a fixed order, then the
 // once-a-second run loop. Every way out is a termination path.
+#include <string_view>
+
 #include "run/timer_run.h"
 
 namespace zv {
 
-[[noreturn]] void RunTimer();
+// `shownDir`: see TimerRun.
+[[noreturn]] void RunTimer(std::string_view shownDir = "");
 
 // The steps of start-up, up to the run loop.
 void StartUp(TimerRun& run);

@@ -39,9 +39,9 @@ class DriverTest : public FakeWorld {
     SetPendingInterrupt(0);
   }
   // Runs the timer until it ends; the exit code.
-  int Run() {
+  int Run(std::string_view shownDir = "") {
     try {
-      RunTimer();
+      RunTimer(shownDir);
     } catch (const ProcessEnded& ended) {
       return ended.code;
     }
@@ -293,6 +293,11 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
     }
     EXPECT_EQ(ExitReason(), c.reason) << LastNotice();
   }
+  // A timer started with --dir names the file with the directory.
+  std::filesystem::remove("ZVTIMER.INI");
+  SetExitReason("");
+  EXPECT_EQ(Run("/srv/timer/"), 1);
+  EXPECT_EQ(ExitReason(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 }
 
 TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {

@@ -22,51 +22,47 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: zvtimer\n"
-    "       zvtimer --check [--dir DIR]\n"
+    "Usage: zvtimer [--dir DIR]\n"
+    "       zvtimer --check [--strict] [--dir DIR]\n"
     "       zvtimer --list [N] [--dir DIR]\n"
-    "       zvtimer --help | --version\n"
+    "       zvtimer -h | --help\n"
+    "       zvtimer -V | --version\n"
     "\n"
     "Waits in the current directory for the next event of the weekly schedule\n"
     "ZVTIMER.CFG and exits with that event's errorlevel; settings come from\n"
     "ZVTIMER.INI. See zvtimer(1).\n"
     "\n"
+    "  --dir DIR    work in DIR, not in the current directory (a run, --check\n"
+    "               and --list alike)\n"
     "  --check      check ZVTIMER.INI and ZVTIMER.CFG and say what is wrong and\n"
     "               where; exit 0 when a run would accept both, 1 when not:\n"
     "                 ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM\n"
     "                 ZVTIMER.CFG: 14 event lines, 1 error, 0 warnings\n"
+    "  --strict     with --check: exit 1 on warnings too\n"
     "  --list [N]   list the next N events (1..1000, default 10) the timer would\n"
     "               fire if started now, one line each:\n"
     "                 2026-03-12 Thu 06:30  exit 120  forced  Daily backup\n"
-    "  --dir DIR    with --check or --list: the files of DIR, not of the\n"
-    "               current directory\n"
-    "  Both read the files and write nothing.\n"
+    "  Both read the files and write nothing. Options take their values as\n"
+    "  --dir DIR or --dir=DIR; -- ends the options.\n"
     "\n"
     "Files:  ZVTIMER.INI, ZVTIMER.CFG (read); LASTEVEN.DAT (kept between runs);\n"
-    "        EVENTS.TMP, NEXTEVEN.DAT, ZVWAIT.SEM (during a run); ZVABORT.<n>\n"
-    "        (created by another program to end the wait with exit code n);\n"
-    "        ZVTIMER.LOG in the log directory when logging is on.\n"
+    "        EVENTS.TMP, NEXTEVEN.DAT, ZVWAIT.SEM (during a run); ZVTIMER.LCK\n"
+    "        (the timer's lock); ZVABORT.<n> (created by another program to end\n"
+    "        the wait with exit code n); ZVTIMER.LOG in the log directory when\n"
+    "        logging is on.\n"
     "Keys:   ESC ends the wait (exit code 2); F1..F10 end it with their\n"
     "        configured errorlevels; Alt-E last event, Alt-F function keys,\n"
     "        Alt-H help.\n"
-    "Exit codes: the event's errorlevel when it is due; 1 error; 2 ESC;\n"
-    "        3 illegal abort semaphore; 0..255 an abort semaphore's value;\n"
-    "        100..250 a function key's errorlevel.\n";
+    "Exit codes: the event's errorlevel when it is due; 1 error or a command\n"
+    "        line refused; 2 ESC; 3 illegal abort semaphore; 0..255 an abort\n"
+    "        semaphore's value; 100..250 a function key's errorlevel.\n";
 
-// Runs a command that answers at once in the directory it names.
-int RunCommand(const zv::Options& options) {
-  std::string shown;
-  if (!options.dir.empty()) {
-    if (::chdir(options.dir.c_str()) != 0) {
-      std::fprintf(stderr, "zvtimer: %s: %s\n", options.dir.c_str(), std::strerror(errno));
-      return 1;
-    }
-    shown = options.dir;
-    if (shown.back() != '/') shown += '/';
-  }
+// Runs a command that answers at once; `shown` goes in front of the names
+// of the files it reads.
+int RunCommand(const zv::Options& options, const std::string& shown) {
   zv::CommandOutput output = options.command == zv::Command::Check
-                                 ? zv::RunCheckCommand(shown)
-                                 : zv::RunListCommand(options.count);
+                                 ? zv::RunCheckCommand(shown, options.strict)
+                                 : zv::RunListCommand(options.count, shown);
   std::fputs(output.err.c_str(), stderr);
   std::fputs(output.out.c_str(), stdout);
   if (std::fflush(stdout) != 0) return 1;
@@ -101,11 +97,23 @@ int main(int argc, char** argv) {
     case zv::Command::Help: std::fputs(kUsage, stdout); return 0;
     case zv::Command::Version: std::printf("zvtimer %s\n", ZV_VERSION); return 0;
     case zv::Command::Check:
-    case zv::Command::List: return RunCommand(options);
+    case zv::Command::List: break;
     case zv::Command::Refused:
-      std::fprintf(stderr, "zvtimer: %s (try --help)\n", options.error.c_str());
+      std::fprintf(stderr, "zvtimer: %s; try 'zvtimer --help'\n", options.error.c_str());
       return 1;
   }
+  // The run and the commands work in DIR; what they print names its files
+  // with DIR in front.
+  std::string shown;
+  if (!options.dir.empty()) {
+    if (::chdir(options.dir.c_str()) != 0) {
+      std::fprintf(stderr, "zvtimer: %s: %s\n", options.dir.c_str(), std::strerror(errno));
+      return 1;
+    }
+    shown = options.dir;
+    if (shown.back() != '/') shown += '/';
+  }
+  if (options.command != zv::Command::Run) return RunCommand(options, shown);
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();
@@ -113,5 +121,5 @@ int main(int argc, char** argv) {
   zv::SetProcessExit(&terminalExit);
   zv::StartTerminal();
   zv::SetTickSource(&zv::MonotonicTickSource(zv::TerminalWaiter()));
-  zv::RunTimer();
+  zv::RunTimer(shown);
 }

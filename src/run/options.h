@@ -1,6 +1,8 @@
 #pragma once
 // The command line: nothing for a run of the timer, or one of the commands
-// that answer at once and leave every file alone.
+// that answer at once and leave every file alone. Options are written as GNU
+// tools write them: long options with "--opt=value" or "--opt value", the
+// short forms -h and -V, and "--" to end the options.
 #include <string>
 #include <vector>
 
@@ -13,8 +15,9 @@ inline constexpr int LIST_MAX = 1000;
 
 struct Options {
   Command command = Command::Run;
-  std::string dir;           // --dir DIR for --check and --list; empty: the current directory
+  std::string dir;           // --dir DIR; empty: the current directory
   int count = LIST_DEFAULT;  // --list N
+  bool strict = false;       // --check --strict: warnings fail the check too
   std::string error;         // why the arguments were refused
 };
 

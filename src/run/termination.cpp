@@ -50,7 +50,9 @@ void UserAbortExit(TimerRun& run, std::string_view message) {
 }
 
 void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
-  if (cause) SetExitReason("zvtimer: " + cause->path + ": " + cause->reason + "\n");
+  if (cause)
+    SetExitReason("zvtimer: " + PathAsShown(run.shownDir, cause->path) + ": " + cause->reason +
+                  "\n");
   Terminate(run, message, message, kLongPause, 1);
 }
 

@@ -14,6 +14,9 @@
 namespace zv {
 
 struct TimerRun {
+  // Goes in front of the working directory's file names in messages: the
+  // directory given with --dir and a "/", or nothing.
+  std::string shownDir;
   Settings settings;  // as read and validated at start-up
   RunLog log;         // open from start-up to the end when logging is on
   // The line of NEXTEVEN.DAT, read once at start-up; the due check records

@@ -14,6 +14,14 @@ std::optional<FileFailure> lastFailure;
 
 }  // namespace
 
+std::string PathAsShown(std::string_view dir, std::string_view path) {
+  // "/x", "\\x" and "C:..." do not depend on the working directory.
+  const bool absolute =
+      !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+  if (absolute) return std::string(path);
+  return std::string(dir) + std::string(path);
+}
+
 void NoteFileFailure(std::string_view path, int err) {
   NoteFileFailure(path, std::string_view(std::strerror(err)));
 }

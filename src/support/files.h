@@ -17,6 +17,10 @@ struct FileFailure {
   std::string reason;  // "No space left on device", "Not a regular file", ...
 };
 
+// `path` as a message shows it to someone who named the working directory
+// `dir` ("" or ending in a separator): a relative path with `dir` in front.
+std::string PathAsShown(std::string_view dir, std::string_view path);
+
 // The reason for errno `err`, as the system words it.
 void NoteFileFailure(std::string_view path, int err);
 void NoteFileFailure(std::string_view path, std::string_view reason);

@@ -68,11 +68,14 @@ refused() {  # refused "message" ARGS...
   local message=$1
   shift
   run_zv "$WORK" "$@"
-  check "zvtimer $* is refused" test "$(rc)" = 1 -a -z "$(out)" -a "$(err)" = "zvtimer: $message (try --help)"
+  check "zvtimer $* is refused" test "$(rc)" = 1 -a -z "$(out)" -a "$(err)" = "zvtimer: $message; try 'zvtimer --help'"
 }
-refused "--check takes no number ('5')" --check 5
+refused "--check takes no argument ('5')" --check 5
+refused "--check takes no argument ('extra')" --check extra
 refused "--check and --list go one at a time" --check --list
-refused "--dir goes with --check or --list" --dir "$WORK"
+refused "--list given twice" --list 20 --list 3
+refused "unknown option '-x'" -x
+refused "--strict goes with --check" --list --strict
 refused "--help takes no other argument" --help --check
 refused "--list takes a number of events from 1 to 1000, not '0'" --list 0
 refused "--list takes a number of events from 1 to 1000, not '1001'" --list 1001
@@ -108,7 +111,51 @@ refused "--list takes a number of events from 1 to 1000, not 'x'" --list x
 refused "unexpected argument '3'" --list 2 3
 
 run_zv "$WORK" --help
-check "--help names --check" grep -qF -- "--check [--dir DIR]" "$WORK/out"
+check "--help names --check" grep -qF -- "--check [--strict] [--dir DIR]" "$WORK/out"
 check "--help names --list" grep -qF -- "--list [N] [--dir DIR]" "$WORK/out"
+run_zv "$WORK" -h
+check "-h is --help" test "$(rc)" = 0 -a "$(out | head -1)" = "Usage: zvtimer [--dir DIR]"
+run_zv "$WORK" -V
+check "-V is --version" test "$(rc)" = 0 -a "$(out | cut -d' ' -f1)" = zvtimer
+
+# The other forms of the options, and --dir naming the directory a file of
+# which is missing.
+dir=$(new_dir forms)
+run_zv "$WORK" --list=3 --dir="$dir"
+check "--list=3 --dir=DIR lists three events" test "$(rc)" = 0 -a "$(out | wc -l)" = 3
+run_zv "$WORK" --dir "$dir" --list -- 2
+check "-- ends the options" test "$(rc)" = 0 -a "$(out | wc -l)" = 2
+rm "$dir/ZVTIMER.INI"
+run_zv "$WORK" --dir "$dir" --list
+check "--dir DIR --list names DIR's missing file" test "$(err)" = "zvtimer: Error: Could not open ZVTIMER.INI
+zvtimer: $dir/ZVTIMER.INI: No such file or directory"
+
+# --strict: a warning fails the check.
+dir=$(new_dir strict)
+printf '******* 06:30 120 Yes Daily backup\n' >"$dir/ZVTIMER.CFG"
+run_zv "$dir" --check
+check "a warning alone passes --check" test "$(rc)" = 0
+run_zv "$dir" --check --strict
+check "a warning fails --check --strict" test "$(rc)" = 1
+
+# A run in another directory: it works there and leaves the current one alone.
+dir=$(new_dir run-elsewhere)
+here=$(new_dir run-here)
+rm "$here/ZVTIMER.INI" "$here/ZVTIMER.CFG"
+touch "$dir/ZVABORT.7"
+(cd "$here" && timeout 10 "$ZV" --dir "$dir" </dev/null >/dev/null 2>"$WORK/err")
+check "--dir DIR: a run takes DIR's abort semaphore" test $? = 7 -a ! -e "$dir/ZVABORT.7"
+check "--dir DIR: nothing is left in the current directory" test -z "$(ls -A "$here")"
+
+# Files saved by Windows Notepad: a byte-order mark and CR LF.
+dir=$(new_dir notepad)
+for f in ZVTIMER.INI ZVTIMER.CFG; do
+  { printf '\357\273\277'; sed 's/$/\r/' "$dir/$f"; } >"$dir/$f.new" && mv "$dir/$f.new" "$dir/$f"
+done
+run_zv "$dir" --check
+check "a byte-order mark and CR LF pass --check" test "$(rc)" = 0 -a "$(out)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
+ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings"
+run_zv "$dir" --list 1
+check "a byte-order mark and CR LF pass --list" test "$(rc)" = 0 -a "$(out | wc -l)" = 1
 
 finish
