@@ -13,6 +13,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/console/console.h"
+#include "support/dos/clock.h"
 #include "support/files.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
@@ -55,7 +56,17 @@ void HandleKey(TimerRun& run) {
   // scan code of the key table.
 }
 
+// Ends the run when another timer has taken the directory: of two timers,
+// only one may fire an event.
+void KeepLock(TimerRun& run, bool always) {
+  ClearFileFailure();
+  if (KeepWorkingDirectoryLock(always) == LockResult::Held)
+    ErrorExit(run, " Error: Another timer is waiting in this directory ");
+}
+
 void CheckDue(TimerRun& run) {
+  if (!IsEventDue(run.keptNextEventLine, ReadClock())) return;
+  KeepLock(run, /*always=*/true);
   ClearFileFailure();
   const DueResult due = CheckEventDue(run.keptNextEventLine);
   switch (due.status) {
@@ -165,6 +176,7 @@ void StartUp(TimerRun& run) {
 void RunPass(TimerRun& run) {
   StopIfInterrupted(run);
   HandleKey(run);
+  KeepLock(run, /*always=*/false);
   CheckDue(run);
   RefreshClock();
   CheckSemaphore(run);

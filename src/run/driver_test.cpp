@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,57 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   EXPECT_EQ(Run(), 2);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     EXPECT_FALSE(Exists(name)) << name;
+}
+
+// ZVTIMER.LCK deleted under a waiting timer: a second timer must not wait
+// beside it, and of the two only one may fire the event.
+TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
+  // From 06:29:58 the clock reaches 06:30:00 at the 37th tick.
+  clock.Set(2026, 3, 11, 6, 29, 58);
+  // Where the directory itself is locked, the second timer is refused.
+  LockResult second = LockResult::Failed;
+  ticks.at.emplace_back(5, [&] {
+    std::filesystem::remove("ZVTIMER.LCK");
+    int fd = -1;
+    second = LockCurrentDirectory(fd);
+    ReleaseLock(fd);
+  });
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(second, LockResult::Held);
+  EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // taken again when it was missed
+
+  // Where it cannot be (a network share), the second timer takes a new lock
+  // file; the first sees it when the directory changes and leaves it the
+  // directory and its files.
+  for (bool directoryTimeKept : {false, true}) {
+    SCOPED_TRACE(directoryTimeKept ? "directory time kept" : "directory changed");
+    std::filesystem::remove("LASTEVEN.DAT");
+    clock.Set(2026, 3, 11, 6, 29, 58);
+    ticks.slept = 0;
+    ticks.at.clear();
+    int other = -1;
+    ticks.at.emplace_back(5, [&] {
+      struct stat before;
+      ASSERT_EQ(::stat(".", &before), 0);
+      std::filesystem::remove("ZVTIMER.LCK");
+      ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+      for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+        WriteBytes(name, "second\r\n");
+      // Unseen until the check just before the event fires.
+      if (directoryTimeKept) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, ".", times, 0), 0);
+      }
+    });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
+    EXPECT_EQ(ticks.slept, directoryTimeKept ? 54 + 36 : 18 + 36);
+    EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      EXPECT_EQ(ReadBytes(name), "second\r\n") << name;
+    EXPECT_FALSE(WorkingDirectoryLocked());
+    ReleaseLock(other);
+  }
 }
 
 TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {

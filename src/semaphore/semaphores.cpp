@@ -14,6 +14,9 @@ constexpr int16_t kNoNumber = 999;
 // Held from LockWorkingDirectory until the process ends: a process-wide
 // fact, like the signal flags, not a part of one run's state.
 int lockFd = -1;
+int directoryLockFd = -1;
+// The directory's modification time when the lock file was last looked at.
+std::optional<int64_t> lockLookedAt;
 // When the directory was last read: the search is paced by the process, not
 // by a run.
 ScanPacer pacer;
@@ -62,11 +65,43 @@ bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(
 
 LockResult LockWorkingDirectory() {
   UnlockWorkingDirectory();
-  return LockFile(LOCK_FILE, lockFd);
+  // A directory that cannot be locked (a network share) leaves the lock file
+  // alone to decide.
+  if (LockCurrentDirectory(directoryLockFd) == LockResult::Held) return LockResult::Held;
+  const LockResult result = LockFile(LOCK_FILE, lockFd);
+  if (result != LockResult::Locked) UnlockWorkingDirectory();
+  return result;
 }
 
 bool WorkingDirectoryLocked() { return lockFd >= 0; }
 
-void UnlockWorkingDirectory() { ReleaseLock(lockFd); }
+void UnlockWorkingDirectory() {
+  ReleaseLock(lockFd);
+  ReleaseLock(directoryLockFd);
+  lockLookedAt.reset();
+}
+
+LockResult KeepWorkingDirectoryLock(bool always) {
+  if (lockFd < 0) return LockResult::Failed;
+  DirectoryLook look;
+  const bool looked = LookAtCurrentDirectory(look);
+  if (!always && looked && lockLookedAt == look.mtimeNs) return LockResult::Locked;
+  if (looked) lockLookedAt = look.mtimeNs;
+  if (NamesOpenFile(LOCK_FILE, lockFd)) return LockResult::Locked;
+  int fd = -1;
+  switch (LockFile(LOCK_FILE, fd)) {
+    case LockResult::Locked:
+      ReleaseLock(lockFd);
+      lockFd = fd;
+      return LockResult::Locked;
+    case LockResult::Held: UnlockWorkingDirectory(); return LockResult::Held;
+    case LockResult::Failed:
+      // Nothing can lock what the name holds now (a directory, say), so no
+      // other timer can have taken the directory through it: the lock held
+      // still decides.
+      return LockResult::Locked;
+  }
+  return LockResult::Failed;
+}
 
 }  // namespace zv

@@ -32,12 +32,23 @@ std::optional<AbortSemaphore> FindAbortSemaphore();
 // failure is noted), which would end every later run at once as well.
 [[nodiscard]] bool DeleteAbortSemaphore(const AbortSemaphore& found);
 
-// One timer per directory: an exclusive lock on ZVTIMER.LCK in the working
-// directory, held until the process ends (or the lock is released). A
-// crashed timer's lock goes with its process.
+// One timer per directory: exclusive locks on the working directory itself
+// (where its file system can lock one) and on ZVTIMER.LCK in it, held until
+// the process ends (or the lock is released). A crashed timer's lock goes
+// with its process. Held when another timer holds either.
 LockResult LockWorkingDirectory();
 bool WorkingDirectoryLocked();
 void UnlockWorkingDirectory();
+
+// Whether this timer is still the one of its directory, though ZVTIMER.LCK
+// may have been deleted or replaced meanwhile (where the directory itself
+// cannot be locked, a second timer would then lock a new file). When the
+// name no longer holds the locked file, the lock is taken again on what it
+// holds now: Locked when this timer got it, Held when another timer holds
+// it (all locks are then given up, so that the working files are left to
+// that timer). Without `always`, nothing is looked at unless the directory
+// changed since the last look.
+LockResult KeepWorkingDirectoryLock(bool always);
 
 // The number at the start of the extension of an abort semaphore's name (an
 // optional sign, then digits); 999 when there is none. Numbers far outside

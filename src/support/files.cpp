@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -114,80 +116,243 @@ int CreateNewFile(const std::string& path, int access) {
   return fd;
 }
 
-int OpenForAppend(const std::string& path) {
+namespace {
+
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK | kCommonFlags;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+#ifdef O_PATH
+// A handle on a directory or a link itself, needing no read permission.
+constexpr int kHandleFlags = O_PATH | O_CLOEXEC;
+#else
+constexpr int kHandleFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+// Whether users other than the directory's owner may add, remove or rename
+// its entries: then a name in it may have been put there by any of them.
+bool OthersMayWrite(const struct stat& dir) { return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.find_last_of('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The target a symlink held by `dir` names, taken from the link itself, so
+// that a link swapped in after the look cannot supply it. Empty on failure.
+std::string LinkTarget(int dirFd, const std::string& name, const struct stat& looked) {
+  std::vector<char> buf(static_cast<size_t>(looked.st_size > 0 ? looked.st_size : 0) + 256);
+#ifdef O_PATH
+  Fd link(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      NoteNotRegular(path, st);
+  if (link.get() < 0 || ::fstat(link.get(), &st) != 0 || st.st_ino != looked.st_ino ||
+      st.st_dev != looked.st_dev)
+    return {};
+  ssize_t n = ::readlinkat(link.get(), "", buf.data(), buf.size());
+#else
+  ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
+#endif
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return {};
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+// Finds the file an append to `path` goes to and opens it. A symlink is
+// followed only where no other user can have put it there: its directory
+// lets no one else write, or the link is this user's or root's (the rule of
+// the kernel's protected_symlinks). The file must be a regular file with one
+// hard link and, in a directory others can write, this user's or root's.
+// A missing file is created as a new file, never through a link (a dangling
+// link is refused); without
+// `create` the walk stops there instead and `why` stays empty when it could
+// be created. -1 with `why` set when the file is refused or cannot be opened.
+int OpenAppendTarget(std::string path, bool create, std::string& why) {
+  why.clear();
+  bool throughLink = false;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    std::string dirName, name;
+    SplitPath(path, dirName, name);
+    Fd dir(OpenRetrying(dirName.c_str(), kHandleFlags | O_DIRECTORY));
+    struct stat dirSt;
+    if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0) {
+      why = std::strerror(errno);
       return -1;
     }
-  }
-  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | kCommonFlags;
-  int fd = OpenRetrying(path.c_str(), flags);
-  if (fd < 0 && errno == ENOENT) {
-    // Created only as a new file of its own: through a dangling symlink the
-    // timer would create a file wherever the link points.
-    fd = OpenRetrying(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    // Another run created it meanwhile: append to that one.
-    if (fd < 0 && errno == EEXIST) fd = OpenRetrying(path.c_str(), flags);
-  }
-  if (fd < 0) {
-    NoteFileFailure(path, errno);
+    const bool shared = OthersMayWrite(dirSt);
+    struct stat st;
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) {
+        why = std::strerror(errno);
+        return -1;
+      }
+      // Through a dangling link the file would be created wherever the link
+      // points.
+      if (throughLink) {
+        why = std::strerror(ENOENT);
+        return -1;
+      }
+      if (!create) {
+        if (::faccessat(dir.get(), ".", W_OK | X_OK, 0) != 0) why = std::strerror(errno);
+        return -1;
+      }
+      int fd;
+      do {
+        fd = ::openat(dir.get(), name.c_str(), kAppendFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) return fd;
+      if (errno == EEXIST) continue;  // created meanwhile: look at it anew
+      why = std::strerror(errno);
+      return -1;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (shared && !OwnedByUsOrRoot(st)) {
+        why = "Symbolic link of another user in a directory others can write";
+        return -1;
+      }
+      std::string target = LinkTarget(dir.get(), name, st);
+      if (target.empty()) continue;  // changed meanwhile: look at it anew
+      if (target[0] != '/') target.insert(0, dirName + "/");
+      path = std::move(target);
+      throughLink = true;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      why = std::strerror(EISDIR);
+      return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      why = NOT_REGULAR_REASON;
+      return -1;
+    }
+    int fd;
+    do {
+      fd = ::openat(dir.get(), name.c_str(), kAppendFlags | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == ELOOP) continue;  // a link swapped in after the look
+      why = std::strerror(errno);
+      return -1;
+    }
+    // Judged by what was opened, not by the look before.
+    if (::fstat(fd, &st) != 0) {
+      why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      why = NOT_REGULAR_REASON;
+    } else if (st.st_nlink != 1) {
+      // Another name of the same file may lie anywhere on the file system.
+      why = "More than one hard link";
+    } else if (shared && !OwnedByUsOrRoot(st)) {
+      why = "File of another user in a directory others can write";
+    } else {
+      return fd;
+    }
+    ::close(fd);
     return -1;
   }
-  if (!KeepIfRegular(fd, path, nullptr)) return -1;
+  why = std::strerror(ELOOP);
+  return -1;
+}
+
+}  // namespace
+
+int OpenForAppend(const std::string& path) {
+  std::string why;
+  int fd = OpenAppendTarget(path, /*create=*/true, why);
+  if (fd < 0) {
+    NoteFileFailure(path, std::string_view(why));
+    return -1;
+  }
   // Writes to a regular file never block; the flag only guarded the open.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
 std::optional<std::string> WhyNotAppendable(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::string(std::strerror(EISDIR));
-    if (!S_ISREG(st.st_mode)) return std::string(NOT_REGULAR_REASON);
-    // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
-    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | kCommonFlags);
-    if (fd < 0) return std::string(std::strerror(errno));
+  std::string why;
+  // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
+  int fd = OpenAppendTarget(path, /*create=*/false, why);
+  if (fd >= 0) {
     ::close(fd);
     return std::nullopt;
   }
-  if (errno != ENOENT) return std::string(std::strerror(errno));
-  // A dangling symlink is not followed to create its target.
-  if (::lstat(path.c_str(), &st) == 0) return std::string(std::strerror(ENOENT));
-  // The open would create the file: its directory must exist and let us.
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  if (::stat(dir.c_str(), &st) != 0) return std::string(std::strerror(errno));
-  if (!S_ISDIR(st.st_mode)) return std::string(std::strerror(ENOTDIR));
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
-  return std::nullopt;
+  if (why.empty()) return std::nullopt;
+  return why;
 }
+
+namespace {
+
+// An exclusive lock on the open file without waiting for it.
+LockResult TakeLock(int fd, std::string_view path, bool note) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return LockResult::Locked;
+  const int err = errno;
+  if (err == EWOULDBLOCK) return LockResult::Held;
+  if (note) NoteFileFailure(path, err);
+  return LockResult::Failed;
+}
+
+}  // namespace
 
 LockResult LockFile(const std::string& path, int& lockFd) {
   lockFd = -1;
-  // Read access is enough for a lock, and lets a timer lock a file that
-  // another user's timer created in a shared directory.
-  int fd =
-      OpenRetrying(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | kCommonFlags, 0666);
+  // Written to where this user may: on NFS, flock is a write lock, which
+  // needs a file open for writing. Read access is enough elsewhere, and
+  // lets a timer lock a file that another user's timer created in a shared
+  // directory.
+  const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | kCommonFlags;
+  int fd = OpenRetrying(path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = OpenRetrying(path.c_str(), O_RDONLY | flags, 0666);
   if (fd < 0) {
     NoteFileFailure(path, errno);
     return LockResult::Failed;
   }
   if (!KeepIfRegular(fd, path, nullptr)) return LockResult::Failed;
-  int r;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    const int err = errno;
+  const LockResult result = TakeLock(fd, path, /*note=*/true);
+  if (result != LockResult::Locked) {
     ::close(fd);
-    if (err == EWOULDBLOCK) return LockResult::Held;
-    NoteFileFailure(path, err);
-    return LockResult::Failed;
+    return result;
   }
   lockFd = fd;
   return LockResult::Locked;
+}
+
+LockResult LockCurrentDirectory(int& dirFd) {
+  dirFd = -1;
+  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | kCommonFlags);
+  if (fd < 0) return LockResult::Failed;
+  const LockResult result = TakeLock(fd, ".", /*note=*/false);
+  if (result != LockResult::Locked) {
+    ::close(fd);
+    return result;
+  }
+  dirFd = fd;
+  return LockResult::Locked;
+}
+
+bool NamesOpenFile(const std::string& path, int fd) {
+  struct stat named, opened;
+  if (::lstat(path.c_str(), &named) != 0 || ::fstat(fd, &opened) != 0) return false;
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 void ReleaseLock(int& fd) {

@@ -63,9 +63,18 @@ std::optional<std::string> WhyNotAppendable(const std::string& path);
 // Takes an exclusive lock on `path` (created when missing, never through a
 // symlink), held while the descriptor `fd` stays open. Locked, Held when
 // another process holds it, Failed when the file cannot be opened or locked
-// (noted); fd is -1 unless Locked.
+// (noted); fd is -1 unless Locked. The file is opened for writing where this
+// user may: a network file system may lock only a file open for writing.
 enum class LockResult { Locked, Held, Failed };
 LockResult LockFile(const std::string& path, int& fd);
+// Takes an exclusive lock on the current directory itself, held while `fd`
+// stays open. A lock file can be deleted or replaced under its holder; the
+// directory cannot. Failed (not noted) where directories cannot be locked,
+// as on a network file system; fd is -1 unless Locked.
+LockResult LockCurrentDirectory(int& fd);
+// Whether `path` (not followed when a symlink) still names the file open on
+// `fd`.
+bool NamesOpenFile(const std::string& path, int fd);
 // Closes the descriptor (giving the lock up) and sets it to -1.
 void ReleaseLock(int& fd);
 

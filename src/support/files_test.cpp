@@ -161,6 +161,97 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
   }
 }
 
+// A directory others can write may hold a link or a file of any user: the
+// log is appended to only where no one else can have put what it follows.
+// The cases that need a name of another user run as root only.
+TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsNames) {
+  const bool root = ::geteuid() == 0;
+  const uid_t other = 65534;
+  const std::string linkOfOther = "Symbolic link of another user in a directory others can write";
+  const std::string fileOfOther = "File of another user in a directory others can write";
+  const std::string hardLinked = "More than one hard link";
+  ASSERT_EQ(mkdir("outside", 0755), 0);
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    const char* plant;  // "link", "file", "hardlink", "none"
+    bool othersName;    // the planted name belongs to another user
+    std::optional<std::string> why;
+  };
+  const Case cases[] = {
+      {"another user's link, 0777", 0777, "link", true, linkOfOther},
+      {"another user's link, 1777", 01777, "link", true, linkOfOther},
+      {"another user's link, group-writable", 0770, "link", true, linkOfOther},
+      {"another user's link, the operator's own directory", 0755, "link", true, std::nullopt},
+      {"our own link, 0777", 0777, "link", false, std::nullopt},
+      {"another user's file, 1777", 01777, "file", true, fileOfOther},
+      {"another user's file, the operator's own directory", 0755, "file", true, std::nullopt},
+      {"our own file, 1777", 01777, "file", false, std::nullopt},
+      {"a file with a second hard link", 0755, "hardlink", false, hardLinked},
+      {"a file with a second hard link, 1777", 01777, "hardlink", false, hardLinked},
+      {"nothing there, 1777: created", 01777, "none", false, std::nullopt},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.othersName && !root) continue;
+    const std::string d = "d" + std::to_string(++n);
+    const std::string victim = "outside/victim" + std::to_string(n);
+    const std::string log = d + "/ZVTIMER.LOG";
+    WriteBytes(victim, "precious\n");
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    if (std::string(c.plant) == "link") {
+      ASSERT_EQ(symlink(("../" + victim).c_str(), log.c_str()), 0);
+      if (c.othersName) {
+        ASSERT_EQ(lchown(log.c_str(), other, other), 0);
+      }
+    } else if (std::string(c.plant) == "file") {
+      WriteBytes(log, "");
+      if (c.othersName) {
+        ASSERT_EQ(chown(log.c_str(), other, other), 0);
+      }
+    } else if (std::string(c.plant) == "hardlink") {
+      ASSERT_EQ(link(victim.c_str(), log.c_str()), 0);
+    }
+    ASSERT_EQ(chmod(d.c_str(), c.dirMode), 0);
+
+    EXPECT_EQ(WhyNotAppendable(log), c.why);
+    ClearFileFailure();
+    int fd = OpenForAppend(log);
+    EXPECT_EQ(fd >= 0, !c.why.has_value());
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, "line\n", 5), 5);
+      close(fd);
+    } else if (c.why) {
+      EXPECT_EQ(LastFileFailure()->path, log);
+      EXPECT_EQ(Reason(), *c.why);
+    }
+    const bool wroteVictim = std::string(c.plant) != "file" && std::string(c.plant) != "none";
+    EXPECT_EQ(ReadBytes(victim), wroteVictim && !c.why ? "precious\nline\n" : "precious\n");
+  }
+}
+
+// A link the timer may follow leads to the directory of its target, and
+// that directory is judged anew; a link to a link is followed the same way.
+TEST_F(FilesTest, AppendingJudgesEveryDirectoryALinkLeadsThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+  ASSERT_EQ(mkdir("shared", 0700), 0);
+  WriteBytes("shared/their.log", "");
+  ASSERT_EQ(chown("shared/their.log", 65534, 65534), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(symlink("shared/their.log", "hop.log"), 0);
+  ASSERT_EQ(symlink("hop.log", "ZVTIMER.LOG"), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_LT(OpenForAppend("ZVTIMER.LOG"), 0);
+  EXPECT_EQ(Reason(), "File of another user in a directory others can write");
+  EXPECT_EQ(ReadBytes("shared/their.log"), "");
+
+  ASSERT_EQ(symlink("self.log", "self.log"), 0);
+  ClearFileFailure();
+  EXPECT_LT(OpenForAppend("self.log"), 0);
+  EXPECT_EQ(Reason(), std::strerror(ELOOP));
+}
+
 TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   int first = -1, second = -1;
   ASSERT_EQ(LockFile("ZVTIMER.LCK", first), LockResult::Locked);
@@ -173,6 +264,28 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Locked);
   ReleaseLock(second);
   EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
+}
+
+// The lock file can be deleted or replaced under its holder; the directory
+// cannot, and the holder can tell that its name went elsewhere.
+TEST_F(FilesTest, TheDirectoryLockOutlivesItsLockFile) {
+  int dirLock = -1, other = -1, file = -1;
+  ASSERT_EQ(LockCurrentDirectory(dirLock), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", file), LockResult::Locked);
+  EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", file));
+  ASSERT_EQ(unlink("ZVTIMER.LCK"), 0);
+  EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
+  EXPECT_EQ(LockCurrentDirectory(other), LockResult::Held);
+  EXPECT_EQ(other, -1);
+  // A new file of that name is locked by whoever comes first.
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+  EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
+  EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", other));
+  ReleaseLock(other);
+  ReleaseLock(dirLock);
+  ASSERT_EQ(LockCurrentDirectory(other), LockResult::Locked);
+  ReleaseLock(other);
+  ReleaseLock(file);
 }
 
 TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {

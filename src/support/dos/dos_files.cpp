@@ -29,17 +29,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
     return false;
   }
 
-  // The new file gets the old one's permissions, or those of a file created
-  // the ordinary way; mkstemp alone would leave it readable by its owner only.
-  mode_t perms;
+  // The new file is this user's own: it gets the permissions of a file
+  // created the ordinary way (mkstemp alone would leave it readable by its
+  // owner only), narrowed to the old file's read and write bits. Nothing
+  // more: in a shared directory another user may have planted the old file
+  // with set-user-ID or execute bits for the timer to hand on.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t perms = 0666 & ~mask;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    perms = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    perms = 0666 & ~mask;
-  }
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) perms &= st.st_mode;
 
   std::string bytes;
   AppendDosText(bytes, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -333,6 +334,41 @@ TEST_F(TextFileTest, ReplaceFileAtomically) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"BUSY.DAT", "FRESH.DAT", "LASTEVEN.DAT"}));
+}
+
+// Another user may plant the old file in a shared directory, with any mode
+// bits: the new file is the timer's own and keeps at most the old file's
+// read and write bits, within the umask.
+TEST_F(TextFileTest, ReplacedFileTakesNoPlantedModeBits) {
+  struct Case {
+    mode_t old;
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {06777, 022, 0644}, {01777, 022, 0644}, {0755, 022, 0644},
+      {0600, 022, 0600},  {0666, 077, 0600},  {0444, 0, 0444},
+  };
+  const mode_t saved = ::umask(0);
+  for (const Case& c : cases) {
+    ::umask(c.umask);
+    WriteBytes("LASTEVEN.DAT", "old\r\n");
+    ASSERT_EQ(::chmod("LASTEVEN.DAT", c.old), 0);
+    // As root, the planted file can be another user's, as in a shared
+    // directory.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown("LASTEVEN.DAT", 65534, 65534), 0);
+    }
+    ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n"));
+    struct stat st;
+    ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected)
+        << std::oct << "old " << c.old << " umask " << c.umask;
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    ::chmod("LASTEVEN.DAT", 0600);
+    ::unlink("LASTEVEN.DAT");
+  }
+  ::umask(saved);
 }
 
 TEST_F(TextFileTest, DeleteFile) {

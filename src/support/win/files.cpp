@@ -188,6 +188,15 @@ LockResult LockFile(const std::string& path, int& lockFd) {
   return LockResult::Locked;
 }
 
+LockResult LockCurrentDirectory(int& dirFd) {
+  // Not needed here: the lock file, open without sharing, can be neither
+  // deleted nor replaced while its timer runs.
+  dirFd = -1;
+  return LockResult::Failed;
+}
+
+bool NamesOpenFile(const std::string&, int) { return true; }
+
 void ReleaseLock(int& fd) {
   if (fd >= 0) _close(fd);
   fd = -1;
