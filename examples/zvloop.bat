@@ -11,12 +11,12 @@ if errorlevel 201 goto other
 if errorlevel 200 goto f10
 if errorlevel 151 goto other
 if errorlevel 150 goto f1
-if errorlevel 141 goto other
-if errorlevel 140 goto report
-if errorlevel 131 goto other
-if errorlevel 130 goto cleanup
 if errorlevel 121 goto other
 if errorlevel 120 goto backup
+if errorlevel 116 goto other
+if errorlevel 115 goto report
+if errorlevel 111 goto other
+if errorlevel 110 goto cleanup
 if errorlevel 4 goto other
 if errorlevel 3 goto illegal
 if errorlevel 2 goto esc

@@ -11,8 +11,8 @@ while :; do
     2)   echo "Stopped by the operator (ESC)"; exit 0 ;;
     3)   echo "An abort semaphore carried an illegal value" ;;
     120) echo "Running the daily backup..." ;;
-    130) echo "Cleaning up the spool..." ;;
-    140) echo "Writing the weekly report..." ;;
+    110) echo "Cleaning up the spool..." ;;
+    115) echo "Writing the weekly report..." ;;
     150) echo "F1 pressed: running the job at once..." ;;
     200) echo "F10 pressed: stopping"; exit 0 ;;
     *)   echo "Errorlevel $errorlevel" ;;

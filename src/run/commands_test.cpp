@@ -184,7 +184,7 @@ class ListCommand : public FakeWorld {
 TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
   WriteBytes("ZVTIMER.INI", kSettings);
   WriteBytes("ZVTIMER.CFG",
-             "******* 02:00 130 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
+             "******* 02:00 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
              "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
   std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
   CommandOutput out = RunListCommand(5);
@@ -192,9 +192,9 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
   EXPECT_EQ(out.err, "");
   EXPECT_EQ(out.out,
             "2026-03-11 Wed 06:30  exit 120          Daily backup\n"
-            "2026-03-12 Thu 02:00  exit 130  forced  Nightly clean-up\n"
+            "2026-03-12 Thu 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-12 Thu 06:30  exit 120          Daily backup\n"
-            "2026-03-13 Fri 02:00  exit 130  forced  Nightly clean-up\n"
+            "2026-03-13 Fri 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
   // The weekly report ends with exit code 44 and shows its escape as "?".
   EXPECT_NE(
@@ -220,12 +220,12 @@ TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
   const Case cases[] = {
       {{std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n", t, false, false, {}},
        "2026-03-29 Sun 03:00  exit  44  forced  Weekly ?[2Jreport"},
-      {{std::to_string(t) + " 130 Y Nightly\n",
+      {{std::to_string(t) + " 110 Y Nightly\n",
         t,
         true,
         false,
         {"02:30 does not exist on 2026-03-29; fires at 03:00"}},
-       "2026-03-29 Sun 03:00  exit 130  forced  Nightly  (due at once: missed while no timer ran)  "
+       "2026-03-29 Sun 03:00  exit 110  forced  Nightly  (due at once: missed while no timer ran)  "
        "(02:30 does not "
        "exist on 2026-03-29; fires at 03:00)"},
       {{std::to_string(t) + " 9 N x\n", t, true, true, {}},

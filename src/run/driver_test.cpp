@@ -126,15 +126,15 @@ TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
 }
 
 TEST_F(DriverTest, ForcedEventMissedWhileNoTimerRanIsCaughtUpAtTheFirstPass) {
-  WriteBytes("ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n");
+  WriteBytes("ZVTIMER.CFG", "******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n");
   // The last event was yesterday's clean-up; today's ran while no timer did.
   const int64_t yesterday0400 = LocalToClockValue(2026, 3, 10, 4 * 3600);
-  WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 130 Y Clean-up\r\n");
-  EXPECT_EQ(Run(), 130);
+  WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
+  EXPECT_EQ(Run(), 110);
   EXPECT_EQ(ticks.slept, 18);
   const std::string record = ReadBytes("LASTEVEN.DAT");
-  EXPECT_EQ(record.substr(record.find(' ')), " 130 Y Clean-up\r\n");
-  EXPECT_NE(record, std::to_string(yesterday0400) + " 130 Y Clean-up\r\n");
+  EXPECT_EQ(record.substr(record.find(' ')), " 110 Y Clean-up\r\n");
+  EXPECT_NE(record, std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
 }
 
 TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
@@ -289,7 +289,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
 TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   // Taking such a record as none would skip a missed forced event, and a
   // link would have the record replaced where it points.
-  WriteBytes("elsewhere", "1773133200 130 Y Clean-up\r\n");
+  WriteBytes("elsewhere", "1773133200 110 Y Clean-up\r\n");
   const std::function<void()> makers[] = {
       [] { std::filesystem::create_directory("LASTEVEN.DAT"); },
       [] { std::filesystem::create_symlink("elsewhere", "LASTEVEN.DAT"); },
@@ -304,7 +304,7 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
     EXPECT_EQ(ExitReason().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << ExitReason();
     EXPECT_FALSE(Exists("EVENTS.TMP"));
   }
-  EXPECT_EQ(ReadBytes("elsewhere"), "1773133200 130 Y Clean-up\r\n");
+  EXPECT_EQ(ReadBytes("elsewhere"), "1773133200 110 Y Clean-up\r\n");
 
   // Missing and empty are no record: the run waits.
   for (bool empty : {false, true}) {

@@ -51,7 +51,7 @@ class EventPreview : public testing::FakeWorld {
 };
 
 TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
-  auto entries = Entries({"******* 02:00 130 Y Nightly\n", "*****-- 06:30 120 N Daily backup\n",
+  auto entries = Entries({"******* 02:00 110 Y Nightly\n", "*****-- 06:30 120 N Daily backup\n",
                           "-----*- 09:00 140 N Weekly report\n"});
   EXPECT_EQ(
       Shown(PreviewEvents(entries, std::nullopt, clock.now, 6)),
@@ -65,9 +65,9 @@ TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
 }
 
 TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
-  auto entries = Entries({"******* 02:00 130 Y Nightly\n", "******* 04:00 131 N Unforced\n",
+  auto entries = Entries({"******* 02:00 110 Y Nightly\n", "******* 04:00 111 N Unforced\n",
                           "*****-- 06:30 120 N Daily backup\n"});
-  std::string last = std::to_string(At(2026, 3, 10, 1, 0)) + " 130 Y Nightly\n";
+  std::string last = std::to_string(At(2026, 3, 10, 1, 0)) + " 110 Y Nightly\n";
   EXPECT_EQ(
       Shown(PreviewEvents(entries, last, clock.now, 4)),
       (std::vector<std::string>{"2026-03-10 02:00 Nightly [due]", "2026-03-11 02:00 Nightly [due]",
@@ -83,7 +83,7 @@ TEST_F(EventPreview, AnEventListedAfterALaterOneOfItsDayIsPassedOver) {
 }
 
 TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
-  auto entries = Entries({"******* 02:30 130 Y Nightly\n", "******* 02:00 131 N Other\n"});
+  auto entries = Entries({"******* 02:30 110 Y Nightly\n", "******* 02:00 111 N Other\n"});
   clock.Set(2026, 3, 28, 12, 0);
   EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
             (std::vector<std::string>{"2026-03-29 03:00 Nightly (02:30 does not exist on "
@@ -114,11 +114,11 @@ TEST_F(EventPreview, WithNothingToChooseTheListsLastLineFiresAgainAndAgain) {
 // the clock to the event (or leave it when the event was due at once).
 TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   const std::string schedule =
-      "******* 02:00 130 Y Nightly\n*****-- 06:30 120 N Daily backup\n--*---- 18:00 20 N Evening\n"
+      "******* 02:00 110 Y Nightly\n*****-- 06:30 120 N Daily backup\n--*---- 18:00 20 N Evening\n"
       "--*---- 09:00 10 N Morning\n-----*- 09:00 140 Y Weekly report\n******* 23:59 7 y Late\n"
       "------* 25:30 8 N Past midnight\n";
   WriteBytes("ZVTIMER.CFG", schedule);
-  std::string last = std::to_string(At(2026, 3, 9, 23, 0)) + " 130 Y Nightly\n";
+  std::string last = std::to_string(At(2026, 3, 9, 23, 0)) + " 110 Y Nightly\n";
   WriteBytes("LASTEVEN.DAT", last);
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 

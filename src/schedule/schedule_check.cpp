@@ -13,6 +13,7 @@
 #include "schedule/schedule_file.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
+#include "support/exit_codes.h"
 #include "support/files.h"
 
 namespace zv {
@@ -108,6 +109,10 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line, const S
     check.Add(number, column(f.errorlevelToken), Severity::Warning,
               Joined({level, " is the timer's own exit code for ", own}));
   }
+  if (const char* sig = StoppingSignalOfExitCode(exitCode))
+    check.Add(number, column(f.errorlevelToken), Severity::Warning,
+              Joined({level, " is also the exit code of a timer stopped by ", sig,
+                      "; a script cannot tell the event from the stop"}));
   for (int n = 1; n <= 10; ++n) {
     int16_t key = functionKeys[n - 1];
     if (key == 0 || key == kNotAssigned || (key & 0xFF) != exitCode) continue;

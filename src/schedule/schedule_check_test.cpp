@@ -157,6 +157,25 @@ INSTANTIATE_TEST_SUITE_P(
               "ZVTIMER.CFG:2:15: warning: errorlevel 456 is also the errorlevel of F10; a script "
               "cannot tell the event from the key"},
              2},
+        Case{"errorlevels a signal's stop gives too",
+             "*------ 06:30 129 N a\n-*----- 06:30 130 N b\n--*---- 06:30 131 N c\n---*--- "
+             "06:30 137 N d\n----*-- 06:30 143 N e\n-----*- 06:30 386 N f\n------* 06:30 "
+             "132 N g\n",
+             {"ZVTIMER.CFG:1:15: warning: errorlevel 129 is also the exit code of a timer stopped "
+              "by SIGHUP; a script cannot tell the event from the stop",
+              "ZVTIMER.CFG:2:15: warning: errorlevel 130 is also the exit code of a timer stopped "
+              "by SIGINT; a script cannot tell the event from the stop",
+              "ZVTIMER.CFG:3:15: warning: errorlevel 131 is also the exit code of a timer stopped "
+              "by SIGQUIT; a script cannot tell the event from the stop",
+              "ZVTIMER.CFG:4:15: warning: errorlevel 137 is also the exit code of a timer stopped "
+              "by SIGKILL; a script cannot tell the event from the stop",
+              "ZVTIMER.CFG:5:15: warning: errorlevel 143 is also the exit code of a timer stopped "
+              "by SIGTERM; a script cannot tell the event from the stop",
+              "ZVTIMER.CFG:6:15: warning: errorlevel 386 is outside 0..255; the timer ends with "
+              "exit code 130",
+              "ZVTIMER.CFG:6:15: warning: errorlevel 386 is also the exit code of a timer stopped "
+              "by SIGINT; a script cannot tell the event from the stop"},
+             7},
         Case{"forced flag other than Y or N",
              "******* 06:30 120 Yes a\n******* 07:00 121 no b\n******* 08:00 122 y c\n",
              {"ZVTIMER.CFG:1:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dos/text_file.h"
+#include "support/exit_codes.h"
 #include "support/files.h"
 
 namespace zv {
@@ -153,6 +154,19 @@ SettingsCheck CheckSettings(TextFile& file) {
       check.Add(origins[0].line, origins[0].column, Severity::Warning,
                 "Logging " + Quoted(s.Logging) + " is not Y or N; it is read as " +
                     std::string(1, (first == 'Y' || first == 'y') ? 'Y' : 'N'));
+  }
+
+  // A script cannot tell the key's errorlevel from the timer stopped by a
+  // signal when the two give the same exit code.
+  for (int key = 1; key <= 10; ++key) {
+    const int16_t level = s.F[key - 1];
+    const char* sig = StoppingSignalOfExitCode(level);
+    if (!sig) continue;
+    const Origin& at = origins[FieldIndex(SettingsKey::FunctionKey, key)];
+    check.Add(at.line, at.column, Severity::Warning,
+              "F" + std::to_string(key) + " errorlevel " + std::to_string(level) +
+                  " is also the exit code of a timer stopped by " + sig +
+                  "; a script cannot tell the key from the stop");
   }
 
   result.logDirectoryLine = origins[1].line;

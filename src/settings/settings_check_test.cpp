@@ -84,6 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:13:4: error: F3 errorlevel 99 is outside 100..250 (0 for no errorlevel)",
               "ZVTIMER.INI:14:8: error: F10 errorlevel 251 is outside 100..250 (0 for no "
               "errorlevel)"}},
+        Case{"errorlevels a signal's stop gives too",
+             std::string("Logging = N\nLogDirectory = none\n") + kKeys +
+                 "F2 = 130\nF5 = 143\nF6 = 131\nF7 = 129\nF8 = 137\nF9 = 132\n",
+             {"ZVTIMER.INI:13:6: warning: F2 errorlevel 130 is also the exit code of a timer "
+              "stopped by SIGINT; a script cannot tell the key from the stop",
+              "ZVTIMER.INI:14:6: warning: F5 errorlevel 143 is also the exit code of a timer "
+              "stopped by SIGTERM; a script cannot tell the key from the stop",
+              "ZVTIMER.INI:15:6: warning: F6 errorlevel 131 is also the exit code of a timer "
+              "stopped by SIGQUIT; a script cannot tell the key from the stop",
+              "ZVTIMER.INI:16:6: warning: F7 errorlevel 129 is also the exit code of a timer "
+              "stopped by SIGHUP; a script cannot tell the key from the stop",
+              "ZVTIMER.INI:17:6: warning: F8 errorlevel 137 is also the exit code of a timer "
+              "stopped by SIGKILL; a script cannot tell the key from the stop"}},
         Case{"a directory before the Logging line is none",
              std::string("LogDirectory = ab\nLogging = Y\n") + kKeys,
              {}},

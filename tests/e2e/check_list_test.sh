@@ -33,7 +33,7 @@ dir=$(new_dir bad)
 { printf '; schedule\n'
   for i in $(seq 2 11); do printf '*****-- 06:%02d 120 N job %d\n' "$i" "$i"; done
   printf '*****-- 7:30 121 N late\n'
-  printf -- '--*---- 18:00 130 N evening\n--*---- 09:00 131 N morning\n--*---- 20:00 002 N report\n'
+  printf -- '--*---- 18:00 122 N evening\n--*---- 09:00 123 N morning\n--*---- 20:00 002 N report\n'
 } >"$dir/ZVTIMER.CFG"
 run_zv "$dir" --check
 check "--check of a refused schedule exits 1" test "$(rc)" = 1
@@ -84,22 +84,22 @@ refused "--list takes a number of events from 1 to 1000, not '1001'" --list 1001
 # Berlin on the Saturday before the spring change (12:00 CET, 28 March 2026).
 FAKE="env TZ=Europe/Berlin DONT_FAKE_MONOTONIC=1 FAKETIME_FMT=%s ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f @1774695600"
 dir=$(new_dir list)
-printf '******* 02:30 130 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n' >"$dir/ZVTIMER.CFG"
+printf '******* 02:30 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n' >"$dir/ZVTIMER.CFG"
 before=$(listing "$dir")
 (cd "$dir" && $FAKE "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list exits 0" test $? = 0
-check "--list prints the coming events, the gap noted" test "$(out)" = "2026-03-29 Sun 03:00  exit 130  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
-2026-03-30 Mon 02:30  exit 130  forced  Nightly clean-up
+check "--list prints the coming events, the gap noted" test "$(out)" = "2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
+2026-03-30 Mon 02:30  exit 110  forced  Nightly clean-up
 2026-03-30 Mon 06:30  exit 120          Daily backup
-2026-03-31 Tue 02:30  exit 130  forced  Nightly clean-up"
+2026-03-31 Tue 02:30  exit 110  forced  Nightly clean-up"
 check "--list writes nothing" test "$(listing "$dir")" = "$before"
 # A forced event missed while no timer ran is due at once.
-printf '%s 130 Y Nightly clean-up\r\n' 1774575000 >"$dir/LASTEVEN.DAT"  # Friday 27 March, 02:30
+printf '%s 110 Y Nightly clean-up\r\n' 1774575000 >"$dir/LASTEVEN.DAT"  # Friday 27 March, 02:30
 (cd "$dir" && $FAKE "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
 # The README's example, to the byte.
-check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-28 Sat 02:30  exit 130  forced  Nightly clean-up  (due at once: missed while no timer ran)
-2026-03-29 Sun 03:00  exit 130  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
-2026-03-30 Mon 02:30  exit 130  forced  Nightly clean-up
+check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up  (due at once: missed while no timer ran)
+2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
+2026-03-30 Mon 02:30  exit 110  forced  Nightly clean-up
 2026-03-30 Mon 06:30  exit 120          Daily backup"
 (cd "$dir" && $FAKE "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10

@@ -113,17 +113,17 @@ check "LASTEVEN.DAT a directory: message and reason" \
 zvtimer: LASTEVEN.DAT: Is a directory"
 
 dir=$(new_dir record-link)
-printf '1773133200 130 Y Clean-up\r\n' > "$WORK/record-target"
+printf '1773133200 110 Y Clean-up\r\n' > "$WORK/record-target"
 ln -s "$WORK/record-target" "$dir/LASTEVEN.DAT"
 headless "$dir" $FAKE '@2026-03-11 06:29:58'
 check "LASTEVEN.DAT a symlink: exit 1" test "$(cat "$dir/rc")" = 1
 check "LASTEVEN.DAT a symlink: refused" grep -qF "LASTEVEN.DAT is not a readable file" "$dir/err"
-check "the file it names is untouched" test "$(cat "$WORK/record-target")" = "$(printf '1773133200 130 Y Clean-up\r')"
+check "the file it names is untouched" test "$(cat "$WORK/record-target")" = "$(printf '1773133200 110 Y Clean-up\r')"
 check "the link stays a link" test -L "$dir/LASTEVEN.DAT"
 
 dir=$(new_dir record-unreadable)
 chown -R 65534:65534 "$dir"
-printf '1773133200 130 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"
+printf '1773133200 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"
 chmod 000 "$dir/LASTEVEN.DAT"
 headless "$dir" $AS_NOBODY
 check "an unreadable LASTEVEN.DAT: exit 1, not a skipped record" test "$(cat "$dir/rc")" = 1

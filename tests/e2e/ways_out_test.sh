@@ -24,13 +24,13 @@ done
 
 # A forced event missed while no timer ran ends the next run at its first pass.
 dir=$(new_dir catchup)
-printf '******* 04:00 130 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
-printf '1773129600 130 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00 EDT
+printf '******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
+printf '1773129600 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00 EDT
 start "$dir" $FAKE "'@2026-03-11 05:50:00'"
 wait_for_file "$dir/rc" 6
-check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc")" = 130
+check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc")" = 110
 check "LASTEVEN.DAT holds the caught-up event" \
-  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773216000 130 Y Clean-up\r')"
+  test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773216000 110 Y Clean-up\r')"
 
 # An assigned function key, with the log on.
 dir=$(new_dir fkey)

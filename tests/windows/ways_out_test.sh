@@ -28,13 +28,13 @@ done
 
 # A forced event missed while no timer ran ends the next run at once.
 dir=$(new_dir forced)
-printf '******* %s 130 Y Clean-up\r\n' "$(date -d '-2 hours' +%H:%M)" > "$dir/ZVTIMER.CFG"
-printf '%s 130 Y Clean-up\r\n' "$(( $(date +%s) - 7 * 86400 ))" > "$dir/LASTEVEN.DAT"
+printf '******* %s 110 Y Clean-up\r\n' "$(date -d '-2 hours' +%H:%M)" > "$dir/ZVTIMER.CFG"
+printf '%s 110 Y Clean-up\r\n' "$(( $(date +%s) - 7 * 86400 ))" > "$dir/LASTEVEN.DAT"
 old=$(cat "$dir/LASTEVEN.DAT")
 start "$dir"
 wait_for_file "$dir/rc" 30
-check "a missed forced event is caught up with its errorlevel" test "$(cat "$dir/rc")" = 130
-check "LASTEVEN.DAT holds the caught-up event" grep -qE $'^[0-9]+ 130 Y Clean-up\r$' "$dir/LASTEVEN.DAT"
+check "a missed forced event is caught up with its errorlevel" test "$(cat "$dir/rc")" = 110
+check "LASTEVEN.DAT holds the caught-up event" grep -qE $'^[0-9]+ 110 Y Clean-up\r$' "$dir/LASTEVEN.DAT"
 check "LASTEVEN.DAT was replaced" test "$(cat "$dir/LASTEVEN.DAT")" != "$old"
 check "no temporary file of the record left" test -z "$(ls "$dir" | grep -i 'tmp-')"
 
