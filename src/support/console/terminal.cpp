@@ -78,7 +78,10 @@ class Terminal : public ConsoleBackend {
   int modeFd = -1;  // the terminal whose modes we change
   bool reading = false;
   bool active = false;
-  bool rawOn = false;
+  bool rawOn = false;  // our modes are set; `saved` holds the ones found
+  // The terminal is ours: we are its foreground job and set our modes. A job
+  // in the background neither draws nor reads.
+  bool owned = false;
   bool stderrIsTerminal = false;
   bool dumb = false;  // TERM=dumb: draws nothing, still reads keys
   termios saved{};
@@ -95,7 +98,7 @@ class Terminal : public ConsoleBackend {
   bool InForeground() const { return tcgetpgrp(inFd) == getpgrp(); }
 
   void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
-    if (!active || dumb || !InForeground()) return;
+    if (!active || dumb || !owned || !InForeground()) return;
     Frame next;
     next.cells = cells;
     next.cursorCol = cursorCol;
@@ -122,7 +125,7 @@ class Terminal : public ConsoleBackend {
   // another key merged with it into one Alt key, or was dropped with it.
   void Gather() {
     std::deque<int>& keys = arrived;
-    if (!active || !reading || !InForeground()) return;
+    if (!active || !reading || !owned || !InForeground()) return;
     int waitMs = 0;
     for (;;) {
       pollfd p{inFd, POLLIN, 0};
@@ -151,12 +154,13 @@ class Terminal : public ConsoleBackend {
   }
 
   void Beep() override {
-    if (active && InForeground()) WriteAll(outFd, "\a");
+    if (active && owned && InForeground()) WriteAll(outFd, "\a");
   }
 
   void Notice(std::string_view text) override {
-    // On the terminal the message row shows it; elsewhere stderr keeps it.
-    if (!stderrIsTerminal || dumb) WriteAll(STDERR_FILENO, NoticeLine(text));
+    // On the terminal the message row shows it; elsewhere, and while the
+    // window is not shown (a job in the background), stderr keeps it.
+    if (!stderrIsTerminal || dumb || !owned) WriteAll(STDERR_FILENO, NoticeLine(text));
   }
 
   void QuerySize() {
@@ -171,6 +175,10 @@ class Terminal : public ConsoleBackend {
 
   void EnterRaw() {
     if (modeFd < 0 || !InForeground()) return;
+    // The modes to give back are those found when the terminal is taken, not
+    // at the start: a job started in the background finds the shell's line
+    // editor's modes then. Once ours are set, `saved` keeps the ones found.
+    if (!rawOn && tcgetattr(modeFd, &saved) != 0) return;
     termios raw = saved;
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -194,16 +202,38 @@ class Terminal : public ConsoleBackend {
       int row = std::min(size.rows, SCREEN_ROWS);
       out += "\x1b[" + std::to_string(row) + ";1H\r\n";
     }
+    const bool wasOwned = owned;
+    owned = false;
     if (!InForeground()) return;  // the shell has the terminal now
-    if (!dumb) WriteAll(outFd, out);
+    if (!dumb && wasOwned) WriteAll(outFd, out);
     if (rawOn) tcsetattr(modeFd, TCSADRAIN, &saved);
     rawOn = false;
   }
 
+  // Takes the terminal when this job is (again) in its foreground: our
+  // modes, and the whole screen drawn anew, since the shell or another job
+  // drew on it meanwhile.
   void Resume() {
+    if (!InForeground()) {
+      owned = false;
+      return;
+    }
     EnterRaw();
+    owned = true;
     QuerySize();
     shownValid = false;
+  }
+
+  // A job in the background is told nothing when its shell brings it to the
+  // foreground (bash's fg sends no SIGCONT to a job that runs): it looks.
+  // true when the screen must be sent anew.
+  bool TakeBackIfForeground() {
+    if (!active) return false;
+    const bool foreground = InForeground();
+    if (owned && !foreground) owned = false;  // moved away without a stop
+    if (owned || !foreground) return false;
+    Resume();
+    return true;
   }
 
   void InstallHandlers() {
@@ -270,6 +300,8 @@ Terminal gTerminal;
 bool gStarted = false;
 ConsoleBackend* gBackend = nullptr;
 
+constexpr time_t kBackgroundLookSeconds = 1;
+
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -290,16 +322,22 @@ class TerminalWaiterImpl : public Waiter {
         left.tv_nsec += 1000000000L;
         --left.tv_sec;
       }
+      // In the background, a look once a second for the foreground.
+      if (gTerminal.TakeBackIfForeground()) ConsoleFlush();
+      if (gTerminal.active && !gTerminal.owned && left.tv_sec >= kBackgroundLookSeconds) {
+        left.tv_sec = kBackgroundLookSeconds;
+        left.tv_nsec = 0;
+      }
       // Without a terminal only the wake-up of a signal is watched.
       pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
-      nfds_t count = gTerminal.active && gTerminal.reading && gTerminal.InForeground() ? 2 : 1;
+      nfds_t count = gTerminal.active && gTerminal.reading && gTerminal.owned ? 2 : 1;
       int r = ppoll(fds, count, &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
         if (gTerminal.HandleSignals()) ConsoleFlush();
         return;
       }
-      if (r == 0) return;
+      if (r == 0) continue;  // the deadline, or a look for the foreground
       if (fds[0].revents) {
         DrainSignalWake();
         if (gTerminal.HandleSignals()) ConsoleFlush();
@@ -331,8 +369,9 @@ ConsoleBackend& StartTerminal() {
   std::setlocale(LC_CTYPE, "");
   // The screen belongs to the terminal the keys come from, whatever stdout
   // is (a batch file's "> run.txt"); only the job in its foreground may use
-  // it. Anything else runs without a screen.
-  const bool keys = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  // it, so a job started in the background waits for the foreground first.
+  // Anything else runs without a screen.
+  const bool keys = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) >= 0;
   if (!keys) {
     gBackend = &gNoTerminal;
     SetConsoleBackend(gBackend);
@@ -356,7 +395,7 @@ ConsoleBackend& StartTerminal() {
   t.QuerySize();
   t.active = true;
   t.InstallHandlers();
-  t.EnterRaw();
+  t.Resume();
   std::atexit(StopTerminal);
   gBackend = &t;
   SetConsoleBackend(gBackend);

@@ -114,11 +114,14 @@ class PtyChild {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   }
   // Everything the child has drawn so far (the pty buffer must not fill up).
-  void Drain() {
+  std::string Drain() {
     char buf[4096];
+    std::string out;
     pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && read(master_, buf, sizeof buf) > 0) {
-    }
+    ssize_t n = 0;
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && (n = read(master_, buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<size_t>(n));
+    return out;
   }
   void HangUp() {
     close(master_);
@@ -315,6 +318,66 @@ TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   pty.Drain();
   pty.Type("q");
   EXPECT_EQ(pty.Next(), "q read");
+  EXPECT_EQ(pty.Wait(), 0);
+}
+
+// A job started in the background and later brought to the foreground, as
+// bash's fg does with a job that runs: without SIGCONT. In the background it
+// neither draws nor reads nor changes the modes; once in the foreground it
+// takes the terminal within about a second.
+TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
+  PtyChild pty([](int report) {
+    // The shell's group gets the terminal: this job is in the background.
+    if (tcsetpgrp(STDIN_FILENO, getpgid(getppid())) != 0) return 1;
+    // SIGUSR1 from the test says when to come to the foreground.
+    sigset_t usr1, ttou, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    StartTerminal();
+    ConsoleFlush();
+    Say(report, "started");
+    Say(report, "in the background: " + KeysWithin(1.5));
+    int sig = 0;
+    if (sigwait(&usr1, &sig) != 0) return 2;
+    // The shell's fg: the terminal is this job's again, and no signal comes.
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    const int moved = tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (moved != 0) return 3;
+    Say(report, "foreground");
+    Say(report, "keys: " + KeysWithin(10));
+    StopTerminal();
+    return 0;
+  });
+  const termios before = pty.InitialModes();
+  ASSERT_EQ(pty.Next(), "started");
+  pty.Type("x");  // typed for the shell: the background job must not read it
+  EXPECT_EQ(pty.Next(), "in the background: ");
+  EXPECT_FALSE(Raw(pty.Modes()));
+  EXPECT_EQ(pty.Drain(), "x") << "nothing but the echo of the line mode";
+
+  ASSERT_GT(pty.child(), 0);
+  kill(pty.child(), SIGUSR1);
+  ASSERT_EQ(pty.Next(), "foreground");
+  const double t0 = Seconds(CLOCK_MONOTONIC);
+  bool raw = false;
+  while (!raw && Seconds(CLOCK_MONOTONIC) - t0 < 5) {
+    raw = Raw(pty.Modes());
+    if (!raw) usleep(20000);
+  }
+  const double took = Seconds(CLOCK_MONOTONIC) - t0;
+  EXPECT_TRUE(raw);
+  EXPECT_LT(took, 2.0) << "took " << took << " s";  // once a second, with room for load
+  usleep(100000);
+  EXPECT_NE(pty.Drain(), "") << "the screen drawn anew";
+  pty.Type("q");
+  // The x typed meanwhile is read now, in the foreground.
+  EXPECT_EQ(pty.Next(), "keys: 120 113 ");
+  termios after = pty.Modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(pty.Wait(), 0);
 }
 
