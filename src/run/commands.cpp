@@ -7,10 +7,10 @@
 
 #include "log/log_file.h"
 #include "schedule/event_line.h"
-#include "schedule/event_list.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
 #include "schedule/schedule_check.h"
+#include "schedule/schedule_file.h"
 #include "settings/settings_check.h"
 #include "support/console/console.h"
 #include "support/diagnostic.h"
@@ -25,20 +25,32 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+void Summary(std::string& out, const std::string& file, const FileCheck& check, const char* one,
+             const char* many) {
+  out += file + ": " + Counted(check.lines, one, many) + ", " +
+         Counted(check.Count(Severity::Error), "error", "errors") + ", " +
+         Counted(check.Count(Severity::Warning), "warning", "warnings") + "\n";
+}
+
 void Report(std::string& out, const std::string& file, const FileCheck& check, const char* one,
             const char* many) {
   for (const Diagnostic& d : check.diagnostics) {
     out += FormatDiagnostic(file, d);
     out += '\n';
   }
-  out += file + ": " + Counted(check.lines, one, many) + ", " +
-         Counted(check.Count(Severity::Error), "error", "errors") + ", " +
-         Counted(check.Count(Severity::Warning), "warning", "warnings") + "\n";
+  Summary(out, file, check, one, many);
+}
+
+// Hands what `out` holds to `write`, when there is one, and empties it.
+void Pass(CommandOutput& result, const OutputWriter& write) {
+  if (!write) return;
+  write(result.out);
+  result.out.clear();
 }
 
 }  // namespace
 
-CommandOutput RunCheckCommand(std::string_view shownDir, bool strict) {
+CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const OutputWriter& write) {
   CommandOutput result;
   SettingsCheck settings = CheckSettingsFile();
   // A run with valid settings opens its log next; one that cannot be opened
@@ -51,10 +63,22 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict) {
       SortByLine(settings.file);
     }
   }
-  FileCheck schedule = CheckScheduleFile(settings.settings.F);
   Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line",
          "settings lines");
-  Report(result.out, std::string(shownDir) + "ZVTIMER.CFG", schedule, "event line", "event lines");
+  Pass(result, write);
+
+  FunctionKeyLevels keys;
+  for (size_t n = 1; n <= keys.size(); ++n) {
+    const int16_t level = FunctionKeyErrorlevel(settings.settings, static_cast<int>(n));
+    if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
+  }
+  const std::string cfg = std::string(shownDir) + "ZVTIMER.CFG";
+  FileCheck schedule = CheckScheduleFile(keys, [&](const Diagnostic& d) {
+    result.out += FormatDiagnostic(cfg, d);
+    result.out += '\n';
+    Pass(result, write);
+  });
+  Summary(result.out, cfg, schedule, "event line", "event lines");
   bool refused =
       settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0 ||
       (strict && settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning) > 0);
@@ -105,13 +129,13 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 std::string ListLine(const PreviewedEvent& event) {
-  EventFields fields = SplitEventLine(event.line);
-  DosDateTime local = ClockValueToLocal(event.time);
+  const Event& e = event.event;
+  DosDateTime local = ClockValueToLocal(e.time);
   char head[80];
   std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year,
                 local.month, local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute,
-                fields.errorlevel & 0xFF, IsShownAsForced(fields.forcedFlag) ? "forced" : "      ");
-  std::string line = head + Printable(fields.subject);
+                e.Errorlevel() & 0xFF, e.IsShownAsForced() ? "forced" : "      ");
+  std::string line = head + Printable(e.subject);
   if (event.dueAtOnce)
     line += event.lastResort
                 ? "  (due at once: no event is left to choose, the list's last is taken)"
@@ -134,8 +158,8 @@ CommandOutput RunListCommand(int count, std::string_view shownDir) {
     return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", shownDir);
 
   ClearFileFailure();
-  std::vector<ScheduleEntry> entries;
-  switch (ReadValidSchedule(entries)) {
+  Schedule schedule;
+  switch (LoadScheduleFile(schedule)) {
     case ScheduleLoad::Valid: break;
     case ScheduleLoad::Invalid:
       return Refused(" Error: Error or no event found in ZVTIMER.CFG ", shownDir);
@@ -149,7 +173,7 @@ CommandOutput RunListCommand(int count, std::string_view shownDir) {
     return Refused(" Error: LASTEVEN.DAT is not a readable file ", shownDir, LastFileFailure());
 
   CommandOutput out;
-  for (const PreviewedEvent& event : PreviewEvents(entries, last, ReadClock(), count)) {
+  for (const PreviewedEvent& event : PreviewEvents(schedule, last, ReadClock(), count)) {
     out.out += ListLine(event);
     out.out += '\n';
   }

@@ -2,6 +2,7 @@
 // The commands that answer at once instead of waiting: the check of the
 // settings and schedule files, and the list of the events to come. Both
 // read the files of the current directory and write nothing.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,16 @@ struct CommandOutput {
   int exitCode = 0;
 };
 
+// Takes standard output a piece at a time.
+using OutputWriter = std::function<void(std::string_view)>;
+
 // `shownDir` goes in front of the file names in what is printed ("" or a
 // directory with its trailing "/"). With `strict`, a warning fails the
-// check as an error does.
-CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false);
+// check as an error does. With `write`, standard output is handed to it a
+// piece at a time as the check goes (and `out` is left empty), so that the
+// report of a large schedule is never held whole.
+CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false,
+                              const OutputWriter& write = {});
 
 // The next `count` events the timer would fire if started now and left
 // alone, one line each; exit 1 with the run's message when a run would

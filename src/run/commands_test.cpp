@@ -218,17 +218,16 @@ TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
   clock.Set(2026, 3, 29, 3, 0);
   int64_t t = clock.now;
   const Case cases[] = {
-      {{std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n", t, false, false, {}},
+      {{ParseEventLine(std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n"), false, false, {}},
        "2026-03-29 Sun 03:00  exit  44  forced  Weekly ?[2Jreport"},
-      {{std::to_string(t) + " 110 Y Nightly\n",
-        t,
+      {{ParseEventLine(std::to_string(t) + " 110 Y Nightly\n"),
         true,
         false,
         {"02:30 does not exist on 2026-03-29; fires at 03:00"}},
        "2026-03-29 Sun 03:00  exit 110  forced  Nightly  (due at once: missed while no timer ran)  "
        "(02:30 does not "
        "exist on 2026-03-29; fires at 03:00)"},
-      {{std::to_string(t) + " 9 N x\n", t, true, true, {}},
+      {{ParseEventLine(std::to_string(t) + " 9 N x\n"), true, true, {}},
        "2026-03-29 Sun 03:00  exit   9          x  (due at once: no event is left to choose, the "
        "list's last is "
        "taken)"},

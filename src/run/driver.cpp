@@ -65,10 +65,10 @@ void KeepLock(TimerRun& run, bool always) {
 }
 
 void CheckDue(TimerRun& run) {
-  if (!IsEventDue(run.keptNextEventLine, ReadClock())) return;
+  if (!IsEventDue(run.nextEvent, ReadClock())) return;
   KeepLock(run, /*always=*/true);
   ClearFileFailure();
-  const DueResult due = CheckEventDue(run.keptNextEventLine);
+  const DueResult due = CheckEventDue(run.nextEvent);
   switch (due.status) {
     case DueStatus::NotDue: return;
     case DueStatus::RecordFailed:
@@ -165,8 +165,8 @@ void StartUp(TimerRun& run) {
   ClearFileFailure();
   std::optional<std::string> next = ReadNextEventRecord();
   if (!next) ErrorExit(run, " Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
-  run.keptNextEventLine = *next;
-  ShowNextEvent(run.keptNextEventLine);
+  run.nextEvent = ParseEventLine(*next);
+  ShowNextEvent(run.nextEvent);
   StopIfInterrupted(run);
   ClearFileFailure();
   if (!CreateWaitSemaphore())

@@ -60,9 +60,14 @@ constexpr char kUsage[] =
 // Runs a command that answers at once; `shown` goes in front of the names
 // of the files it reads.
 int RunCommand(const zv::Options& options, const std::string& shown) {
-  zv::CommandOutput output = options.command == zv::Command::Check
-                                 ? zv::RunCheckCommand(shown, options.strict)
-                                 : zv::RunListCommand(options.count, shown);
+  // The check's report goes out as it is made: a large schedule's is never
+  // held whole.
+  zv::CommandOutput output =
+      options.command == zv::Command::Check
+          ? zv::RunCheckCommand(
+                shown, options.strict,
+                [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); })
+          : zv::RunListCommand(options.count, shown);
   std::fputs(output.err.c_str(), stderr);
   std::fputs(output.out.c_str(), stdout);
   if (std::fflush(stdout) != 0) return 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "schedule/event_line.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 
@@ -19,9 +20,9 @@ struct TimerRun {
   std::string shownDir;
   Settings settings;  // as read and validated at start-up
   RunLog log;         // open from start-up to the end when logging is on
-  // The line of NEXTEVEN.DAT, read once at start-up; the due check records
-  // it unchanged.
-  std::string keptNextEventLine;
+  // The event of NEXTEVEN.DAT, read once at start-up; the due check records
+  // it.
+  Event nextEvent;
   // The abort semaphore the semaphore-abort exit deletes.
   std::optional<AbortSemaphore> foundSemaphore;
   // What the function-key-abort and event-abort exits end with.

@@ -12,10 +12,10 @@ using testing::ReadBytes;
 using testing::WriteBytes;
 
 TEST(DueCheckRule, DueWhenTheClockReachesTheEventTime) {
-  EXPECT_FALSE(IsEventDue("1000 120 N x\n", 999));
-  EXPECT_TRUE(IsEventDue("1000 120 N x\n", 1000));
-  EXPECT_TRUE(IsEventDue("1000 120 N x\n", 1001));
-  EXPECT_TRUE(IsEventDue("-5 120 N x\n", -5));
+  EXPECT_FALSE(IsEventDue(ParseEventLine("1000 120 N x\n"), 999));
+  EXPECT_TRUE(IsEventDue(ParseEventLine("1000 120 N x\n"), 1000));
+  EXPECT_TRUE(IsEventDue(ParseEventLine("1000 120 N x\n"), 1001));
+  EXPECT_TRUE(IsEventDue(ParseEventLine("-5 120 N x\n"), -5));
 }
 
 class DueCheck : public testing::FakeWorld {
@@ -23,11 +23,12 @@ class DueCheck : public testing::FakeWorld {
   // The line `offset` seconds from now becomes the kept line, and the
   // next-event record as the selection writes it.
   std::string Keep(int64_t offset, const char* errorlevel) {
-    kept = std::to_string(ReadClock() + offset) + " " + errorlevel + " Y Mail run\n";
-    WriteBytes("NEXTEVEN.DAT", kept.substr(0, kept.size() - 1) + "\r\n");
-    return kept;
+    std::string line = std::to_string(ReadClock() + offset) + " " + errorlevel + " Y Mail run\n";
+    WriteBytes("NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
+    kept = ParseEventLine(line);
+    return line;
   }
-  std::string kept;
+  Event kept;
 };
 
 TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {

@@ -1,14 +1,12 @@
 #pragma once
-// The event line: the one-line text record of one concrete event, as written
-// to EVENTS.TMP, NEXTEVEN.DAT and LASTEVEN.DAT. One way to compose it, two
-// ways to take it apart (the full split and the lighter one of the selection).
+// The event: one concrete occurrence of a schedule line, and the event line,
+// its one-line text record in EVENTS.TMP, NEXTEVEN.DAT and LASTEVEN.DAT. An
+// event is taken apart once where its line is read and composed once where
+// it is written.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-
-#include "support/file_names.h"
 
 namespace zv {
 
@@ -25,48 +23,48 @@ bool IsFieldSeparator(char c);
 std::string_view NextField(std::string_view line, size_t& pos);
 
 // The decimal number at the start of `text` the way the C library reads one
-// ("%ld"): leading blanks skipped, an optional sign, then digits. Empty when
-// no digit follows; a value beyond 64 bits is held at the nearest limit.
-std::optional<int64_t> ParseLeadingNumber(std::string_view text);
-// The same, but 0 when nothing is read.
+// ("%ld"), 0 when there is none.
 int64_t LeadingNumberOrZero(std::string_view text);
 // What "%d" into a 16-bit field keeps: the low 16 bits, as a signed value.
 int16_t WrapTo16Bits(int64_t value);
 
-// "<time> <errorlevel token> <flag> <subject>" plus one line end. The subject
-// comes without a line end; it is cut to MAX_SUBJECT characters (UTF-8
-// characters stay whole) and further if the line would otherwise be longer
-// than MAX_LINE with its line end.
-std::string ComposeEventLine(int64_t eventTime, std::string_view errorlevelToken,
-                             std::string_view forcedFlag, std::string_view subject);
-// The same into `line`, whose storage is reused from line to line.
-void ComposeEventLineInto(std::string& line, int64_t eventTime, std::string_view errorlevelToken,
-                          std::string_view forcedFlag, std::string_view subject);
+// The letters of the forced flag: Y marks a forced event, N an unforced
+// one, in either case.
+bool IsForcedLetter(char c);
+bool IsUnforcedLetter(char c);
 
-// The full split of an event line, at blanks: the first token is the event
-// time, the second the errorlevel, the third the forced flag, and the subject
-// is everything behind the one blank after the flag, less the line end.
-// Fields that are missing come out as 0 or empty.
-struct EventFields {
-  int64_t eventTime = 0;
-  int16_t errorlevel = 0;
-  std::string forcedFlag;
-  std::string subject;
+struct Event {
+  int64_t time = 0;             // the event time, a clock value
+  std::string errorlevelToken;  // as the schedule line wrote it
+  std::string forcedFlag;       // as the schedule line wrote it
+  std::string subject;          // without a line end
+
+  // The token read as a decimal number, low 16 bits; 0 when it is none.
+  int16_t Errorlevel() const;
+  // The selection passes over an unforced event only when its flag begins
+  // with N; every other flag (even an empty one) counts as forced there.
+  bool IsUnforcedForSelection() const;
+  // The announcement and the Last event panel show an event as forced only
+  // when its flag begins with Y.
+  bool IsShownAsForced() const;
+
+  bool operator==(const Event&) const = default;
 };
-EventFields SplitEventLine(std::string_view line);
 
-// What the selection takes from a line: the event time and the forced flag.
-struct SelectionFields {
-  int64_t eventTime = 0;
-  std::string_view forcedFlag;  // points into the line
-};
-SelectionFields SplitForSelection(std::string_view line);
+// The event of a schedule line at `time`, its subject cut the way the event
+// line holds it: to MAX_SUBJECT characters (UTF-8 characters stay whole), and
+// further where the line would otherwise be longer than MAX_LINE with its
+// line end.
+Event MakeEvent(int64_t time, std::string_view errorlevelToken, std::string_view forcedFlag,
+                std::string_view subject);
 
-// The selection passes over an unforced event only when its flag begins with
-// N; every other flag (even an empty one) counts as forced there.
-bool IsUnforcedForSelection(std::string_view forcedFlag);
-// The announcement and the Last event panel show an event as forced only
-// when its flag begins with Y.
-bool IsShownAsForced(std::string_view forcedFlag);
+// "<time> <errorlevel token> <flag> <subject>" plus one line end.
+std::string ComposeEventLine(const Event& event);
+
+// An event line taken apart at blanks: the first token is the event time,
+// the second the errorlevel token, the third the forced flag, and the
+// subject is everything behind the one blank after the flag, less the line
+// end. Fields that are missing come out as 0 or empty.
+Event ParseEventLine(std::string_view line);
 
 }  // namespace zv

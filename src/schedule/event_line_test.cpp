@@ -22,22 +22,22 @@ TEST(EventLineNumbers, ErrorlevelKeepsTheLow16BitsSigned) {
 }
 
 TEST(EventLineCompose, SingleBlanksAndOneLineEnd) {
-  EXPECT_EQ(ComposeEventLine(1773225000, "120", "N", "Daily backup"),
+  EXPECT_EQ(ComposeEventLine(MakeEvent(1773225000, "120", "N", "Daily backup")),
             "1773225000 120 N Daily backup\n");
-  EXPECT_EQ(ComposeEventLine(-3600, "5", "Yes", "none"), "-3600 5 Yes none\n");
+  EXPECT_EQ(ComposeEventLine(MakeEvent(-3600, "5", "Yes", "none")), "-3600 5 Yes none\n");
   // Inner and trailing blanks of the subject belong to it.
-  EXPECT_EQ(ComposeEventLine(7, "1", "Y", "a  b  "), "7 1 Y a  b  \n");
+  EXPECT_EQ(ComposeEventLine(MakeEvent(7, "1", "Y", "a  b  ")), "7 1 Y a  b  \n");
 }
 
 TEST(EventLineCompose, SubjectCutTo98Characters) {
   std::string ascii(120, 'x');
-  std::string line = ComposeEventLine(1773225000, "120", "N", ascii);
+  std::string line = ComposeEventLine(MakeEvent(1773225000, "120", "N", ascii));
   EXPECT_EQ(line, "1773225000 120 N " + std::string(98, 'x') + "\n");
 
   // Two bytes a character: 98 characters stay whole, none is split.
   std::string accents;
   for (int i = 0; i < 110; ++i) accents += "\xC3\xA9";
-  line = ComposeEventLine(1773225000, "120", "N", accents);
+  line = ComposeEventLine(MakeEvent(1773225000, "120", "N", accents));
   EXPECT_EQ(line, "1773225000 120 N " + accents.substr(0, 196) + "\n");
 }
 
@@ -47,10 +47,10 @@ TEST(EventLineCompose, LineNeverLongerThanTheReadersTake) {
   std::string flag = "Y" + std::string(180, 'e');
   std::string subject;
   for (int i = 0; i < 60; ++i) subject += "\xE2\x82\xAC";  // euro signs, 3 bytes each
-  std::string line = ComposeEventLine(1773225000, "120", flag, subject);
+  std::string line = ComposeEventLine(MakeEvent(1773225000, "120", flag, subject));
   EXPECT_LE(line.size(), MAX_LINE);
   EXPECT_EQ(line.back(), '\n');
-  std::string kept = SplitEventLine(line).subject;
+  std::string kept = ParseEventLine(line).subject;
   EXPECT_EQ(kept.size() % 3, 0u);
   EXPECT_EQ(kept, subject.substr(0, kept.size()));
   EXPECT_GE(line.size(), MAX_LINE - 2);  // cut no further than it must
@@ -82,16 +82,20 @@ TEST(EventLineSplit, FullSplitAtBlanks) {
       {"", 0, 0, "", ""},
   };
   for (const Case& c : cases) {
-    EventFields f = SplitEventLine(c.line);
-    EXPECT_EQ(f.eventTime, c.time) << c.line;
-    EXPECT_EQ(f.errorlevel, c.errorlevel) << c.line;
-    EXPECT_EQ(f.forcedFlag, c.flag) << c.line;
-    EXPECT_EQ(f.subject, c.subject) << c.line;
-
-    SelectionFields s = SplitForSelection(c.line);
-    EXPECT_EQ(s.eventTime, c.time) << c.line;
-    EXPECT_EQ(s.forcedFlag, c.flag) << c.line;
+    Event e = ParseEventLine(c.line);
+    EXPECT_EQ(e.time, c.time) << c.line;
+    EXPECT_EQ(e.Errorlevel(), c.errorlevel) << c.line;
+    EXPECT_EQ(e.forcedFlag, c.flag) << c.line;
+    EXPECT_EQ(e.subject, c.subject) << c.line;
   }
+}
+
+TEST(EventLineSplit, OwnLinesComeBackUnchanged) {
+  // What the expansion writes, the selection and the due check read back
+  // and write again: the record is the list line byte for byte.
+  for (const char* line : {"1773225000 120 N Daily backup\n", "-5 7 y  two  blanks \n",
+                           "100 abc Yes none\n", "100 1 N Daily\tbackup  \n"})
+    EXPECT_EQ(ComposeEventLine(ParseEventLine(line)), line);
 }
 
 TEST(EventLineSplit, FlagMeaningsDifferByReader) {
@@ -111,8 +115,10 @@ TEST(EventLineSplit, FlagMeaningsDifferByReader) {
       {"", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsUnforcedForSelection(c.flag), c.unforcedForSelection) << c.flag;
-    EXPECT_EQ(IsShownAsForced(c.flag), c.shownAsForced) << c.flag;
+    Event e;
+    e.forcedFlag = c.flag;
+    EXPECT_EQ(e.IsUnforcedForSelection(), c.unforcedForSelection) << c.flag;
+    EXPECT_EQ(e.IsShownAsForced(), c.shownAsForced) << c.flag;
   }
 }
 

@@ -1,5 +1,5 @@
 // Arbitrary EVENTS.TMP and LASTEVEN.DAT (the input split at its first 0x00
-// byte; without one there is no LASTEVEN.DAT) through both splits, the
+// byte; without one there is no LASTEVEN.DAT) through the split, the
 // selection of the next event and the due rule, all in memory.
 #include <cstddef>
 #include <cstdint>
@@ -33,16 +33,13 @@ std::string FirstLineOf(std::string_view bytes) {
   return line;
 }
 
-void CheckSplits(const std::string& line) {
-  EventFields full = SplitEventLine(line);
-  SelectionFields sel = SplitForSelection(line);
-  fuzz::Check(full.eventTime == sel.eventTime, "the splits disagree on the time", line);
-  fuzz::Check(full.forcedFlag == sel.forcedFlag, "the splits disagree on the flag", line);
-  fuzz::Check(full.subject.find('\n') == std::string::npos, "line end in the subject", line);
-  fuzz::Check(full.forcedFlag.find_first_of(" \t\n") == std::string::npos, "separator in the flag",
+void CheckSplit(const std::string& line) {
+  Event event = ParseEventLine(line);
+  fuzz::Check(event.subject.find('\n') == std::string::npos, "line end in the subject", line);
+  fuzz::Check(event.forcedFlag.find_first_of(" \t\n") == std::string::npos, "separator in the flag",
               line);
-  if (IsShownAsForced(full.forcedFlag))
-    fuzz::Check(!IsUnforcedForSelection(full.forcedFlag), "a flag both forced and unforced", line);
+  if (event.IsShownAsForced())
+    fuzz::Check(!event.IsUnforcedForSelection(), "a flag both forced and unforced", line);
 }
 
 }  // namespace
@@ -59,33 +56,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = LinesOf(input.substr(0, cut));
   std::optional<std::string> lastEvent;
   if (cut != std::string_view::npos) lastEvent = FirstLineOf(input.substr(cut + 1));
-  for (const std::string& line : lines) CheckSplits(line);
+  std::vector<Event> events;
+  for (const std::string& line : lines) {
+    CheckSplit(line);
+    events.push_back(ParseEventLine(line));
+  }
 
   const int64_t now = ReadClock();
-  const int64_t reference = ReferenceTime(lastEvent, now);
+  const int64_t reference = ReferenceTime(LastEventTime(lastEvent), now);
   // A record up to a day ahead means the clock was set back; further ahead
   // it counts as now.
   fuzz::Check(reference <= now || reference - now <= RECORD_AHEAD_LIMIT,
               "reference time further ahead than a record may be");
-  std::optional<std::string> next = ChooseNextEventLine(lines, reference, now);
-  fuzz::Check(next.has_value() == !lines.empty(), "choice does not fit the list");
-  if (!next) return 0;
+  NextEventChooser chooser(reference, now);
+  size_t chosen = 0;
+  while (chosen < events.size() && !chooser.Offer(events[chosen])) ++chosen;
+  fuzz::Check(chooser.Choice().has_value() == !events.empty(), "choice does not fit the list");
+  if (!chooser.Choice()) return 0;
+  const Event& next = *chooser.Choice();
+  if (chosen == events.size()) --chosen;  // none qualified: the last
 
-  bool found = false;
-  bool earlierQualified = false;
-  for (const std::string& line : lines) {
-    if (line == *next) {
-      found = true;
-      break;
-    }
-    earlierQualified = earlierQualified || QualifiesAsNextEvent(line, reference, now);
-  }
-  fuzz::Check(found, "the choice is no line of the event list", *next);
-  fuzz::Check(!earlierQualified, "an earlier line qualified", *next);
-  fuzz::Check(QualifiesAsNextEvent(*next, reference, now) || *next == lines.back(),
-              "a line that does not qualify chosen while not the last", *next);
-
-  if (IsEventDue(*next, now))
-    fuzz::Check(SplitEventLine(*next).eventTime <= now, "due before its time", *next);
+  fuzz::Check(next == events[chosen], "the choice is not the event offered");
+  for (size_t i = 0; i < chosen; ++i)
+    fuzz::Check(!QualifiesAsNextEvent(events[i], reference, now), "an earlier event qualified",
+                lines[i]);
+  fuzz::Check(chooser.Qualified() == QualifiesAsNextEvent(next, reference, now),
+              "the chooser misjudged its choice", lines[chosen]);
+  fuzz::Check(chooser.Qualified() || chosen == events.size() - 1,
+              "an event that does not qualify chosen while not the last", lines[chosen]);
+  if (IsEventDue(next, now)) fuzz::Check(next.time <= now, "due before its time", lines[chosen]);
   return 0;
 }

@@ -1,18 +1,15 @@
 #pragma once
 // The expansion of the weekly schedule into concrete events: for yesterday,
-// today and the seven days after, one event line per schedule line whose
-// mask has "*" on that day's weekday, by day and then in schedule order
-// (not sorted by time).
+// today and the seven days after, one event per schedule line whose mask has
+// "*" on that day's weekday, by day and then in schedule order (not sorted
+// by time).
 //
-// The expansion itself is pure: EventListGenerator streams the lines of a
-// CompactSchedule for a given day, and ExpandSchedule collects them. Only
-// ExpandEventList touches files.
+// The expansion itself is pure: EventListGenerator gives the events of a
+// Schedule one at a time. Only ExpandEventList touches files.
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
 #include "support/dos/clock.h"
 
@@ -27,11 +24,6 @@ int WeekdayOfOffset(int todayWeekday, int dayOffset);
 // Mask characters run Monday to Sunday.
 int MaskPosition(int weekday);
 
-// The local wall-clock time h:m on the date `dayOffset` days from the day
-// `times` counts from; hours and minutes out of range roll over by the
-// calendar, and daylight-saving changes follow the rules of WallClockTimes.
-int64_t ComputeEventTime(WallClockTimes& times, int16_t dayOffset, int16_t hour, int16_t minute);
-
 // The day the expansion counts from: its local date and weekday (the time of
 // day is not used).
 using ExpansionDay = DosDateTime;
@@ -39,49 +31,34 @@ using ExpansionDay = DosDateTime;
 // mix two days.
 ExpansionDay ExpansionDayNow();
 
-// The event lines of `schedule` one at a time, in list order, without ever
-// holding more than one of them.
+// The events of `schedule` one at a time, in list order, without ever
+// holding more than one of them. Each event's time is the local wall-clock
+// time h:m of its date (hours and minutes out of range roll over by the
+// calendar, daylight-saving changes as WallClockTimes says).
 class EventListGenerator {
  public:
-  EventListGenerator(const CompactSchedule& schedule, ExpansionDay day);
-  // The next event line with its line end; nothing once the list is done.
-  // The view holds until the next call.
-  std::optional<std::string_view> Next();
-  // Where the line Next returned last came from: its schedule line (the
-  // index in the schedule) and its day offset.
-  struct Origin {
+  EventListGenerator(const Schedule& schedule, ExpansionDay day);
+  // The next event; nullptr once the list is done. It holds until the next
+  // call.
+  const Event* Next();
+  // A place in the list: a day offset and a schedule line (an index in the
+  // schedule).
+  struct Position {
+    int dayOffset = FIRST_DAY_OFFSET;
     size_t entry = 0;
-    int dayOffset = 0;
   };
-  Origin LastOrigin() const { return {index_ == 0 ? 0 : index_ - 1, dayOffset_}; }
+  // Where the event Next gave last came from.
+  Position Last() const { return last_; }
+  // Goes on at `at`: the next call gives the first event at or behind it.
+  void MoveTo(Position at) { next_ = at; }
 
  private:
-  const CompactSchedule& schedule_;
+  const Schedule& schedule_;
   ExpansionDay day_;
   WallClockTimes times_;
-  int dayOffset_ = FIRST_DAY_OFFSET;
-  size_t index_ = 0;
-  std::string line_;
+  Position next_, last_;
+  Event event_;
 };
-
-// The whole event list of `schedule` (for previews, checks and tests).
-std::vector<std::string> ExpandSchedule(const CompactSchedule& schedule, ExpansionDay day);
-
-// The same as one text for schedule lines taken apart, with where each line
-// came from when `origins` is given (one for each line, in list order).
-using EventOrigin = EventListGenerator::Origin;
-std::string BuildEventList(const std::vector<ScheduleEntry>& entries, const ExpansionDay& today,
-                           std::vector<EventOrigin>* origins = nullptr);
-
-enum class ScheduleLoad {
-  Valid,       // at least one schedule line, all of them valid, one with a "*"
-  OpenFailed,  // ZVTIMER.CFG cannot be read
-  Invalid,     // refused, or no mask holds a "*"
-};
-// The schedule lines of ZVTIMER.CFG taken apart, read and validated in one
-// reading the way the expansion takes them (for previews of a few lines;
-// the start-up keeps the compact form instead).
-ScheduleLoad ReadValidSchedule(std::vector<ScheduleEntry>& entries);
 
 enum class ExpandResult {
   Written,          // EVENTS.TMP holds the event list

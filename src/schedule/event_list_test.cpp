@@ -35,9 +35,13 @@ class EventListBuild : public EventListWindow {};
 // The event list of schedule lines (all valid), expanded in memory.
 std::vector<std::string> Expand(std::initializer_list<const char*> lines,
                                 const DosDateTime& today) {
-  ScheduleReader reader;
+  Schedule schedule;
+  ScheduleReader reader(schedule);
   for (const char* line : lines) EXPECT_TRUE(reader.Add(line)) << line;
-  return ExpandSchedule(reader.Schedule(), today);
+  std::vector<std::string> list;
+  EventListGenerator generator(schedule, today);
+  while (const Event* event = generator.Next()) list.push_back(ComposeEventLine(*event));
+  return list;
 }
 
 TEST_F(EventListWindow, WeekdaysOfTheNineDays) {
@@ -69,9 +73,8 @@ TEST_F(EventListWindow, EventTimes) {
       {0, -1, 0, -kDay + 23 * 3600},  // -1:00 is 23:00 of the day before
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ComputeEventTime(times, c.d, c.h, c.m), kMidnight + c.offset)
-        << c.d << " " << c.h << ":" << c.m;
-  EXPECT_EQ(ComputeEventTime(times, 2, 25, 30), ComputeEventTime(times, 3, 1, 30));
+    EXPECT_EQ(times.At(c.d, c.h, c.m), kMidnight + c.offset) << c.d << " " << c.h << ":" << c.m;
+  EXPECT_EQ(times.At(2, 25, 30), times.At(3, 1, 30));
 }
 
 TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
@@ -108,6 +111,27 @@ TEST_F(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
   EXPECT_EQ(lines[1], std::to_string(kMidnight + 9 * 3600) + " 10 N Morning\n");
   EXPECT_EQ(lines[2], std::to_string(kMidnight + 7 * kDay + 18 * 3600) + " 20 N Evening\n");
   EXPECT_EQ(lines[3], std::to_string(kMidnight + 7 * kDay + 9 * 3600) + " 10 N Morning\n");
+}
+
+TEST_F(EventListBuild, GoesOnFromAPlaceInTheList) {
+  Schedule schedule;
+  ScheduleReader reader(schedule);
+  ASSERT_TRUE(reader.Add("--*---- 18:00 20 N Evening\n"));
+  ASSERT_TRUE(reader.Add("******* 09:00 10 N Morning\n"));
+  EventListGenerator generator(schedule, kToday);
+  // Today's second line, then the days after.
+  generator.MoveTo({0, 1});
+  const Event* event = generator.Next();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->time, kMidnight + 9 * 3600);
+  EXPECT_EQ(generator.Last().dayOffset, 0);
+  EXPECT_EQ(generator.Last().entry, 1u);
+  event = generator.Next();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->time, kMidnight + kDay + 9 * 3600);
+  // Behind the list's end there is nothing.
+  generator.MoveTo({LAST_DAY_OFFSET + 1, 0});
+  EXPECT_EQ(generator.Next(), nullptr);
 }
 
 TEST_F(EventListBuild, FieldsAreWrittenWithSingleBlanks) {

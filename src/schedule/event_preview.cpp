@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <string_view>
 
-#include "schedule/event_line.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
 #include "support/dos/clock.h"
@@ -15,45 +13,12 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-// The event list of one start-up, with what the selection and the notes need
-// of each line.
-struct Expansion {
-  int64_t firstDay = 0;                 // days from 1970-01-01 of the start-up's date
-  std::string text;                     // the event list as the expansion writes it
-  std::vector<std::string_view> lines;  // into `text`
-  std::vector<SelectionFields> fields;
-  std::vector<EventOrigin> origins;
-};
-
-void Expand(Expansion& x, const std::vector<ScheduleEntry>& entries, const DosDateTime& today) {
-  x.firstDay = DaysFromCivil(today.year, today.month, today.day);
-  x.origins.clear();
-  x.text = BuildEventList(entries, today, &x.origins);
-  x.lines.clear();
-  x.lines.reserve(x.origins.size());
-  std::string_view text = x.text;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    x.lines.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  // Split when the selection first asks for a line: most runs choose from
-  // the first part of the list.
-  x.fields.clear();
-  x.fields.reserve(x.lines.size());
-}
-
-const SelectionFields& FieldsAt(Expansion& x, size_t i) {
-  while (x.fields.size() <= i) x.fields.push_back(SplitForSelection(x.lines[x.fields.size()]));
-  return x.fields[i];
-}
+int64_t DayNumber(const DosDateTime& t) { return DaysFromCivil(t.year, t.month, t.day); }
 
 // A local date and time written without a zone: seconds from 1970-01-01
 // 00:00 as the wall clock counts them.
 int64_t WallSeconds(const DosDateTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * kDay + int64_t{t.hour} * 3600 +
-         int64_t{t.minute} * 60 + t.second;
+  return DayNumber(t) * kDay + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
 }
 
 std::string WallText(int64_t wall, const char* format) {
@@ -67,24 +32,21 @@ std::string WallText(int64_t wall, const char* format) {
 
 // The wall-clock time an event was written for (its date and time of day,
 // rolled over by the calendar), against the one it fires at.
-void DaylightNotes(PreviewedEvent& event, const Expansion& x, size_t index,
-                   const std::vector<ScheduleEntry>& entries) {
-  const EventOrigin& origin = x.origins[index];
-  const ScheduleEntry& entry = entries[origin.entry];
-  int64_t written = (x.firstDay + origin.dayOffset) * kDay + int64_t{entry.hour} * 3600 +
-                    int64_t{entry.minute} * 60;
-  DosDateTime local = ClockValueToLocal(event.time);
-  int64_t fires = WallSeconds(local);
+void DaylightNotes(PreviewedEvent& previewed, int64_t day, const ScheduleEntry& entry) {
+  const int64_t time = previewed.event.time;
+  int64_t written = day * kDay + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
+  int64_t fires = WallSeconds(ClockValueToLocal(time));
   if (fires != written) {
-    event.notes.push_back(WallText(written, "%H:%M") + " does not exist on " +
-                          WallText(written, "%Y-%m-%d") + "; fires at " + WallText(fires, "%H:%M"));
+    previewed.notes.push_back(WallText(written, "%H:%M") + " does not exist on " +
+                              WallText(written, "%Y-%m-%d") + "; fires at " +
+                              WallText(fires, "%H:%M"));
   } else {
     // The wall clock shows this time again after a change back by up to two
     // hours: it happens twice, and fires once, at the first.
     for (int64_t back : {1800, 3600, 5400, 7200}) {
-      if (WallSeconds(ClockValueToLocal(event.time + back)) == written) {
-        event.notes.push_back(WallText(written, "%H:%M") + " happens twice on " +
-                              WallText(written, "%Y-%m-%d") + "; fires at the first");
+      if (WallSeconds(ClockValueToLocal(time + back)) == written) {
+        previewed.notes.push_back(WallText(written, "%H:%M") + " happens twice on " +
+                                  WallText(written, "%Y-%m-%d") + "; fires at the first");
         break;
       }
     }
@@ -93,58 +55,93 @@ void DaylightNotes(PreviewedEvent& event, const Expansion& x, size_t index,
 
 // Other events at the very same moment never fire once this one has: said
 // where a daylight-saving change brought them together.
-void MergeNotes(PreviewedEvent& event, Expansion& x, size_t index,
-                const std::vector<ScheduleEntry>& entries) {
-  const EventOrigin& mine = x.origins[index];
-  const ScheduleEntry& me = entries[mine.entry];
-  for (size_t j = 0; j < x.lines.size(); ++j) {
-    if (j == index || FieldsAt(x, j).eventTime != event.time) continue;
-    const ScheduleEntry& other = entries[x.origins[j].entry];
-    if (int32_t{other.hour} * 60 + other.minute == int32_t{me.hour} * 60 + me.minute) continue;
+void MergeNotes(PreviewedEvent& previewed, const Schedule& schedule, const ExpansionDay& today,
+                EventListGenerator::Position chosen) {
+  const ScheduleEntry me = schedule[chosen.entry];
+  EventListGenerator list(schedule, today);
+  while (const Event* other = list.Next()) {
+    const EventListGenerator::Position at = list.Last();
+    if (other->time != previewed.event.time ||
+        (at.dayOffset == chosen.dayOffset && at.entry == chosen.entry))
+      continue;
+    const ScheduleEntry entry = schedule[at.entry];
+    if (int32_t{entry.hour} * 60 + entry.minute == int32_t{me.hour} * 60 + me.minute) continue;
     char hhmm[16];
-    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", other.hour, other.minute);
-    event.notes.push_back(std::string("the ") + hhmm + " event \"" + other.subject +
-                          "\" falls on the same moment and does not fire");
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", entry.hour, entry.minute);
+    previewed.notes.push_back(std::string("the ") + hhmm + " event \"" +
+                              std::string(entry.subject) +
+                              "\" falls on the same moment and does not fire");
   }
+}
+
+// One run's choice, as the selection makes it, and where in the list it lies.
+struct Choice {
+  std::optional<Event> event;
+  bool qualified = false;
+  EventListGenerator::Position at;
+};
+
+Choice Choose(EventListGenerator& list, int64_t reference, int64_t now) {
+  NextEventChooser chooser(reference, now);
+  Choice choice;
+  while (const Event* event = list.Next()) {
+    choice.at = list.Last();
+    if (chooser.Offer(*event)) break;
+  }
+  choice.event = chooser.Choice();
+  choice.qualified = chooser.Qualified();
+  return choice;
 }
 
 }  // namespace
 
-std::vector<PreviewedEvent> PreviewEvents(const std::vector<ScheduleEntry>& entries,
-                                          std::optional<std::string> lastEventLine, int64_t now,
-                                          int count) {
+std::vector<PreviewedEvent> PreviewEvents(const Schedule& schedule,
+                                          const std::optional<std::string>& lastEventLine,
+                                          int64_t now, int count) {
   std::vector<PreviewedEvent> events;
-  Expansion x;
-  bool expanded = false;
+  std::optional<int64_t> lastTime = LastEventTime(lastEventLine);
+  // An event a run passes over stays passed over as long as the reference
+  // time and now only grow, as they do from one chosen event to the next:
+  // each run then goes on behind the last choice (its date and schedule
+  // line) instead of going through the list from its start again.
+  bool resume = false;
+  int64_t resumeDay = 0;
+  size_t resumeEntry = 0;
   for (int n = 0; n < count; ++n) {
-    // Each run expands the schedule from its own date: the list is the same
-    // as long as the date is.
-    DosDateTime today = ClockValueToLocal(now);
-    if (!expanded || DaysFromCivil(today.year, today.month, today.day) != x.firstDay) {
-      Expand(x, entries, today);
-      expanded = true;
+    // Each run expands the schedule from its own date.
+    const ExpansionDay today = ClockValueToLocal(now);
+    const int64_t firstDay = DayNumber(today);
+    const int64_t reference = ReferenceTime(lastTime, now);
+    EventListGenerator list(schedule, today);
+    if (resume && resumeDay >= firstDay + FIRST_DAY_OFFSET)
+      list.MoveTo({static_cast<int>(std::min<int64_t>(resumeDay - firstDay, LAST_DAY_OFFSET + 1)),
+                   resumeEntry});
+    Choice choice = Choose(list, reference, now);
+    if (!choice.qualified && resume) {
+      // Nothing qualifies behind the last choice, and so nothing before it:
+      // the list's last event is taken, found from the start.
+      EventListGenerator whole(schedule, today);
+      choice = Choose(whole, reference, now);
     }
-    int64_t reference = ReferenceTime(lastEventLine, now);
-    std::optional<size_t> chosen = ChooseNextEventIn(
-        x.lines.size(), [&x](size_t i) -> const SelectionFields& { return FieldsAt(x, i); },
-        reference, now);
-    if (!chosen) break;
-    const SelectionFields& fields = FieldsAt(x, *chosen);
-    PreviewedEvent event;
-    event.line = std::string(x.lines[*chosen]);
-    event.time = fields.eventTime;
-    event.dueAtOnce = event.time <= now;
-    event.lastResort = !QualifiesAsNextEvent(fields, reference, now);
-    DaylightNotes(event, x, *chosen, entries);
+    if (!choice.event) break;
+    PreviewedEvent previewed;
+    previewed.event = *choice.event;
+    const int64_t time = previewed.event.time;
+    previewed.dueAtOnce = time <= now;
+    previewed.lastResort = !choice.qualified;
+    DaylightNotes(previewed, firstDay + choice.at.dayOffset, schedule[choice.at.entry]);
     // Only a change of the zone's offset in the hours before can bring two
     // events written for different times onto one moment.
     auto offset = [](int64_t t) { return WallSeconds(ClockValueToLocal(t)) - t; };
-    if (offset(event.time) != offset(event.time - 3 * 3600)) MergeNotes(event, x, *chosen, entries);
-    events.push_back(std::move(event));
+    if (offset(time) != offset(time - 3 * 3600)) MergeNotes(previewed, schedule, today, choice.at);
+    events.push_back(std::move(previewed));
     // The event is recorded and the next run starts at once: at its time,
     // or now when it was due at once.
-    lastEventLine = events.back().line;
-    now = std::max(now, events.back().time);
+    lastTime = time;
+    now = std::max(now, time);
+    resume = choice.qualified;
+    resumeDay = firstDay + choice.at.dayOffset;
+    resumeEntry = choice.at.entry + 1;
   }
   return events;
 }

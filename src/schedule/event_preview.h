@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
 
 namespace zv {
 
 struct PreviewedEvent {
-  std::string line;         // the event line, as LASTEVEN.DAT would hold it
-  int64_t time = 0;         // its event time
+  Event event;              // as NEXTEVEN.DAT and LASTEVEN.DAT would hold it
   bool dueAtOnce = false;   // its time had come when its run would start
-  bool lastResort = false;  // no line qualified: the list's last line is taken
+  bool lastResort = false;  // no event qualified: the list's last is taken
   // A daylight-saving change moved it or made it happen twice, or another
   // event lands on the same moment and so never fires.
   std::vector<std::string> notes;
 };
 
-// The next `count` events, for the schedule lines `entries` (valid, as the
-// expansion takes them), the last-event record's first line (nothing when
-// there is none) and the clock value `now`.
-std::vector<PreviewedEvent> PreviewEvents(const std::vector<ScheduleEntry>& entries,
-                                          std::optional<std::string> lastEventLine, int64_t now,
-                                          int count);
+// The next `count` events of `schedule` (valid, as a start-up reads it),
+// for the last-event record's first line (nothing when there is none) and
+// the clock value `now`.
+std::vector<PreviewedEvent> PreviewEvents(const Schedule& schedule,
+                                          const std::optional<std::string>& lastEventLine,
+                                          int64_t now, int count);
 
 }  // namespace zv

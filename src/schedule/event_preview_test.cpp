@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,23 @@ namespace {
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-std::vector<ScheduleEntry> Entries(const std::vector<std::string>& lines) {
-  std::vector<ScheduleEntry> entries;
-  entries.reserve(lines.size());
-  for (const std::string& line : lines) entries.push_back(ParseScheduleLine(line));
-  return entries;
+// A schedule of valid lines, held as a start-up holds it.
+std::unique_ptr<Schedule> Entries(const std::vector<std::string>& lines) {
+  auto schedule = std::make_unique<Schedule>();
+  ScheduleReader reader(*schedule);
+  for (const std::string& line : lines) EXPECT_TRUE(reader.Add(line)) << line;
+  return schedule;
 }
 
 // "2026-03-12 06:30 Daily backup [due] (note)" for each event.
 std::vector<std::string> Shown(const std::vector<PreviewedEvent>& events) {
   std::vector<std::string> out;
   for (const PreviewedEvent& e : events) {
-    DosDateTime t = ClockValueToLocal(e.time);
+    DosDateTime t = ClockValueToLocal(e.event.time);
     char head[40];
     std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d ", t.year, t.month, t.day, t.hour,
                   t.minute);
-    std::string line = head + SplitEventLine(e.line).subject;
+    std::string line = head + e.event.subject;
     if (e.dueAtOnce) line += e.lastResort ? " [last resort]" : " [due]";
     for (const std::string& note : e.notes) line += " (" + note + ")";
     out.push_back(line);
@@ -54,14 +56,15 @@ TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
   auto entries = Entries({"******* 02:00 110 Y Nightly\n", "*****-- 06:30 120 N Daily backup\n",
                           "-----*- 09:00 140 N Weekly report\n"});
   EXPECT_EQ(
-      Shown(PreviewEvents(entries, std::nullopt, clock.now, 6)),
+      Shown(PreviewEvents(*entries, std::nullopt, clock.now, 6)),
       (std::vector<std::string>{"2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly",
                                 "2026-03-12 06:30 Daily backup", "2026-03-13 02:00 Nightly",
                                 "2026-03-13 06:30 Daily backup", "2026-03-14 02:00 Nightly"}));
   // Each one as LASTEVEN.DAT would record it: the event line itself.
-  auto events = PreviewEvents(entries, std::nullopt, clock.now, 1);
+  auto events = PreviewEvents(*entries, std::nullopt, clock.now, 1);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].line, std::to_string(At(2026, 3, 11, 6, 30)) + " 120 N Daily backup\n");
+  EXPECT_EQ(ComposeEventLine(events[0].event),
+            std::to_string(At(2026, 3, 11, 6, 30)) + " 120 N Daily backup\n");
 }
 
 TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
@@ -69,7 +72,7 @@ TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
                           "*****-- 06:30 120 N Daily backup\n"});
   std::string last = std::to_string(At(2026, 3, 10, 1, 0)) + " 110 Y Nightly\n";
   EXPECT_EQ(
-      Shown(PreviewEvents(entries, last, clock.now, 4)),
+      Shown(PreviewEvents(*entries, last, clock.now, 4)),
       (std::vector<std::string>{"2026-03-10 02:00 Nightly [due]", "2026-03-11 02:00 Nightly [due]",
                                 "2026-03-11 06:30 Daily backup", "2026-03-12 02:00 Nightly"}));
 }
@@ -77,7 +80,7 @@ TEST_F(EventPreview, MissedForcedEventsAreCaughtUpOnePerRunAndDueAtOnce) {
 TEST_F(EventPreview, AnEventListedAfterALaterOneOfItsDayIsPassedOver) {
   auto entries = Entries({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"});
   clock.Set(2026, 3, 11, 8, 0);
-  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 3)),
+  EXPECT_EQ(Shown(PreviewEvents(*entries, std::nullopt, clock.now, 3)),
             (std::vector<std::string>{"2026-03-11 18:00 Evening", "2026-03-18 18:00 Evening",
                                       "2026-03-25 18:00 Evening"}));
 }
@@ -85,13 +88,13 @@ TEST_F(EventPreview, AnEventListedAfterALaterOneOfItsDayIsPassedOver) {
 TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
   auto entries = Entries({"******* 02:30 110 Y Nightly\n", "******* 02:00 111 N Other\n"});
   clock.Set(2026, 3, 28, 12, 0);
-  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
+  EXPECT_EQ(Shown(PreviewEvents(*entries, std::nullopt, clock.now, 2)),
             (std::vector<std::string>{"2026-03-29 03:00 Nightly (02:30 does not exist on "
                                       "2026-03-29; fires at 03:00) (the 02:00 "
                                       "event \"Other\" falls on the same moment and does not fire)",
                                       "2026-03-30 02:30 Nightly"}));
   clock.Set(2026, 10, 24, 12, 0);
-  EXPECT_EQ(Shown(PreviewEvents(entries, std::nullopt, clock.now, 2)),
+  EXPECT_EQ(Shown(PreviewEvents(*entries, std::nullopt, clock.now, 2)),
             (std::vector<std::string>{
                 "2026-10-25 02:30 Nightly (02:30 happens twice on 2026-10-25; fires at the first)",
                 "2026-10-26 02:30 Nightly"}));
@@ -99,13 +102,13 @@ TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
 
 TEST_F(EventPreview, WithNothingToChooseTheListsLastLineFiresAgainAndAgain) {
   // Written more than a week back, every event is past and unforced.
-  auto entries = Entries({"******* -200:00 9 N Long ago\n"});
-  auto events = PreviewEvents(entries, std::nullopt, clock.now, 3);
+  auto entries = Entries({"******* -9999 9 N Long ago\n"});
+  auto events = PreviewEvents(*entries, std::nullopt, clock.now, 3);
   ASSERT_EQ(events.size(), 3u);
   for (const PreviewedEvent& e : events) {
     EXPECT_TRUE(e.dueAtOnce);
     EXPECT_TRUE(e.lastResort);
-    EXPECT_EQ(e.time, events[0].time);
+    EXPECT_EQ(e.event.time, events[0].event.time);
   }
 }
 
@@ -122,19 +125,19 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   WriteBytes("LASTEVEN.DAT", last);
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 
-  std::vector<ScheduleEntry> entries;
-  ASSERT_EQ(ReadValidSchedule(entries), ScheduleLoad::Valid);
-  std::vector<PreviewedEvent> preview = PreviewEvents(entries, last, clock.now, 40);
+  Schedule held;
+  ASSERT_EQ(LoadScheduleFile(held), ScheduleLoad::Valid);
+  std::vector<PreviewedEvent> preview = PreviewEvents(held, last, clock.now, 40);
   ASSERT_EQ(preview.size(), 40u);
   for (size_t i = 0; i < preview.size(); ++i) {
     ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
     ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
     std::string chosen = ReadBytes("NEXTEVEN.DAT");
-    std::string expected = preview[i].line;
+    std::string expected = ComposeEventLine(preview[i].event);
     expected.insert(expected.size() - 1, "\r");  // text mode on disk
     EXPECT_EQ(chosen, expected) << "run " << i;
     WriteBytes("LASTEVEN.DAT", chosen);
-    if (clock.now < preview[i].time) clock.now = preview[i].time;
+    if (clock.now < preview[i].event.time) clock.now = preview[i].event.time;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "schedule/next_event.h"
 
-#include "schedule/event_line.h"
+#include "support/decimal.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
@@ -8,19 +8,12 @@
 
 namespace zv {
 
-std::optional<std::string> ReadFirstLine(const char* name) {
-  auto file = TextFile::Open(name, OpenMode::Read);
-  if (!file) return std::nullopt;
-  std::string line;
-  bool got = file->ReadLine(line, MAX_LINE + 1);
-  file->Close();
-  if (!got) return std::string();
-  return line;
+std::optional<int64_t> LastEventTime(const std::optional<std::string>& lastEventLine) {
+  if (!lastEventLine) return std::nullopt;
+  return ReadDecimal(*lastEventLine);
 }
 
-int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t now) {
-  if (!lastEventLine) return now;
-  std::optional<int64_t> last = ParseLeadingNumber(*lastEventLine);
+int64_t ReferenceTime(std::optional<int64_t> last, int64_t now) {
   if (!last) return now;
   // A record a little ahead of the clock means the clock was set back: the
   // events up to the record have fired and must not fire again. One far
@@ -31,37 +24,30 @@ int64_t ReferenceTime(const std::optional<std::string>& lastEventLine, int64_t n
   return *last;
 }
 
-bool QualifiesAsNextEvent(const SelectionFields& fields, int64_t referenceTime, int64_t now) {
-  if (fields.eventTime <= referenceTime) return false;
-  return !(IsUnforcedForSelection(fields.forcedFlag) && fields.eventTime <= now);
+bool QualifiesAsNextEvent(const Event& event, int64_t referenceTime, int64_t now) {
+  if (event.time <= referenceTime) return false;
+  return !(event.IsUnforcedForSelection() && event.time <= now);
 }
 
-bool QualifiesAsNextEvent(std::string_view line, int64_t referenceTime, int64_t now) {
-  return QualifiesAsNextEvent(SplitForSelection(line), referenceTime, now);
-}
-
-std::optional<size_t> ChooseNextEvent(const std::vector<SelectionFields>& list,
-                                      int64_t referenceTime, int64_t now) {
-  return ChooseNextEventIn(
-      list.size(), [&list](size_t i) -> const SelectionFields& { return list[i]; }, referenceTime,
-      now);
-}
-
-bool NextEventChooser::Offer(std::string_view line) {
+bool NextEventChooser::Offer(const Event& event) {
   if (chosen_) return true;
-  // With no line qualifying the last line stands as the choice.
-  choice_ = std::string(line);
-  chosen_ = QualifiesAsNextEvent(line, reference_, now_);
+  // With no event qualifying the last one stands as the choice.
+  choice_ = event;
+  chosen_ = QualifiesAsNextEvent(event, reference_, now_);
   return chosen_;
 }
 
-std::optional<std::string> ChooseNextEventLine(const std::vector<std::string>& eventList,
-                                               int64_t referenceTime, int64_t now) {
-  NextEventChooser chooser(referenceTime, now);
-  for (const std::string& line : eventList)
-    if (chooser.Offer(line)) break;
-  return chooser.Choice();
+namespace {
+
+// The first line of a file, read the way every event-line reader reads.
+std::string FirstLine(TextFile& file) {
+  std::string line;
+  if (!file.ReadLine(line, MAX_LINE + 1)) line.clear();
+  file.Close();
+  return line;
 }
+
+}  // namespace
 
 bool ReadLastEventRecord(std::optional<std::string>& last) {
   // A missing or empty record means no record; one that is there but cannot
@@ -70,9 +56,7 @@ bool ReadLastEventRecord(std::optional<std::string>& last) {
   if (!NameExists(LAST_EVENT_FILE)) return true;
   auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
   if (!file) return false;
-  std::string line;
-  last = file->ReadLine(line, MAX_LINE + 1) ? line : std::string();
-  file->Close();
+  last = FirstLine(*file);
   return true;
 }
 
@@ -80,13 +64,13 @@ SelectResult SelectNextEvent() {
   int64_t now = ReadClock();
   std::optional<std::string> last;
   if (!ReadLastEventRecord(last)) return SelectResult::RecordUnreadable;
-  NextEventChooser chooser(ReferenceTime(last, now), now);
+  NextEventChooser chooser(ReferenceTime(LastEventTime(last), now), now);
 
   auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
   if (!list) return SelectResult::OpenFailed;
   std::string line;
   while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof())
-    if (chooser.Offer(line)) break;
+    if (chooser.Offer(ParseEventLine(line))) break;
   list->Close();
   // An empty list leaves nothing to wait for.
   if (!chooser.Choice()) return SelectResult::OpenFailed;
@@ -94,14 +78,16 @@ SelectResult SelectNextEvent() {
   DeleteFile(NEXT_EVENT_FILE);
   auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write);
   if (!out) return SelectResult::OpenFailed;
-  bool written = out->Write(*chooser.Choice());
+  bool written = out->Write(ComposeEventLine(*chooser.Choice()));
   if (!out->Close() || !written) return SelectResult::OpenFailed;
   return SelectResult::Written;
 }
 
 std::optional<std::string> ReadNextEventRecord() {
-  std::optional<std::string> line = ReadFirstLine(NEXT_EVENT_FILE);
-  if (!line || line->empty()) return std::nullopt;
+  auto file = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Read);
+  if (!file) return std::nullopt;
+  std::string line = FirstLine(*file);
+  if (line.empty()) return std::nullopt;
   return line;
 }
 

@@ -30,7 +30,8 @@ TEST(NextEventReference, LastEventRecordOrNow) {
       {"not a number", "garbage 120 Y x\n", now},
       {"blank line", "\n", now},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReferenceTime(c.record, now), c.reference) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReferenceTime(LastEventTime(c.record), now), c.reference) << c.name;
 }
 
 class NextEventSelection : public testing::FakeWorld {
@@ -101,10 +102,13 @@ TEST_F(NextEventSelection, Rule) {
     ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
     // The same choice from the list in memory.
-    std::optional<std::string> record;
-    if (c.lastEvent) record = std::to_string(now + *c.lastEvent) + " 120 Y last\n";
-    EXPECT_EQ(ChooseNextEventLine(lines, ReferenceTime(record, now), now), lines[c.chosen])
-        << c.name;
+    std::optional<int64_t> last;
+    if (c.lastEvent) last = now + *c.lastEvent;
+    NextEventChooser chooser(ReferenceTime(last, now), now);
+    for (const std::string& line : lines)
+      if (chooser.Offer(ParseEventLine(line))) break;
+    ASSERT_TRUE(chooser.Choice()) << c.name;
+    EXPECT_EQ(ComposeEventLine(*chooser.Choice()), lines[c.chosen]) << c.name;
   }
 }
 
@@ -224,15 +228,22 @@ TEST_F(NextEventSelection, Failures) {
 
 TEST(NextEventChoice, InMemory) {
   const int64_t now = 1000;
-  std::vector<std::string> list = {"900 120 Y a\n", "950 120 N b\n", "1200 120 N c\n",
-                                   "1300 120 Y d\n"};
-  EXPECT_EQ(ChooseNextEventLine({}, now, now), std::nullopt);
-  EXPECT_EQ(ChooseNextEventLine(list, now, now), list[2]);
-  EXPECT_EQ(ChooseNextEventLine(list, 800, now), list[0]);
-  EXPECT_EQ(ChooseNextEventLine(list, 1300, now), list[3]);  // nothing qualifies: the last line
+  std::vector<Event> list = {ParseEventLine("900 120 Y a\n"), ParseEventLine("950 120 N b\n"),
+                             ParseEventLine("1200 120 N c\n"), ParseEventLine("1300 120 Y d\n")};
+  auto choose = [&](int64_t reference) {
+    NextEventChooser chooser(reference, now);
+    for (const Event& e : list)
+      if (chooser.Offer(e)) break;
+    return std::make_pair(chooser.Choice(), chooser.Qualified());
+  };
+  EXPECT_EQ(NextEventChooser(now, now).Choice(), std::nullopt);
+  EXPECT_EQ(choose(now), std::make_pair(std::optional<Event>(list[2]), true));
+  EXPECT_EQ(choose(800), std::make_pair(std::optional<Event>(list[0]), true));
+  // Nothing qualifies: the last line.
+  EXPECT_EQ(choose(1300), std::make_pair(std::optional<Event>(list[3]), false));
 
-  // Offered a line at a time, the choice is final at the first that
-  // qualifies; later lines change nothing.
+  // Offered an event at a time, the choice is final at the first that
+  // qualifies; later events change nothing.
   NextEventChooser chooser(now, now);
   EXPECT_FALSE(chooser.Offer(list[0]));
   EXPECT_EQ(chooser.Choice(), list[0]);

@@ -1,9 +1,12 @@
 #pragma once
 // The check of a schedule file for an operator: every rule the run applies,
 // as an error at the line and column where it breaks, and warnings for what
-// the run accepts but an operator almost never means. Findings are
-// returned, never printed.
+// the run accepts but an operator almost never means. Findings are handed
+// on as they are found, in the order of their lines, never printed here:
+// a schedule of a million lines is checked without holding its findings.
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "support/diagnostic.h"
 
@@ -11,14 +14,18 @@ namespace zv {
 
 class TextFile;
 
-// Reads the schedule from `file` the way the run does and checks it.
-// `functionKeys` are the errorlevels of F1 to F10 as the settings give them
-// (0 and NOT_ASSIGNED for none), for the warning about an event that ends
-// with a function key's errorlevel. `lines` counts the event lines: the
-// schedule lines that are neither comments nor short lines.
-FileCheck CheckSchedule(TextFile& file, const int16_t (&functionKeys)[10]);
+// The errorlevels of F1 to F10; nothing for a key without one.
+using FunctionKeyLevels = std::array<std::optional<int16_t>, 10>;
+
+// Reads the schedule from `file` the way the run does and checks it,
+// handing each finding to `report`. `functionKeys` serve the warning about
+// an event that ends with a function key's errorlevel. The result counts
+// the findings and the event lines: the schedule lines that are neither
+// comments nor short lines.
+FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
+                        const DiagnosticSink& report);
 // The same for ZVTIMER.CFG in the current directory; an error when it
 // cannot be opened.
-FileCheck CheckScheduleFile(const int16_t (&functionKeys)[10]);
+FileCheck CheckScheduleFile(const FunctionKeyLevels& functionKeys, const DiagnosticSink& report);
 
 }  // namespace zv

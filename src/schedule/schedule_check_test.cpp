@@ -18,10 +18,12 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 // F1 150, F10 200, the others without errorlevel.
-// F1 and F10 assigned; 999 is how the settings mark a key without one.
-constexpr int16_t kUnassigned = 999;
-constexpr int16_t kKeys[10] = {150,         kUnassigned, kUnassigned, kUnassigned, kUnassigned,
-                               kUnassigned, kUnassigned, kUnassigned, kUnassigned, 200};
+const FunctionKeyLevels kKeys = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
+
+// The check of ZVTIMER.CFG with the findings it hands on, in their order.
+FileCheck Check(std::vector<Diagnostic>& found) {
+  return CheckScheduleFile(kKeys, [&found](const Diagnostic& d) { found.push_back(d); });
+}
 
 struct Case {
   const char* what;
@@ -36,9 +38,10 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   const Case& c = GetParam();
   ScratchDir dir;
   WriteBytes("ZVTIMER.CFG", c.text);
-  FileCheck check = CheckScheduleFile(kKeys);
+  std::vector<Diagnostic> found;
+  FileCheck check = Check(found);
   std::vector<std::string> got;
-  for (const Diagnostic& d : check.diagnostics) got.push_back(FormatDiagnostic("ZVTIMER.CFG", d));
+  for (const Diagnostic& d : found) got.push_back(FormatDiagnostic("ZVTIMER.CFG", d));
   EXPECT_EQ(got, c.findings);
   EXPECT_EQ(check.lines, c.eventLines);
   // The check refuses exactly what the run's validation refuses.
@@ -192,10 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScheduleCheck, AFileThatCannotBeOpenedIsAnError) {
   ScratchDir dir;
-  FileCheck check = CheckScheduleFile(kKeys);
+  std::vector<Diagnostic> found;
+  FileCheck check = Check(found);
   EXPECT_FALSE(check.opened);
-  ASSERT_EQ(check.diagnostics.size(), 1u);
-  EXPECT_EQ(FormatDiagnostic("ZVTIMER.CFG", check.diagnostics[0]),
+  EXPECT_EQ(check.Count(Severity::Error), 1u);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(FormatDiagnostic("ZVTIMER.CFG", found[0]),
             "ZVTIMER.CFG: error: cannot be opened: No such file or directory");
 }
 
@@ -217,11 +222,10 @@ TEST(ScheduleLineRules, EachRuleWithTheFieldThatBreaksIt) {
       {" ***-**. 06:30 120 N x\n", ScheduleRule::DayMaskCharacter, 7, "."},
   };
   for (const auto& c : cases) {
-    ScheduleRuleBroken broken = CheckScheduleLine(c.line);
+    ParsedScheduleLine broken = ParseScheduleLine(c.line);
     EXPECT_EQ(broken.rule, c.rule) << c.line;
     EXPECT_EQ(broken.offset, c.offset) << c.line;
     EXPECT_EQ(broken.field, c.field) << c.line;
-    EXPECT_EQ(IsValidScheduleLine(c.line), c.rule == ScheduleRule::None) << c.line;
   }
 }
 

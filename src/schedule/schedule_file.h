@@ -1,11 +1,10 @@
 #pragma once
 // The weekly schedule ZVTIMER.CFG, written by the operator: which of its
-// lines count, how a schedule line is taken apart, the check that the whole
-// file is usable, and the compact form in which the expansion reads it.
+// lines count, how a schedule line is taken apart and checked against the
+// rules, and the schedule as the run holds it.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,35 +22,21 @@ enum class LineKind { Comment, Short, Schedule };
 // end make a short line, which is ignored.
 LineKind ClassifyLine(std::string_view line);
 
-// One schedule line taken apart at blanks and tabs. The subject has no line
-// end; it is "none" when the rest of the line behind the flag, line end
-// included, has fewer than 3 characters.
+// One schedule line as the expansion takes it. The texts are views: into
+// the line it was parsed from, or into the Schedule that holds it.
 struct ScheduleEntry {
-  std::string dayMask;
-  std::string time;
+  uint8_t days = 0;  // bit p set: "*" at mask position p (0 = Monday)
+  // The leading numbers of the time's first two and its last two
+  // characters, wrapped to 16 bits.
   int16_t hour = 0;
   int16_t minute = 0;
-  std::string errorlevelToken;
-  std::string forcedFlag;
-  std::string subject;
+  std::string_view errorlevelToken;
+  std::string_view forcedFlag;
+  // Without its line end and cut to what an event line holds; "none" when
+  // the rest of the line behind the flag, line end included, has fewer than
+  // 3 characters.
+  std::string_view subject;
 };
-ScheduleEntry ParseScheduleLine(std::string_view line);
-
-// The hour and minute of a time field as the run reads them: the leading
-// numbers of its first two and its last two characters, wrapped to 16 bits.
-struct ScheduleTime {
-  int16_t hour = 0;
-  int16_t minute = 0;
-};
-ScheduleTime ReadScheduleTime(std::string_view time);
-
-// The same fields as they lie in the line: every view points into it, except
-// a subject of "none".
-struct ScheduleFields {
-  std::string_view dayMask, time, errorlevelToken, forcedFlag, subject;
-  size_t subjectOffset = 0;  // where the rest behind the flag begins
-};
-ScheduleFields SplitScheduleLine(std::string_view line);
 
 // The rules a schedule line must pass, in the order in which they are tried.
 enum class ScheduleRule {
@@ -61,74 +46,51 @@ enum class ScheduleRule {
   NoTime,
   NoErrorlevel,
   NoForcedFlag,
-  NoSubject,
   DayMaskLength,     // the mask has not exactly 7 characters
   TimeLength,        // the time has not exactly 5 characters
   ErrorlevelLength,  // the errorlevel token has more than 3 characters
   ForcedFlagLetter,  // the flag begins with neither Y nor N, in either case
   DayMaskCharacter,  // a mask character is neither "*" nor "-"
 };
-// The first rule a line of the schedule class breaks, with where: the
-// offending field (or character) and its offset in the line; a missing field
-// is placed where it was looked for.
-struct ScheduleRuleBroken {
+
+// A line of the schedule class taken apart at blanks and tabs: the first
+// rule it breaks, with where (the offending field or character and its
+// offset in the line; a missing field is placed where it was looked for),
+// and when it breaks none, its entry and its time as written.
+struct ParsedScheduleLine {
   ScheduleRule rule = ScheduleRule::None;
   size_t offset = 0;
   std::string_view field;
+  ScheduleEntry entry;
+  std::string_view time;
 };
-ScheduleRuleBroken CheckScheduleLine(std::string_view line);
-// The same, for a line already split by SplitScheduleLine.
-ScheduleRuleBroken CheckScheduleFields(std::string_view line, const ScheduleFields& fields);
+ParsedScheduleLine ParseScheduleLine(std::string_view line);
 
-// Whether a line of the schedule class passes the rules: at least 18
-// characters with its line end, a mask of seven "*" or "-", a time of five
-// characters, an errorlevel token of one to three characters and a flag that
-// begins with Y or N. The time and errorlevel need not be numbers.
-bool IsValidScheduleLine(std::string_view line);
-
-// The schedule lines of a file in file order, each held in a few bytes
-// beside its texts, so that a schedule of a million lines fits in a few
-// ten megabytes and is never copied whole. Filled a line at a time by
-// ScheduleReader.
-class CompactSchedule {
+// The schedule lines of a file in file order. Each entry is held in a few
+// bytes beside its texts, in blocks that are never moved or grown, so that a
+// schedule of a million lines fits in a few ten megabytes and grows without
+// ever holding two copies of itself.
+class Schedule {
  public:
-  struct Entry {
-    uint32_t block = 0;   // where the entry's texts lie: errorlevel token,
-    uint32_t offset = 0;  // forced flag and subject, one after the other
-    uint16_t tokenLength = 0;
-    uint16_t flagLength = 0;
-    uint16_t subjectLength = 0;
-    uint8_t days = 0;  // bit p set: "*" at mask position p (0 = Monday)
-    int16_t hour = 0;
-    int16_t minute = 0;
-  };
-  // One entry seen through its texts.
-  struct View {
-    uint8_t days;
-    int16_t hour, minute;
-    std::string_view errorlevelToken, forcedFlag, subject;
-  };
-
   void Add(const ScheduleEntry& entry);
-  // A valid schedule line as SplitScheduleLine gives it; the views need not
-  // outlive the call.
-  void Add(const ScheduleFields& fields);
   size_t size() const { return entries_.size(); }
-  View operator[](size_t i) const;
+  ScheduleEntry operator[](size_t i) const;
   // Whether any entry happens on some weekday: a window of a week or more
   // then holds at least one event.
   bool HasAnyDay() const { return anyDay_; }
 
  private:
-  void Add(std::string_view dayMask, ScheduleTime time, std::string_view errorlevelToken,
-           std::string_view forcedFlag, std::string_view subject);
-  std::string_view Text(const Entry& e) const;
-  // Texts go into blocks that are never moved or grown, so that the schedule
-  // grows without ever holding two copies of itself.
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t blockSize_ = 0;  // of the last block
-  size_t blockUsed_ = 0;
-  std::deque<Entry> entries_;
+  struct Stored {
+    uint32_t text = 0;  // where its texts lie, one after the other
+    int16_t hour = 0;
+    int16_t minute = 0;
+    uint8_t days = 0;
+    uint8_t tokenLength = 0;  // a kept line is shorter than 256 characters
+    uint8_t flagLength = 0;
+    uint8_t subjectLength = 0;
+  };
+  std::vector<std::string> blocks_;  // each of TEXT_BLOCK bytes at the most
+  std::deque<Stored> entries_;
   bool anyDay_ = false;
 };
 
@@ -139,24 +101,20 @@ enum class ScheduleVerdict {
   NoScheduleLine,  // nothing but comments and short lines
 };
 
-// Reads a schedule a line at a time (each physical line one line, cut to its
-// first SCHEDULE_LINE_KEEP characters), validates each line and keeps the schedule lines in
-// compact form, so that what is validated is what is expanded.
+// Takes a schedule a line at a time, validates each line and keeps the
+// schedule lines in `schedule`, so that what is validated is what is
+// expanded.
 class ScheduleReader {
  public:
+  explicit ScheduleReader(Schedule& schedule) : schedule_(schedule) {}
   // Takes one line as read, line end included. false once a line broke a
   // rule: the verdict is then settled and later lines change nothing.
   bool Add(std::string_view line);
   ScheduleVerdict Verdict() const;
-  // 1-based number of the line that broke a rule; 0 when none did.
-  size_t BrokenLineNumber() const { return brokenLine_; }
-  const CompactSchedule& Schedule() const { return schedule_; }
-  CompactSchedule TakeSchedule() { return std::move(schedule_); }
 
  private:
-  CompactSchedule schedule_;
-  size_t lines_ = 0;
-  size_t brokenLine_ = 0;
+  Schedule& schedule_;
+  bool broken_ = false;
   bool seenScheduleLine_ = false;
 };
 
@@ -164,5 +122,14 @@ class ScheduleReader {
 // not examined; a line longer than 255 characters is classified by its start
 // and keeps its first SCHEDULE_LINE_KEEP.
 void ReadSchedule(TextFile& file, ScheduleReader& reader);
+
+enum class ScheduleLoad {
+  Valid,       // at least one schedule line, all of them valid, one with a "*"
+  OpenFailed,  // ZVTIMER.CFG cannot be read
+  Invalid,     // refused, or no mask holds a "*"
+};
+// Reads ZVTIMER.CFG once into `schedule` and validates it, the way a
+// start-up takes it.
+ScheduleLoad LoadScheduleFile(Schedule& schedule);
 
 }  // namespace zv

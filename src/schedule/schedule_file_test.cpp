@@ -70,31 +70,35 @@ TEST(ScheduleLine, Validation) {
       {"******* 06:30 120 N\n", true},
       {"******* 06:30 120 N x\n", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsValidScheduleLine(c.line), c.valid) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseScheduleLine(c.line).rule == ScheduleRule::None, c.valid) << c.line;
 }
 
 TEST(ScheduleLine, Fields) {
   struct Case {
     const char* line;
-    const char* mask;
+    uint8_t days;  // bit p: "*" at mask position p (0 = Monday)
     const char* time;
     int16_t hour, minute;
     const char* errorlevel;
     const char* flag;
     const char* subject;
   } cases[] = {
-      {"******* 06:30 120 N Daily backup\n", "*******", "06:30", 6, 30, "120", "N", "Daily backup"},
-      {"  -*----- 25:30   5  Yes   two  blanks  \n", "-*-----", "25:30", 25, 30, "5", "Yes",
+      {"******* 06:30 120 N Daily backup\n", 0b1111111, "06:30", 6, 30, "120", "N", "Daily backup"},
+      {"  -*----- 25:30   5  Yes   two  blanks  \n", 0b0000010, "25:30", 25, 30, "5", "Yes",
        "two  blanks  "},
-      {"*******\t08:05\t007\ty\tTabbed\n", "*******", "08:05", 8, 5, "007", "y", "Tabbed"},
-      {"******* AB:CD 120 N x\n", "*******", "AB:CD", 0, 0, "120", "N", "none"},
-      {"******* 99:99 120 N xy\n", "*******", "99:99", 99, 99, "120", "N", "xy"},
-      {"******* 06:30 120 N\n", "*******", "06:30", 6, 30, "120", "N", "none"},
+      {"*-*-*-*\t08:05\t007\ty\tTabbed\n", 0b1010101, "08:05", 8, 5, "007", "y", "Tabbed"},
+      {"------* AB:CD 120 N x\n", 0b1000000, "AB:CD", 0, 0, "120", "N", "none"},
+      {"******* 99:99 120 N xy\n", 0b1111111, "99:99", 99, 99, "120", "N", "xy"},
+      {"------- 06:30 120 N\n", 0, "06:30", 6, 30, "120", "N", "none"},
+      {"******* -9999 120 N x y\n", 0b1111111, "-9999", -9999, 99, "120", "N", "x y"},
   };
   for (const Case& c : cases) {
-    ScheduleEntry e = ParseScheduleLine(c.line);
-    EXPECT_EQ(e.dayMask, c.mask) << c.line;
-    EXPECT_EQ(e.time, c.time) << c.line;
+    ParsedScheduleLine parsed = ParseScheduleLine(c.line);
+    ASSERT_EQ(parsed.rule, ScheduleRule::None) << c.line;
+    const ScheduleEntry& e = parsed.entry;
+    EXPECT_EQ(e.days, c.days) << c.line;
+    EXPECT_EQ(parsed.time, c.time) << c.line;
     EXPECT_EQ(e.hour, c.hour) << c.line;
     EXPECT_EQ(e.minute, c.minute) << c.line;
     EXPECT_EQ(e.errorlevelToken, c.errorlevel) << c.line;
@@ -109,56 +113,54 @@ TEST(ScheduleFile, WholeFileVerdict) {
     const char* name;
     std::string bytes;
     ScheduleVerdict verdict;
-    size_t brokenLine;
     size_t entries;
   } cases[] = {
-      {"one good line", "******* 06:30 120 N Backup\r\n", V::Valid, 0, 1},
-      {"LF line ends", "; events\n******* 06:30 120 N Backup\n\n", V::Valid, 0, 1},
-      {"only comments and short lines", "; events\r\n\r\n   \r\n;x\r\n", V::NoScheduleLine, 0, 0},
-      {"empty file", "", V::NoScheduleLine, 0, 0},
+      {"one good line", "******* 06:30 120 N Backup\r\n", V::Valid, 1},
+      {"LF line ends", "; events\n******* 06:30 120 N Backup\n\n", V::Valid, 1},
+      {"only comments and short lines", "; events\r\n\r\n   \r\n;x\r\n", V::NoScheduleLine, 0},
+      {"empty file", "", V::NoScheduleLine, 0},
       {"one bad line spoils all", "******* 06:30 120 N a\r\n; c\r\n******* 06:30 120 X b\r\n",
-       V::BrokenLine, 3, 1},
-      {"every mask off is valid", "------- 06:30 120 N Never\r\n", V::Valid, 0, 1},
+       V::BrokenLine, 1},
+      {"every mask off is valid", "------- 06:30 120 N Never\r\n", V::Valid, 1},
       // A last line without a line end is not looked at, good or bad.
-      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::Valid, 0, 1},
-      {"good unterminated last line only", "******* 06:30 120 N a", V::NoScheduleLine, 0, 0},
-      {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", V::Valid, 0, 1},
+      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::Valid, 1},
+      {"good unterminated last line only", "******* 06:30 120 N a", V::NoScheduleLine, 0},
+      {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", V::Valid, 1},
       // A line longer than 255 characters is one line, its subject cut.
       {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", V::Valid,
-       0, 1},
+       1},
       {"long line of blanks behind a good line",
-       "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n", V::Valid, 0, 1},
-      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 1,
-       0},
+       "******* 06:30 120 N a" + std::string(400, ' ') + "\r\n", V::Valid, 1},
+      {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 0},
       {"long comment whose tail is a bad line",
-       ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", V::Valid, 0, 1},
+       ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", V::Valid, 1},
       // The last-line rule holds for every length.
       {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'),
-       V::Valid, 0, 1},
+       V::Valid, 1},
       {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'),
-       V::NoScheduleLine, 0, 0},
+       V::NoScheduleLine, 0},
       {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'),
-       V::Valid, 0, 1},
+       V::Valid, 1},
   };
   for (const Case& c : cases) {
-    ScheduleReader reader;
+    Schedule schedule;
+    ScheduleReader reader(schedule);
     ReadSchedule(*TextFile::FromBytes(c.bytes), reader);
     EXPECT_EQ(reader.Verdict(), c.verdict) << c.name;
-    EXPECT_EQ(reader.BrokenLineNumber(), c.brokenLine) << c.name;
-    EXPECT_EQ(reader.Schedule().size(), c.entries) << c.name;
+    EXPECT_EQ(schedule.size(), c.entries) << c.name;
   }
 }
 
-TEST(ScheduleFile, CompactFormKeepsWhatTheEventLineNeeds) {
-  ScheduleReader reader;
+TEST(ScheduleFile, HeldFormKeepsWhatTheEventLineNeeds) {
+  Schedule schedule;
+  ScheduleReader reader(schedule);
   ASSERT_TRUE(reader.Add("  *-*-*-*  25:30\t005 yes  Two  blanks \n"));
   ASSERT_TRUE(reader.Add("------* 07:00 1 N x\n"));
   ASSERT_TRUE(reader.Add("; comment\n"));
   const std::string longSubject(120, 's');
   ASSERT_TRUE(reader.Add("-*----- 07:00 1 N " + longSubject + "\n"));
-  const CompactSchedule& schedule = reader.Schedule();
   ASSERT_EQ(schedule.size(), 3u);
-  CompactSchedule::View a = schedule[0];
+  ScheduleEntry a = schedule[0];
   EXPECT_EQ(a.days, 0b1010101);  // Monday, Wednesday, Friday, Sunday
   EXPECT_EQ(a.hour, 25);
   EXPECT_EQ(a.minute, 30);
@@ -171,19 +173,35 @@ TEST(ScheduleFile, CompactFormKeepsWhatTheEventLineNeeds) {
   EXPECT_EQ(schedule[2].subject, longSubject.substr(0, MAX_SUBJECT));
   EXPECT_TRUE(schedule.HasAnyDay());
 
-  ScheduleReader never;
+  Schedule none;
+  ScheduleReader never(none);
   ASSERT_TRUE(never.Add("------- 07:00 1 N x\n"));
-  EXPECT_FALSE(never.Schedule().HasAnyDay());
+  EXPECT_FALSE(none.HasAnyDay());
+}
+
+TEST(ScheduleFile, ManyEntriesAcrossTextBlocks) {
+  // More text than one block holds: every entry comes back whole.
+  Schedule schedule;
+  ScheduleReader reader(schedule);
+  const std::string subject(98, 's');
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_TRUE(reader.Add("******* 06:30 " + std::to_string(i % 1000) + " Y " + subject + "\n"));
+  ASSERT_EQ(schedule.size(), 20000u);
+  for (size_t i = 0; i < schedule.size(); i += 997) {
+    EXPECT_EQ(schedule[i].errorlevelToken, std::to_string(i % 1000));
+    EXPECT_EQ(schedule[i].forcedFlag, "Y");
+    EXPECT_EQ(schedule[i].subject, subject);
+  }
 }
 
 TEST(ScheduleFile, ReaderStopsAtTheFirstBrokenLine) {
-  ScheduleReader reader;
+  Schedule schedule;
+  ScheduleReader reader(schedule);
   EXPECT_TRUE(reader.Add("******* 06:30 120 N a\n"));
   EXPECT_FALSE(reader.Add("******* 6:30 120 N short time\n"));
   EXPECT_FALSE(reader.Add("******* 06:30 120 N good again\n"));
   EXPECT_EQ(reader.Verdict(), ScheduleVerdict::BrokenLine);
-  EXPECT_EQ(reader.BrokenLineNumber(), 2u);
-  EXPECT_EQ(reader.Schedule().size(), 1u);
+  EXPECT_EQ(schedule.size(), 1u);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "schedule/event_line.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
@@ -123,22 +122,19 @@ void ShowClockField(std::string_view text) {
 
 void ShowNextEventRow(std::string_view text) { WriteStatusRow(kNextEventRow, text); }
 
-std::string NextEventRowText(std::string_view line) {
-  EventFields fields = SplitEventLine(line);
-  DosDateTime when = ClockValueToLocal(fields.eventTime);
+std::string NextEventRowText(const Event& event) {
+  DosDateTime when = ClockValueToLocal(event.time);
   std::string text = " Next event: ";
   text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
-  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
+  text += event.IsShownAsForced() ? " (forced) " : " (unforced) ";
   return text;
 }
 
-std::string SubjectRowText(std::string_view line) {
-  return " Subject: " + SplitEventLine(line).subject + " ";
-}
+std::string SubjectRowText(const Event& event) { return " Subject: " + event.subject + " "; }
 
-void ShowNextEvent(std::string_view line) {
-  ShowNextEventRow(NextEventRowText(line));
-  ShowSubjectRow(SubjectRowText(line));
+void ShowNextEvent(const Event& event) {
+  ShowNextEventRow(NextEventRowText(event));
+  ShowSubjectRow(SubjectRowText(event));
 }
 void ShowSubjectRow(std::string_view text) { WriteStatusRow(kSubjectRow, text); }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "schedule/event_line.h"
+
 namespace zv {
 
 // A stored frame row: its two ends around `fillCount` fill characters (code
@@ -19,11 +21,11 @@ std::string FormatDateLabel(int day, int month, int hour, int minute);
 
 void ShowNextEventRow(std::string_view text);
 void ShowSubjectRow(std::string_view text);
-// The two row texts of the announcement of an event line.
-std::string NextEventRowText(std::string_view line);
-std::string SubjectRowText(std::string_view line);
-// Shows the event of `line` on the next-event and subject rows.
-void ShowNextEvent(std::string_view line);
+// The two row texts of the announcement of an event.
+std::string NextEventRowText(const Event& event);
+std::string SubjectRowText(const Event& event);
+// Shows `event` on the next-event and subject rows.
+void ShowNextEvent(const Event& event);
 void ShowMessage(std::string_view text);
 void RestoreScreen();
 

@@ -196,13 +196,13 @@ TEST_F(NextEventAnnouncement, RowTexts) {
        " Subject: %s%d "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NextEventRowText(c.line), c.nextRow) << c.line;
-    EXPECT_EQ(SubjectRowText(c.line), c.subjectRow) << c.line;
+    EXPECT_EQ(NextEventRowText(ParseEventLine(c.line)), c.nextRow) << c.line;
+    EXPECT_EQ(SubjectRowText(ParseEventLine(c.line)), c.subjectRow) << c.line;
   }
 }
 
 TEST_F(NextEventAnnouncement, ShowsTheRows) {
-  ShowNextEvent(std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n");
+  ShowNextEvent(ParseEventLine(std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n"));
   EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
   EXPECT_EQ(RowText(12, 14, 36), " Subject: Daily backup ");
 }

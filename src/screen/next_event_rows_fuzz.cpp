@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            ->ReadLine(line, MAX_LINE + 1))
     return 0;
   const ScreenCells before = ScreenContents();
-  ShowNextEvent(line);
+  ShowNextEvent(ParseEventLine(line));
   const ScreenCells& after = ScreenContents();
   for (size_t i = 0; i < after.size(); ++i) {
     int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;

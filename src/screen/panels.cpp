@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
+#include "support/decimal.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
@@ -113,32 +114,24 @@ void ClosePanel(const PanelGeometry& g) {
   GotoXY(3, 14);
 }
 
-bool IsDecimalToken(std::string_view token) {
-  if (!token.empty() && (token.front() == '-' || token.front() == '+')) token.remove_prefix(1);
-  if (token.empty()) return false;
-  for (char c : token)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The record as the due check writes it, or nothing when the line lacks a
 // numeric event time, an errorlevel token, a flag or a subject: showing zeros
 // and blanks as if they were an event would mislead the operator. The
 // errorlevel is not shown, so any token will do, as the schedule allows.
-std::optional<EventFields> SplitLastEventLine(std::string_view line) {
+std::optional<Event> ParseLastEventLine(std::string_view line) {
   size_t pos = 0;
-  if (!IsDecimalToken(NextField(line, pos))) return std::nullopt;
-  EventFields fields = SplitEventLine(line);
-  if (fields.forcedFlag.empty() || fields.subject.empty()) return std::nullopt;
-  return fields;
+  if (!IsDecimalNumber(NextField(line, pos))) return std::nullopt;
+  Event event = ParseEventLine(line);
+  if (event.forcedFlag.empty() || event.subject.empty()) return std::nullopt;
+  return event;
 }
 
-std::string LastEventText(const EventFields& fields) {
-  DosDateTime when = ClockValueToLocal(fields.eventTime);
+std::string LastEventText(const Event& event) {
+  DosDateTime when = ClockValueToLocal(event.time);
   std::string text = " ";
   text += FormatDateLabel(when.day, when.month, when.hour, when.minute);
-  text += IsShownAsForced(fields.forcedFlag) ? " (forced) " : " (unforced) ";
-  text += fields.subject;
+  text += event.IsShownAsForced() ? " (forced) " : " (unforced) ";
+  text += event.subject;
   text += ' ';
   if (Utf8Length(text) > kLastEventLimit) {
     text = std::string(Utf8Head(text, kLastEventLimit));
@@ -185,16 +178,16 @@ void ShowLastEventPanel() {
   StartSupport();
   OpenPanel(kLastEvent);
   GotoXY(3, 3);
-  std::optional<EventFields> fields;
+  std::optional<Event> event;
   if (auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read)) {
     std::string line;
-    if (file->ReadLine(line, MAX_LINE + 1)) fields = SplitLastEventLine(line);
+    if (file->ReadLine(line, MAX_LINE + 1)) event = ParseLastEventLine(line);
     file->Close();
   }
-  if (fields) {
+  if (event) {
     // The subject is the operator's text: written as it is, never a format,
     // its control characters shown rather than moving the cursor.
-    ConsoleWriteUtf8Literal(LastEventText(*fields));
+    ConsoleWriteUtf8Literal(LastEventText(*event));
   } else {
     ConsoleWrite(kNoLastEvent);
   }

@@ -5,6 +5,16 @@
 
 namespace zv {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsDecimalNumber(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
 std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
   size_t pos = 0;
   const auto isSpace = [](char c) {
@@ -17,17 +27,9 @@ std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
     negative = text[pos] == '-';
     ++pos;
   }
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   const size_t first = pos;
-  while (pos < text.size() && isDigit(text[pos])) ++pos;
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
   if (pos == first) return std::nullopt;
-  // Eighteen digits cannot reach the limit: the common case needs no
-  // check at every digit.
-  if (pos - first <= 18) {
-    int64_t value = 0;
-    for (size_t i = first; i < pos; ++i) value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-  }
   // Accumulate on the negative side, which reaches one further than the
   // positive one, and stop at the limit rather than overflow.
   constexpr int64_t lowest = std::numeric_limits<int64_t>::min();

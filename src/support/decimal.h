@@ -7,6 +7,10 @@
 
 namespace zv {
 
+bool IsDigit(char c);
+// The whole text is a decimal number: an optional sign and digits only.
+bool IsDecimalNumber(std::string_view text);
+
 // The decimal number at the start of `text`; white space in front is passed
 // over when `skipSpace`. Empty when no digit follows. A number beyond 64 bits
 // is held at the nearest limit: text from outside must not overflow.

@@ -2,6 +2,7 @@
 // What a check of a file found, as data: where (line and column, 1-based; 0
 // when the finding has no line or no column), how bad, and what, in words.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,15 +23,24 @@ struct Diagnostic {
 // to; the line and the column are left out when they are 0.
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
+// Where a check that does not keep its findings hands them on.
+using DiagnosticSink = std::function<void(const Diagnostic&)>;
+
 // What the check of one file found.
 struct FileCheck {
   bool opened = false;
   size_t lines = 0;  // the lines that count (event lines, settings lines)
+  // The findings kept; a check that hands them on as it goes keeps none,
+  // but counts them all.
   std::vector<Diagnostic> diagnostics;
+  size_t errors = 0;
+  size_t warnings = 0;
 
-  size_t Count(Severity severity) const;
+  size_t Count(Severity severity) const { return severity == Severity::Error ? errors : warnings; }
+  void Tally(const Diagnostic& d) { ++(d.severity == Severity::Error ? errors : warnings); }
   void Add(size_t line, size_t column, Severity severity, std::string text) {
     diagnostics.push_back({line, column, severity, std::move(text)});
+    Tally(diagnostics.back());
   }
   // A warning on a physical line of `length` characters (its line end
   // included) of which only the first `keep` are taken; `fate` says how

@@ -1,17 +1,10 @@
 #pragma once
-// Small helpers for the fuzz targets: a wall clock that stands still, a
-// console backend that swallows everything, a scratch directory to work in,
-// and a check that ends the run loudly.
-#include <unistd.h>
-
+// Small helpers for the fuzz targets, which work in memory: a wall clock
+// that stands still, a console backend that swallows everything, and a
+// check that ends the run loudly.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "support/console/console.h"
 #include "support/dos/clock.h"
@@ -33,44 +26,6 @@ class QuietBackend : public ConsoleBackend {
   void Beep() override {}
   void Notice(std::string_view) override {}
 };
-
-// Moves the process into a fresh directory under TMPDIR for good; it is
-// removed when the fuzzer exits normally (a crash leaves it for a look).
-inline void EnterScratchDirectory() {
-  static std::filesystem::path dir;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zvfuzz.XXXXXX").string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  dir = buf.data();
-  std::filesystem::current_path(dir);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(dir, ec);
-  });
-}
-
-inline void WriteBytes(const std::string& name, std::string_view bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-inline std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The bytes a text-mode write puts on disk for `text`.
-inline std::string OnDisk(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // An invariant that does not hold: report it and abort, which the fuzzer
 // counts as a crash and keeps the input for.
