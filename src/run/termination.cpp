@@ -77,8 +77,7 @@ void InterruptedExit(TimerRun& run, int sig) {
 void SemaphoreAbortExit(TimerRun& run, std::string_view message) {
   // Without a semaphore found there is nothing to delete, and no number
   // was read.
-  constexpr int16_t kNoNumber = 999;
-  if (!run.foundSemaphore) Terminate(run, message, message, kShortPause, kNoNumber);
+  if (!run.foundSemaphore) Terminate(run, message, message, kShortPause, NO_ABORT_NUMBER);
   Terminate(run, message, message, kShortPause, run.foundSemaphore->value,
             &run.foundSemaphore->name);
 }

@@ -30,9 +30,9 @@ TEST(FormatDateLabel, DayWithoutLeadingZeroAndMonthTable) {
 class MainWindowTest : public FakeWorld {
  protected:
   void SetUp() override { DrawMainWindow(); }
-  // Screen column of the cursor (the window starts at column 10, row 5).
-  int CursorCol() const { return WhereX() + 9; }
-  int CursorRow() const { return WhereY() + 4; }
+  // The cursor in screen coordinates.
+  int CursorCol() { return backend.Cursor().first; }
+  int CursorRow() { return backend.Cursor().second; }
 };
 
 TEST_F(MainWindowTest, FrameTitleAndHints) {
@@ -165,8 +165,7 @@ TEST_F(MainWindowTest, RestoreScreenLeavesABlankGreyScreen) {
       ASSERT_EQ(CellAt(col, row).ch, U' ') << col << "," << row;
       ASSERT_EQ(CellAt(col, row).attr, 0x07) << col << "," << row;
     }
-  EXPECT_EQ(WhereX(), 1);
-  EXPECT_EQ(WhereY(), 1);
+  EXPECT_EQ(backend.Cursor(), std::make_pair(1, 1));
 }
 
 class NextEventAnnouncement : public FakeWorld {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "screen/main_window.h"
@@ -61,10 +62,9 @@ class PanelTest : public FakeWorld {
   // its wait.
   Shot ShowAndCapture(void (*show)(), int64_t afterTicks = 1) {
     Shot shot;
-    ticks.at.emplace_back(ticks.slept + afterTicks, [&shot] {
+    ticks.at.emplace_back(ticks.slept + afterTicks, [&shot, this] {
       shot.cells = ScreenContents();
-      shot.x = WhereX();
-      shot.y = WhereY();
+      std::tie(shot.x, shot.y) = backend.Cursor();
       shot.attr = CurrentAttribute();
       shot.taken = true;
     });
@@ -138,8 +138,8 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   }
 
   // While waiting the cursor stands on the hint, in the box's colours.
-  EXPECT_EQ(shot.x, 3);
-  EXPECT_EQ(shot.y, p.height);
+  EXPECT_EQ(shot.x, p.left + 2);
+  EXPECT_EQ(shot.y, bottom);
   EXPECT_EQ(shot.attr, kBoxAttr);
 }
 

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int legal = -1;
   switch (ExtensionMeaning(name, legal)) {
     case Meaning::NoNumber:
-      fuzz::Check(number == 999, "no number, yet not the no-number value", name);
+      fuzz::Check(number == NO_ABORT_NUMBER, "no number, yet not the no-number value", name);
       break;
     case Meaning::Legal: fuzz::Check(number == legal, "a legal value read wrongly", name); break;
     case Meaning::Illegal:

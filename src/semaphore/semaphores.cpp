@@ -9,8 +9,6 @@
 namespace zv {
 namespace {
 
-constexpr int16_t kNoNumber = 999;
-
 // Held from LockWorkingDirectory until the process ends: a process-wide
 // fact, like the signal flags, not a part of one run's state.
 int lockFd = -1;
@@ -34,11 +32,11 @@ void DeleteWaitSemaphore() { DeleteFile(WAIT_SEMAPHORE_FILE); }
 
 int16_t AbortNumberOfName(std::string_view name) {
   size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return kNoNumber;
+  if (dot == std::string_view::npos) return NO_ABORT_NUMBER;
   // No blank in front of the number. Another program chooses the name: a
   // long run of digits must neither overflow nor wrap into a legal value.
   std::optional<int64_t> number = ReadDecimal(name.substr(dot + 1), /*skipSpace=*/false);
-  return number ? ClampTo16Bits(*number) : kNoNumber;
+  return number ? ClampTo16Bits(*number) : NO_ABORT_NUMBER;
 }
 
 std::optional<AbortSemaphore> FindAbortSemaphore() {

@@ -50,8 +50,11 @@ void UnlockWorkingDirectory();
 // changed since the last look.
 LockResult KeepWorkingDirectoryLock(bool always);
 
+// What an abort semaphore's name without a number gives.
+inline constexpr int16_t NO_ABORT_NUMBER = 999;
+
 // The number at the start of the extension of an abort semaphore's name (an
-// optional sign, then digits); 999 when there is none. Numbers far outside
+// optional sign, then digits); NO_ABORT_NUMBER when there is none. Numbers far outside
 // 0..255 stick at the int16 limits, so they stay illegal.
 int16_t AbortNumberOfName(std::string_view name);
 

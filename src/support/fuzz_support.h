@@ -18,13 +18,18 @@ class FixedClock : public WallClock {
   int64_t now = 1773222600;  // Wednesday 11 March 2026, 09:50 UTC
 };
 
-// Notices must not flood stderr, and no key ever arrives.
+// Notices must not flood stderr, and no key ever arrives; the cursor shown
+// last is kept.
 class QuietBackend : public ConsoleBackend {
  public:
-  void Present(const ScreenCells&, int, int) override {}
+  void Present(const ScreenCells&, int col, int row) override {
+    cursorCol = col;
+    cursorRow = row;
+  }
   void PollKeys(std::deque<int>&) override {}
   void Beep() override {}
   void Notice(std::string_view) override {}
+  int cursorCol = 0, cursorRow = 0;  // screen coordinates
 };
 
 // An invariant that does not hold: report it and abort, which the fuzzer

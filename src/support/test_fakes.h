@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/console/console.h"
@@ -113,7 +114,17 @@ class FakeBackend : public ConsoleBackend {
   std::vector<std::string> notices;
   int presents = 0;
   int beeps = 0;
-  void Present(const ScreenCells&, int, int) override { ++presents; }
+  int cursorCol = 0, cursorRow = 0;  // as last presented, screen coordinates
+  void Present(const ScreenCells&, int col, int row) override {
+    ++presents;
+    cursorCol = col;
+    cursorRow = row;
+  }
+  // Where the console's cursor stands now, in screen coordinates.
+  std::pair<int, int> Cursor() {
+    ConsoleFlush();
+    return {cursorCol, cursorRow};
+  }
   void PollKeys(std::deque<int>& keys) override {
     while (!typed.empty()) {
       keys.push_back(typed.front());

@@ -32,8 +32,6 @@ bool ValidRect(int left, int top, int right, int bottom) {
 
 // Printable ASCII is itself in code page 437 and in UTF-8 alike: the
 // common case, taken without a table or a sequence check.
-bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
-
 Cell& At(int col, int row) { return state.cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
 
 // The cells of a row from `left` to `right` lie side by side, so a row's
@@ -153,14 +151,14 @@ void GotoXY(int col, int row) {
   state.row = w.top + row - 1;
 }
 
-int WhereX() { return state.col - state.window.left + 1; }
-int WhereY() { return state.row - state.window.top + 1; }
 uint8_t CurrentAttribute() { return state.attr; }
+
+bool IsPrintableAscii(char32_t ch) { return ch >= 0x20 && ch < 0x7F; }
 
 void ConsoleWrite(std::string_view cp437) {
   for (char c : cp437) {
     auto byte = static_cast<unsigned char>(c);
-    if (IsPlainAscii(byte)) {
+    if (IsPrintableAscii(byte)) {
       PutChar(byte);
     } else if (!Control(byte)) {
       PutChar(Cp437ToUnicode(byte));
@@ -168,12 +166,10 @@ void ConsoleWrite(std::string_view cp437) {
   }
 }
 
-namespace {
-
-void WriteUtf8(std::string_view text, bool literal) {
+void ConsoleWriteUtf8Literal(std::string_view text) {
   while (!text.empty()) {
     auto first = static_cast<unsigned char>(text.front());
-    if (IsPlainAscii(first)) {
+    if (IsPrintableAscii(first)) {
       PutChar(first);
       text.remove_prefix(1);
       continue;
@@ -184,17 +180,10 @@ void WriteUtf8(std::string_view text, bool literal) {
       text.remove_prefix(n);
       continue;
     }
-    auto byte = static_cast<unsigned char>(text.front());
-    if (literal || !Control(byte)) PutChar(Cp437ToUnicode(byte));
+    PutChar(Cp437ToUnicode(first));
     text.remove_prefix(1);
   }
 }
-
-}  // namespace
-
-void ConsoleWriteUtf8(std::string_view text) { WriteUtf8(text, false); }
-
-void ConsoleWriteUtf8Literal(std::string_view text) { WriteUtf8(text, true); }
 
 void SaveRect(int left, int top, int right, int bottom, Cell* buffer) {
   if (!ValidRect(left, top, right, bottom)) return;

@@ -4,14 +4,11 @@
 // keyboard with PC key codes (extended keys arrive as 0, then the scan code).
 // The screen lives in memory; a backend shows it and delivers keys.
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace zv {
 
@@ -24,24 +21,14 @@ constexpr int SCREEN_ROWS = 25;
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
-  // Named, so that a cell has no padding and runs of cells compare as
-  // bytes (SameCells).
-  uint8_t unused[3] = {};
-  // One comparison of the cell's eight bytes: the renderer compares every
-  // cell of a frame.
-  bool operator==(const Cell& other) const {
-    return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other);
-  }
+  bool operator==(const Cell&) const = default;
 };
-static_assert(std::has_unique_object_representations_v<Cell>);
 
 using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
 
-// Whether `count` cells from `a` and from `b` are the same, at the cost of
-// one byte comparison.
-inline bool SameCells(const Cell* a, const Cell* b, size_t count) {
-  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
-}
+// A character that is the same in ASCII, code page 437 and UTF-8: blank to
+// tilde.
+bool IsPrintableAscii(char32_t ch);
 
 // Where the screen is shown and keys come from.
 class ConsoleBackend {
@@ -69,18 +56,14 @@ void ClearWindow();
 void SetTextColor(int color);
 void SetBackground(int color);
 void GotoXY(int col, int row);  // window-relative, from 1
-int WhereX();                   // window-relative cursor column
-int WhereY();
 uint8_t CurrentAttribute();
 
 // The formatted write's output step: every byte is one code page 437
 // character, except CR, LF, BEL and BS.
 void ConsoleWrite(std::string_view cp437);
 // The same for text from the operator's files: a valid UTF-8 sequence is one
-// character; any other byte is its code page 437 character.
-void ConsoleWriteUtf8(std::string_view text);
-// The same, but CR, LF, BEL and BS too are shown as their code page 437
-// characters: text from a file must not move the cursor out of its field.
+// character; any other byte is its code page 437 character, CR, LF, BEL and
+// BS included: text from a file must not move the cursor out of its field.
 void ConsoleWriteUtf8Literal(std::string_view text);
 
 // Screen coordinates from 1; one cell a character, row by row.

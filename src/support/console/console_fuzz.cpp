@@ -10,9 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,31 +22,6 @@ using namespace zv;
 namespace {
 
 fuzz::QuietBackend quietBackend;
-const ScreenCells kBlanks{};
-
-// Exactly `count` blank cells in a block of their own, so that the
-// sanitizer reports a write one past them; filled at one go, not cell by
-// cell as a vector would.
-class CellBlock {
- public:
-  CellBlock() = default;
-  explicit CellBlock(size_t count)
-      : count_(count),
-        cells_(static_cast<Cell*>(std::malloc(count * sizeof(Cell) + (count == 0)))) {
-    if (!cells_) std::abort();
-    std::memcpy(cells_.get(), kBlanks.data(), count * sizeof(Cell));
-  }
-  Cell* data() { return cells_.get(); }
-  size_t size() const { return count_; }
-
- private:
-  struct Free {
-    void operator()(Cell* p) const { std::free(p); }
-  };
-  size_t count_ = 0;
-  std::unique_ptr<Cell, Free> cells_;
-};
-
 struct Rect {
   int left = 1, top = 1, right = SCREEN_COLS, bottom = SCREEN_ROWS;
   bool Valid() const {
@@ -83,27 +55,22 @@ Rect AnyRect(FuzzedDataProvider& in) {
 }
 
 void CheckCursor(const Rect& window) {
-  int width = window.right - window.left + 1, height = window.bottom - window.top + 1;
-  if (WhereX() < 1 || WhereX() > width || WhereY() < 1 || WhereY() > height) {
+  ConsoleFlush();
+  const int col = quietBackend.cursorCol, row = quietBackend.cursorRow;
+  if (col < window.left || col > window.right || row < window.top || row > window.bottom)
     fuzz::Fail("cursor outside the window");
-  }
 }
 
-// Row by row, the runs of cells left and right of the window and the whole
-// rows above and below it: the same cells as one test per cell, without a
-// division and a bounds test for each of the 2000.
+// Every cell outside the window is as it was.
 void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
-  const ScreenCells& after = ScreenContents();
-  auto same = [&](int row, int fromCol, int toCol) {  // columns from 1, inclusive
-    if (fromCol > toCol) return true;
-    size_t first = static_cast<size_t>(row - 1) * SCREEN_COLS + static_cast<size_t>(fromCol - 1);
-    return SameCells(&before[first], &after[first], static_cast<size_t>(toCol - fromCol) + 1);
-  };
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    bool inside = row >= window.top && row <= window.bottom;
-    bool ok = inside ? same(row, 1, window.left - 1) && same(row, window.right + 1, SCREEN_COLS)
-                     : same(row, 1, SCREEN_COLS);
-    if (!ok) fuzz::Fail("a write changed a cell outside the window");
+    for (int col = 1; col <= SCREEN_COLS; ++col) {
+      bool inside =
+          row >= window.top && row <= window.bottom && col >= window.left && col <= window.right;
+      if (!inside &&
+          !(CellAt(col, row) == before[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))]))
+        fuzz::Fail("a write changed a cell outside the window");
+    }
   }
 }
 
@@ -124,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               in.ConsumeIntegralInRange(-1, SCREEN_ROWS + 2)};
   Rect window;
   Frame start{ScreenContents(), 1, 1};
-  CellBlock saved;
+  std::vector<Cell> saved;
   Rect savedRect;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
@@ -138,18 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: SetBackground(in.ConsumeIntegral<int>()); break;
       case 3: GotoXY(Coordinate(in, SCREEN_COLS), Coordinate(in, SCREEN_ROWS)); break;
       case 4:
-      case 5: {
-        std::string text = Text(in);
-        ScreenCells before = ScreenContents();
-        ConsoleWrite(text);
-        CheckOutsideUnchanged(before, window);
-        break;
-      }
+      case 5:
       case 6:
       case 7: {
         std::string text = Text(in);
         ScreenCells before = ScreenContents();
-        ConsoleWriteUtf8(text);
+        if (in.ConsumeBool())
+          ConsoleWrite(text);
+        else
+          ConsoleWriteUtf8Literal(text);
         CheckOutsideUnchanged(before, window);
         break;
       }
@@ -157,21 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Exactly as many cells as the rectangle holds, none when it is
         // invalid, so that a write past the end shows.
         savedRect = AnyRect(in);
-        saved = CellBlock(savedRect.Cells());
+        saved.assign(savedRect.Cells(), Cell{});
         SaveRect(savedRect.left, savedRect.top, savedRect.right, savedRect.bottom, saved.data());
         break;
       }
       case 9: {
         Rect r = in.ConsumeBool() ? savedRect : AnyRect(in);
-        CellBlock cells(r.Cells());
-        if (saved.data())
-          std::memcpy(cells.data(), saved.data(),
-                      std::min(saved.size(), cells.size()) * sizeof(Cell));
+        std::vector<Cell> cells(r.Cells());
+        std::copy_n(saved.begin(), std::min(saved.size(), cells.size()), cells.begin());
         ScreenCells before = ScreenContents();
         RestoreRect(r.left, r.top, r.right, r.bottom, cells.data());
         if (r.Valid())
           CheckOutsideUnchanged(before, r);
-        else if (!SameCells(before.data(), ScreenContents().data(), before.size()))
+        else if (!(before == ScreenContents()))
           fuzz::Fail("an invalid rectangle was restored");
         break;
       }
@@ -180,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ConsoleFlush();
 
-  Frame next{ScreenContents(), window.left + WhereX() - 1, window.top + WhereY() - 1};
+  Frame next{ScreenContents(), quietBackend.cursorCol, quietBackend.cursorRow};
   (void)RenderFrame(fromNothing ? nullptr : &start, next, terminal, charset);
   return 0;
 }

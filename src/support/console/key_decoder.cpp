@@ -1,9 +1,9 @@
 #include "support/console/key_decoder.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "support/console/utf8.h"
 
@@ -76,23 +76,8 @@ constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
-// What one key gives: nothing, a code, or 0 and a scan code. Held in place,
-// since every byte typed is a step of its own.
-class KeyCodes {
- public:
-  KeyCodes() = default;
-  KeyCodes(std::initializer_list<int> codes) {
-    for (int c : codes)
-      if (size_ < codes_.size()) codes_[size_++] = c;
-  }
-  const int* begin() const { return codes_.data(); }
-  const int* end() const { return codes_.data() + size_; }
-  void clear() { size_ = 0; }
-
- private:
-  std::array<int, 2> codes_{};
-  size_t size_ = 0;
-};
+// What one key gives: nothing, a code, or 0 and a scan code.
+using KeyCodes = std::vector<int>;
 
 KeyCodes Codes(int code) {
   if (code & EXT) return {0, code & 0xFF};
@@ -103,23 +88,18 @@ KeyCodes AltLetter(unsigned char letter) {
   return Codes(EXT | LetterScanCode(static_cast<char>(letter)));
 }
 
-// The table in the order of the forms, for a binary search.
-constexpr auto kSortedSequences = [] {
-  auto table = std::to_array(kSequences);
-  std::sort(table.begin(), table.end(),
-            [](const Sequence& a, const Sequence& b) { return a.form < b.form; });
-  return table;
-}();
-static_assert(std::adjacent_find(kSortedSequences.begin(), kSortedSequences.end(),
-                                 [](const Sequence& a, const Sequence& b) {
-                                   return a.form == b.form;
-                                 }) == kSortedSequences.end(),
-              "every form names one key");
+static_assert(
+    [] {
+      for (size_t i = 0; i < std::size(kSequences); ++i)
+        for (size_t j = i + 1; j < std::size(kSequences); ++j)
+          if (kSequences[i].form == kSequences[j].form) return false;
+      return true;
+    }(),
+    "every form names one key");
 
 KeyCodes Lookup(std::string_view form) {
-  auto it = std::lower_bound(kSortedSequences.begin(), kSortedSequences.end(), form,
-                             [](const Sequence& s, std::string_view f) { return s.form < f; });
-  if (it != kSortedSequences.end() && it->form == form) return Codes(it->code);
+  for (const Sequence& s : kSequences)
+    if (s.form == form) return Codes(s.code);
   return {};  // an unknown key is dropped whole
 }
 

@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder whole;
   std::deque<int> wholeKeys;
   std::string run;
-  size_t same = 0;  // keys found the same both ways so far; they never change
   for (const Piece& piece : pieces) {
     cut.Feed(piece.bytes, cutKeys);
     run.append(piece.bytes);
@@ -76,11 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole.Feed(run, wholeKeys);
     Settle(whole, wholeKeys, input);
     run.clear();
-    fuzz::Check(cutKeys.size() == wholeKeys.size() &&
-                    std::equal(cutKeys.begin() + static_cast<std::ptrdiff_t>(same), cutKeys.end(),
-                               wholeKeys.begin() + static_cast<std::ptrdiff_t>(same)),
-                "keys depend on how the bytes were cut", input);
-    same = cutKeys.size();
+    fuzz::Check(cutKeys == wholeKeys, "keys depend on how the bytes were cut", input);
   }
   CheckCodes(cutKeys, input);
   return 0;

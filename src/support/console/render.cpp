@@ -30,7 +30,7 @@ void AppendMoveTo(std::string& out, int col, int row) {
 }
 
 char AsciiStandIn(char32_t ch) {
-  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  if (IsPrintableAscii(ch)) return static_cast<char>(ch);
   switch (ch) {
     case U'═': return '=';
     case U'─': return '-';
@@ -62,8 +62,8 @@ void AppendSgr(std::string& out, uint8_t attr) {
 }
 
 void AppendGlyph(std::string& out, char32_t ch, Charset charset) {
-  if (ch >= 0x20 && ch < 0x7F) {
-    out += static_cast<char>(ch);  // the common case, the same in both sets
+  if (IsPrintableAscii(ch)) {
+    out += static_cast<char>(ch);  // the same in both sets
   } else if (charset == Charset::Ascii) {
     out += AsciiStandIn(ch);
   } else if (ch >= 0x80 && ch <= 0x10FFFF && wcwidth(static_cast<wchar_t>(ch)) == 1) {
@@ -75,8 +75,7 @@ void AppendGlyph(std::string& out, char32_t ch, Charset charset) {
   }
 }
 
-// Writes the cells of a run: colour changes as they come, plain ASCII
-// gathered and sent in one append.
+// Writes the cells of a run, with the colour changes as they come.
 class RunWriter {
  public:
   RunWriter(std::string& out, int& attr, Charset charset)
@@ -84,30 +83,16 @@ class RunWriter {
 
   void Put(const Cell& cell) {
     if ((cell.attr & 0x7F) != attr_) {
-      Flush();
       attr_ = cell.attr & 0x7F;
       AppendSgr(out_, cell.attr);
     }
-    // 0x20 to 0x7E, with one comparison.
-    if (static_cast<char32_t>(cell.ch - 0x20) < 0x5F) {
-      plain_[plainLength_++] = static_cast<char>(cell.ch);
-    } else {
-      Flush();
-      AppendGlyph(out_, cell.ch, charset_);
-    }
-  }
-  // A run never holds more cells than a row.
-  void Flush() {
-    out_.append(plain_, plainLength_);
-    plainLength_ = 0;
+    AppendGlyph(out_, cell.ch, charset_);
   }
 
  private:
   std::string& out_;
   int& attr_;  // the colours in effect on the terminal
   Charset charset_;
-  char plain_[SCREEN_COLS];
-  size_t plainLength_ = 0;
 };
 
 }  // namespace
@@ -151,7 +136,7 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
     const Cell* const end = nowRow + cols;
     const Cell* now = nowRow;
     const Cell* was = base->cells.data() + (row - 1) * SCREEN_COLS;
-    if (SameCells(now, was, static_cast<size_t>(cols))) continue;
+    if (std::equal(now, end, was)) continue;
     // One pass over the row: a run starts at a changed cell and takes in
     // the next changed cell as long as no more than kMaxGap unchanged ones
     // lie between them.
@@ -177,7 +162,6 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
         }
         ++now, ++was;
       }
-      writer.Flush();
       const int last = static_cast<int>(unsent - nowRow);  // column of the run's last cell
       termRow = row;
       termCol = last + 1;
