@@ -41,6 +41,7 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   std::vector<Diagnostic> found;
   FileCheck check = Check(found);
   std::vector<std::string> got;
+  got.reserve(found.size());
   for (const Diagnostic& d : found) got.push_back(FormatDiagnostic("ZVTIMER.CFG", d));
   EXPECT_EQ(got, c.findings);
   EXPECT_EQ(check.lines, c.eventLines);

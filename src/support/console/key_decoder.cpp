@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "support/console/utf8.h"
@@ -121,7 +122,7 @@ Step NeedMore(const Step& settled, bool timedOut) {
 Step Settled(size_t consumed, KeyCodes codes = {}) {
   Step s;
   s.consumed = consumed;
-  s.codes = codes;
+  s.codes = std::move(codes);
   return s;
 }
 
@@ -170,7 +171,7 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
 
 // An SS3 sequence whose body starts at `start`; `altO` is what the
 // introducer alone means when nothing follows it.
-Step ParseSs3(std::string_view in, size_t start, bool timedOut, KeyCodes altO) {
+Step ParseSs3(std::string_view in, size_t start, bool timedOut, const KeyCodes& altO) {
   if (start >= in.size()) return NeedMore(Settled(in.size(), altO), timedOut);
   for (size_t j = start; j < in.size(); ++j) {
     auto c = static_cast<unsigned char>(in[j]);
