@@ -19,18 +19,35 @@ ExpansionDay ExpansionDayNow() { return ClockValueToLocal(ReadClock()); }
 EventListGenerator::EventListGenerator(const Schedule& schedule, ExpansionDay day)
     : schedule_(schedule), day_(day), times_(day.year, day.month, day.day) {}
 
+bool EventListGenerator::Holds(Position at) const {
+  const unsigned bit = 1u << MaskPosition(WeekdayOfOffset(day_.dayOfWeek, at.dayOffset));
+  return (schedule_[at.entry].days & bit) != 0;
+}
+
+const Event* EventListGenerator::Take(Position at) {
+  last_ = at;
+  const ScheduleEntry e = schedule_[at.entry];
+  event_ = MakeEvent(times_.At(at.dayOffset, e.hour, e.minute), e.errorlevelToken, e.forcedFlag,
+                     e.subject);
+  return &event_;
+}
+
 const Event* EventListGenerator::Next() {
   for (; next_.dayOffset <= LAST_DAY_OFFSET; ++next_.dayOffset, next_.entry = 0) {
-    const unsigned bit = 1u << MaskPosition(WeekdayOfOffset(day_.dayOfWeek, next_.dayOffset));
     while (next_.entry < schedule_.size()) {
-      last_ = next_;
-      const ScheduleEntry e = schedule_[next_.entry++];
-      if ((e.days & bit) == 0) continue;
-      event_ = MakeEvent(times_.At(next_.dayOffset, e.hour, e.minute), e.errorlevelToken,
-                         e.forcedFlag, e.subject);
-      return &event_;
+      const Position at = next_;
+      ++next_.entry;
+      if (Holds(at)) return Take(at);
     }
   }
+  return nullptr;
+}
+
+const Event* EventListGenerator::Final() {
+  next_ = {LAST_DAY_OFFSET + 1, 0};
+  for (int day = LAST_DAY_OFFSET; day >= FIRST_DAY_OFFSET; --day)
+    for (size_t entry = schedule_.size(); entry-- > 0;)
+      if (Holds({day, entry})) return Take({day, entry});
   return nullptr;
 }
 

@@ -51,8 +51,19 @@ class EventListGenerator {
   Position Last() const { return last_; }
   // Goes on at `at`: the next call gives the first event at or behind it.
   void MoveTo(Position at) { next_ = at; }
+  // The event of the schedule line at `at` on that day; nullptr when it has
+  // none.
+  const Event* At(Position at) { return Holds(at) ? Take(at) : nullptr; }
+  // The list's last event, found from the end; nullptr for an empty list.
+  // Next then gives nothing more.
+  const Event* Final();
 
  private:
+  // Whether the schedule line at `at` has an event on that day.
+  bool Holds(Position at) const;
+  // The event at `at`, which holds one.
+  const Event* Take(Position at);
+
   const Schedule& schedule_;
   ExpansionDay day_;
   WallClockTimes times_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
@@ -53,19 +54,43 @@ void DaylightNotes(PreviewedEvent& previewed, int64_t day, const ScheduleEntry& 
   }
 }
 
+// The wall-clock time an entry is written for on a day (days from
+// 1970-01-01), as seconds without a zone.
+int64_t WrittenAt(int64_t day, const ScheduleEntry& entry) {
+  return day * kDay + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
 // Other events at the very same moment never fire once this one has: said
-// where a daylight-saving change brought them together.
+// where a daylight-saving change brought them together. A change that moves
+// the clock on by `jump` seconds brings together only times written less
+// than that apart, so only those are looked at; the notes come in list
+// order.
 void MergeNotes(PreviewedEvent& previewed, const Schedule& schedule, const ExpansionDay& today,
-                EventListGenerator::Position chosen) {
+                EventListGenerator::Position chosen, int64_t jump) {
+  const int64_t firstDay = DayNumber(today);
   const ScheduleEntry me = schedule[chosen.entry];
+  const int64_t written = WrittenAt(firstDay + chosen.dayOffset, me);
+  std::vector<EventListGenerator::Position> near;
+  for (size_t i = 0; i < schedule.size(); ++i) {
+    const ScheduleEntry other = schedule[i];
+    if (int32_t{other.hour} * 60 + other.minute == int32_t{me.hour} * 60 + me.minute) continue;
+    const int64_t ofDay = WrittenAt(0, other);
+    const int64_t from = std::max<int64_t>(
+        FloorDiv(written - jump - ofDay + kDay - 1, kDay) - firstDay, FIRST_DAY_OFFSET);
+    const int64_t to =
+        std::min<int64_t>(FloorDiv(written + jump - ofDay, kDay) - firstDay, LAST_DAY_OFFSET);
+    for (int64_t day = from; day <= to; ++day) near.push_back({static_cast<int>(day), i});
+  }
+  std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
+    return a.dayOffset != b.dayOffset ? a.dayOffset < b.dayOffset : a.entry < b.entry;
+  });
   EventListGenerator list(schedule, today);
-  while (const Event* other = list.Next()) {
-    const EventListGenerator::Position at = list.Last();
-    if (other->time != previewed.event.time ||
-        (at.dayOffset == chosen.dayOffset && at.entry == chosen.entry))
-      continue;
+  for (const EventListGenerator::Position& at : near) {
+    const Event* other = list.At(at);
+    if (!other || other->time != previewed.event.time) continue;
     const ScheduleEntry entry = schedule[at.entry];
-    if (int32_t{entry.hour} * 60 + entry.minute == int32_t{me.hour} * 60 + me.minute) continue;
     char hhmm[16];
     std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", entry.hour, entry.minute);
     previewed.notes.push_back(std::string("the ") + hhmm + " event \"" +
@@ -117,11 +142,13 @@ std::vector<PreviewedEvent> PreviewEvents(const Schedule& schedule,
       list.MoveTo({static_cast<int>(std::min<int64_t>(resumeDay - firstDay, LAST_DAY_OFFSET + 1)),
                    resumeEntry});
     Choice choice = Choose(list, reference, now);
-    if (!choice.qualified && resume) {
-      // Nothing qualifies behind the last choice, and so nothing before it:
-      // the list's last event is taken, found from the start.
-      EventListGenerator whole(schedule, today);
-      choice = Choose(whole, reference, now);
+    if (resume && !choice.event) {
+      // Nothing is left behind the last choice, and nothing before it
+      // qualifies: the list's last event is taken.
+      if (const Event* last = list.Final()) {
+        choice.event = *last;
+        choice.at = list.Last();
+      }
     }
     if (!choice.event) break;
     PreviewedEvent previewed;
@@ -133,15 +160,19 @@ std::vector<PreviewedEvent> PreviewEvents(const Schedule& schedule,
     // Only a change of the zone's offset in the hours before can bring two
     // events written for different times onto one moment.
     auto offset = [](int64_t t) { return WallSeconds(ClockValueToLocal(t)) - t; };
-    if (offset(time) != offset(time - 3 * 3600)) MergeNotes(previewed, schedule, today, choice.at);
+    const int64_t jump = offset(time) - offset(time - 3 * 3600);
+    if (jump > 0) MergeNotes(previewed, schedule, today, choice.at, jump);
     events.push_back(std::move(previewed));
     // The event is recorded and the next run starts at once: at its time,
     // or now when it was due at once.
     lastTime = time;
     now = std::max(now, time);
-    resume = choice.qualified;
-    resumeDay = firstDay + choice.at.dayOffset;
-    resumeEntry = choice.at.entry + 1;
+    // A choice that qualified lies behind the reference time; one taken for
+    // want of any other may not, and then the next run looks at the whole
+    // list again.
+    resume = time >= reference;
+    resumeDay = firstDay + (choice.qualified ? choice.at.dayOffset : LAST_DAY_OFFSET);
+    resumeEntry = choice.qualified ? choice.at.entry + 1 : schedule.size();
   }
   return events;
 }
