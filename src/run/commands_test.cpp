@@ -29,7 +29,7 @@ class CheckCommand : public FakeWorld {
   bool RunAccepts() {
     bool accepted = true;
     try {
-      TimerRun run;
+      TimerRun run{RunEnv{clock, waits}};
       StartUp(run);
     } catch (const ProcessEnded& ended) {
       accepted = false;

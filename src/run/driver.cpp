@@ -29,9 +29,9 @@ constexpr int32_t kIllegalSemaphorePause = 18;  // long enough to read the messa
 
 void DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case kAltE: ShowLastEventPanel(); return;
-    case kAltF: ShowFunctionKeysPanel(); return;
-    case kAltH: ShowAltKeysPanel(); return;
+    case kAltE: ShowLastEventPanel(run.ticks); return;
+    case kAltF: ShowFunctionKeysPanel(run.ticks); return;
+    case kAltH: ShowAltKeysPanel(run.ticks); return;
     default: break;
   }
   if (scan < kF1 || scan > kF10) return;
@@ -90,7 +90,7 @@ void CheckSemaphore(TimerRun& run) {
     constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
     run.log.WriteLine(kIllegal);
     ShowMessage(kIllegal);
-    PauseTicks(kIllegalSemaphorePause);
+    run.ticks.Pause(kIllegalSemaphorePause);
   }
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
@@ -113,7 +113,6 @@ void StopIfInterrupted(TimerRun& run) {
 }  // namespace
 
 void StartUp(TimerRun& run) {
-  StartSupport();
   StopIfInterrupted(run);
   DrawMainWindow();
   RefreshClock();
@@ -180,11 +179,11 @@ void RunPass(TimerRun& run) {
   CheckDue(run);
   RefreshClock();
   CheckSemaphore(run);
-  PauseTicks(kPassPause);
+  run.ticks.Pause(kPassPause);
 }
 
-void RunTimer(std::string_view shownDir) {
-  TimerRun run;
+void RunTimer(const RunEnv& env, std::string_view shownDir) {
+  TimerRun run(env);
   run.shownDir = shownDir;
   StartUp(run);
   for (;;) RunPass(run);

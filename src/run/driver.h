@@ -8,7 +8,7 @@
 namespace zv {
 
 // `shownDir`: see TimerRun.
-[[noreturn]] void RunTimer(std::string_view shownDir = "");
+[[noreturn]] void RunTimer(const RunEnv& env, std::string_view shownDir = "");
 
 // The steps of start-up, up to the run loop.
 void StartUp(TimerRun& run);

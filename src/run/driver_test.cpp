@@ -42,7 +42,7 @@ class DriverTest : public FakeWorld {
   // Runs the timer until it ends; the exit code.
   int Run(std::string_view shownDir = "") {
     try {
-      RunTimer(shownDir);
+      RunTimer(RunEnv{clock, waits}, shownDir);
     } catch (const ProcessEnded& ended) {
       return ended.code;
     }
@@ -50,7 +50,7 @@ class DriverTest : public FakeWorld {
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
   // Types `keys` when the timer has slept `afterTicks` ticks.
   void TypeAt(int64_t afterTicks, const std::vector<int>& keys) {
-    ticks.at.emplace_back(afterTicks, [this, keys] {
+    waits.at.emplace_back(afterTicks, [this, keys] {
       for (int k : keys) backend.typed.push_back(k);
     });
   }
@@ -60,7 +60,7 @@ TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(LastNotice(), " ** User abort ** ");
-  EXPECT_EQ(ticks.slept, 36);  // handled in the first pass, before its pause
+  EXPECT_EQ(waits.slept, 36);  // handled in the first pass, before its pause
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
   EXPECT_FALSE(Exists("EVENTS.TMP"));
   EXPECT_FALSE(Exists("NEXTEVEN.DAT"));
@@ -70,7 +70,7 @@ TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
 
 TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
   bool seen = false;
-  ticks.at.emplace_back(5, [&] { seen = Exists("ZVWAIT.SEM") && ReadBytes("ZVWAIT.SEM").empty(); });
+  waits.at.emplace_back(5, [&] { seen = Exists("ZVWAIT.SEM") && ReadBytes("ZVWAIT.SEM").empty(); });
   TypeAt(40, {27});
   EXPECT_EQ(Run(), 2);
   EXPECT_TRUE(seen);
@@ -80,7 +80,7 @@ TEST_F(DriverTest, AssignedFunctionKeyEndsWithItsErrorlevel) {
   backend.TypeExtended(0x44);  // F10
   EXPECT_EQ(Run(), 250);
   EXPECT_EQ(LastNotice(), " ** Function key abort <F10> ** ");
-  EXPECT_EQ(ticks.slept, 18);
+  EXPECT_EQ(waits.slept, 18);
 }
 
 TEST_F(DriverTest, UnassignedKeysAndLookalikeCharactersDoNothingOnePerPass) {
@@ -90,7 +90,7 @@ TEST_F(DriverTest, UnassignedKeysAndLookalikeCharactersDoNothingOnePerPass) {
   backend.typed.push_back(18);
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(ticks.slept, 3 * 18 + 36);  // ESC came in the fourth pass
+  EXPECT_EQ(waits.slept, 3 * 18 + 36);  // ESC came in the fourth pass
   EXPECT_EQ(backend.notices.size(), 1u);
 }
 
@@ -113,9 +113,9 @@ TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
   EXPECT_FALSE(Exists("LASTEVEN.DAT"));
 
   clock.Set(2026, 3, 11, 6, 29, 58);
-  ticks.slept = 0;
-  ticks.at.clear();
-  ticks.at.emplace_back(37, [] { WriteBytes("ZVABORT.7", ""); });
+  waits.slept = 0;
+  waits.at.clear();
+  waits.at.emplace_back(37, [] { WriteBytes("ZVABORT.7", ""); });
   EXPECT_EQ(Run(), 120);
   EXPECT_TRUE(Exists("ZVABORT.7"));  // it ends the next run
 
@@ -131,7 +131,7 @@ TEST_F(DriverTest, ForcedEventMissedWhileNoTimerRanIsCaughtUpAtTheFirstPass) {
   const int64_t yesterday0400 = LocalToClockValue(2026, 3, 10, 4 * 3600);
   WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
   EXPECT_EQ(Run(), 110);
-  EXPECT_EQ(ticks.slept, 18);
+  EXPECT_EQ(waits.slept, 18);
   const std::string record = ReadBytes("LASTEVEN.DAT");
   EXPECT_EQ(record.substr(record.find(' ')), " 110 Y Clean-up\r\n");
   EXPECT_NE(record, std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
@@ -157,10 +157,10 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       WriteBytes(name, "old\r\n");
     backend.notices.clear();
-    ticks.slept = 0;
+    waits.slept = 0;
     EXPECT_EQ(Run(), 1) << c.message;
     EXPECT_EQ(LastNotice(), c.message);
-    EXPECT_EQ(ticks.slept, 36);
+    EXPECT_EQ(waits.slept, 36);
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_FALSE(Exists(name)) << name << " after " << c.message;
   }
@@ -190,9 +190,9 @@ TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
 
   WriteBytes("ZVABORT.ABC", "");
   clock.Set(2026, 3, 5, 9, 12, 0);
-  ticks.slept = 0;
+  waits.slept = 0;
   EXPECT_EQ(Run(), 3);
-  EXPECT_EQ(ticks.slept, 18 + 18);  // the illegal value is shown a while, then the closing pause
+  EXPECT_EQ(waits.slept, 18 + 18);  // the illegal value is shown a while, then the closing pause
   EXPECT_FALSE(Exists("ZVABORT.ABC"));
   EXPECT_EQ(backend.notices[backend.notices.size() - 2], " Error: Illegal value semaphore abort ");
   EXPECT_EQ(LastNotice(), " ** Semaphore abort (errorlevel 3) ** ");
@@ -242,7 +242,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   clock.Set(2026, 3, 11, 6, 29, 58);
   // Where the directory itself is locked, the second timer is refused.
   LockResult second = LockResult::Failed;
-  ticks.at.emplace_back(5, [&] {
+  waits.at.emplace_back(5, [&] {
     std::filesystem::remove("ZVTIMER.LCK");
     int fd = -1;
     second = LockCurrentDirectory(fd);
@@ -259,10 +259,10 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
     SCOPED_TRACE(directoryTimeKept ? "directory time kept" : "directory changed");
     std::filesystem::remove("LASTEVEN.DAT");
     clock.Set(2026, 3, 11, 6, 29, 58);
-    ticks.slept = 0;
-    ticks.at.clear();
+    waits.slept = 0;
+    waits.at.clear();
     int other = -1;
-    ticks.at.emplace_back(5, [&] {
+    waits.at.emplace_back(5, [&] {
       struct stat before;
       ASSERT_EQ(::stat(".", &before), 0);
       std::filesystem::remove("ZVTIMER.LCK");
@@ -277,7 +277,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
     });
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
-    EXPECT_EQ(ticks.slept, directoryTimeKept ? 54 + 36 : 18 + 36);
+    EXPECT_EQ(waits.slept, directoryTimeKept ? 54 + 36 : 18 + 36);
     EXPECT_FALSE(Exists("LASTEVEN.DAT"));
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_EQ(ReadBytes(name), "second\r\n") << name;
@@ -376,9 +376,9 @@ TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
 }
 
 TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
-  ticks.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
+  waits.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
   EXPECT_EQ(Run(), 128 + SIGTERM);
-  EXPECT_LE(ticks.slept, 40 + 1);  // the pause it came in ended at once
+  EXPECT_LE(waits.slept, 40 + 1);  // the pause it came in ended at once
   EXPECT_EQ(LastNotice(), " ** Interrupted by SIGTERM ** ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     EXPECT_FALSE(Exists(name)) << name;
@@ -394,9 +394,9 @@ TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
 
 TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
   TypeAt(5, {0, 0x23});  // Alt-H: the panel would stay up to five seconds
-  ticks.at.emplace_back(30, [] { SetPendingInterrupt(SIGQUIT); });
+  waits.at.emplace_back(30, [] { SetPendingInterrupt(SIGQUIT); });
   EXPECT_EQ(Run(), 128 + SIGQUIT);
-  EXPECT_LE(ticks.slept, 31);
+  EXPECT_LE(waits.slept, 31);
 }
 
 }  // namespace

@@ -125,6 +125,5 @@ int main(int argc, char** argv) {
   static TerminalExit terminalExit;
   zv::SetProcessExit(&terminalExit);
   zv::StartTerminal();
-  zv::SetTickSource(&zv::MonotonicTickSource(zv::TerminalWaiter()));
-  zv::RunTimer(shown);
+  zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits()}, shown);
 }

@@ -38,7 +38,7 @@ void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view lo
                             int32_t pause, int16_t errorlevel,
                             const std::string* abortSemaphore = nullptr) {
   ReportAndCleanUp(run, shown, logged, abortSemaphore);
-  PauseTicks(pause);
+  run.ticks.Pause(pause);
   RestoreScreen();
   EndProcess(errorlevel);
 }

@@ -42,7 +42,7 @@ class TerminationTest : public FakeWorld {
     ADD_FAILURE() << "the path returned";
     return -1;
   }
-  TimerRun run;
+  TimerRun run{RunEnv{clock, waits}};
 };
 
 TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
@@ -82,11 +82,11 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
       WriteBytes(name, "x\r\n");
     backend.notices.clear();
-    ticks.slept = 0;
+    waits.slept = 0;
     EXPECT_EQ(Take(c.path), c.code);
     ASSERT_EQ(backend.notices.size(), 1u);
     EXPECT_EQ(backend.notices[0], c.shown);
-    EXPECT_EQ(ticks.slept, c.pause);
+    EXPECT_EQ(waits.slept, c.pause);
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_FALSE(Exists(name)) << name;
     EXPECT_TRUE(Exists("LASTEVEN.DAT"));
@@ -101,7 +101,7 @@ TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   run.foundSemaphore = FindAbortSemaphore();
   ASSERT_TRUE(run.foundSemaphore);
   EXPECT_EQ(Take([this] { SemaphoreAbortExit(run, " ** Semaphore abort (errorlevel 7) ** "); }), 7);
-  EXPECT_EQ(ticks.slept, 18);
+  EXPECT_EQ(waits.slept, 18);
   EXPECT_FALSE(Exists("ZVABORT.7"));
   EXPECT_TRUE(Exists("ZVABORT.8"));
 }
@@ -111,9 +111,9 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
   ASSERT_TRUE(run.log.Open(logDir));
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
     WriteBytes(name, "x\r\n");
-  ticks.slept = 0;
+  waits.slept = 0;
   EXPECT_EQ(Take([this] { InterruptedExit(run, SIGHUP); }), 128 + SIGHUP);
-  EXPECT_EQ(ticks.slept, 0);
+  EXPECT_EQ(waits.slept, 0);
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], " ** Interrupted by SIGHUP ** ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
@@ -138,12 +138,12 @@ TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
 TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {
   // An event already recorded keeps its errorlevel for the calling script.
   SetPendingInterrupt(SIGTERM);
-  ticks.slept = 0;
+  waits.slept = 0;
   run.pendingErrorlevel = 120;
   EXPECT_EQ(Take([this] { EventAbortExit(run, " ** Event abort (errorlevel 120) ** "); }), 120);
-  EXPECT_EQ(ticks.slept, 0);
+  EXPECT_EQ(waits.slept, 0);
   EXPECT_EQ(Take([this] { UserAbortExit(run, " ** User abort ** "); }), 2);
-  EXPECT_EQ(ticks.slept, 0);
+  EXPECT_EQ(waits.slept, 0);
 }
 
 }  // namespace

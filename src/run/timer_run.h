@@ -1,7 +1,7 @@
 #pragma once
 // One run's state, owned by RunTimer from start-up to the termination path
-// that ends the process. The signal flags, the screen and the seams stay
-// module-level; everything else a run learns lives here.
+// that ends the process, built from what it is given. The signal flags and
+// the screen stay module-level; everything else a run learns lives here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,10 +11,29 @@
 #include "schedule/event_line.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
+#include "support/dos/clock.h"
+#include "support/tick_timer.h"
+#include "support/waits.h"
 
 namespace zv {
 
+// What a run is built from: the wall clock it reads and the waits it sleeps
+// through.
+struct RunEnv {
+  WallClock& clock;
+  Waits& waits;
+};
+
 struct TimerRun {
+  explicit TimerRun(const RunEnv& runEnv)
+      : env(runEnv), ticks(runEnv.waits, TicksOfDay(LocalDateTime(runEnv.clock.Read()))) {}
+  static int32_t TicksOfDay(const DosDateTime& t) {
+    return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.hundredths);
+  }
+
+  RunEnv env;
+  Ticks ticks;  // counted from the wall clock's time of day at the start
+
   // Goes in front of the working directory's file names in messages: the
   // directory given with --dir and a "/", or nothing.
   std::string shownDir;

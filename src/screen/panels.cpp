@@ -90,15 +90,15 @@ void OpenPanel(const PanelGeometry& g) {
 
 // Waits for a key or about five seconds, consumes the key whole, and gives
 // the main window back as it was.
-void ClosePanel(const PanelGeometry& g) {
+void ClosePanel(Ticks& ticks, const PanelGeometry& g) {
   GotoXY(3, g.height);
 
   TickTimer timer;
-  StartTickTimer(timer, SecondsToTicks(5));
+  ticks.StartTimer(timer, SecondsToTicks(5));
   // Sleep between checks (the sleep ends at once when a key arrives) rather
   // than spin on the tick count.
-  while (!KeyWaiting() && !TickTimerExpired(timer) && !PendingInterrupt())
-    CurrentTickSource().Sleep(TickTimerRemaining(timer), /*wakeOnKey=*/true);
+  while (!KeyWaiting() && !ticks.Expired(timer) && !PendingInterrupt())
+    ticks.Sleep(ticks.Remaining(timer), WakeOn::Key());
   if (KeyWaiting()) {
     // An extended key is a 0 and its scan code; leaving the scan code would
     // hand the run loop a key nobody pressed (';' for F1).
@@ -174,8 +174,7 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
 
 }  // namespace
 
-void ShowLastEventPanel() {
-  StartSupport();
+void ShowLastEventPanel(Ticks& ticks) {
   OpenPanel(kLastEvent);
   GotoXY(3, 3);
   std::optional<Event> event;
@@ -191,11 +190,10 @@ void ShowLastEventPanel() {
   } else {
     ConsoleWrite(kNoLastEvent);
   }
-  ClosePanel(kLastEvent);
+  ClosePanel(ticks, kLastEvent);
 }
 
-void ShowFunctionKeysPanel() {
-  StartSupport();
+void ShowFunctionKeysPanel(Ticks& ticks) {
   // Read afresh each time: the panel shows the file as it is now, not as
   // the run read it at start.
   auto file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
@@ -209,11 +207,10 @@ void ShowFunctionKeysPanel() {
   SetBackground(kLightGrey);
   ConsoleWrite(FunctionKeyLines(values));
   SetBoxWindow(kFunctionKeys);
-  ClosePanel(kFunctionKeys);
+  ClosePanel(ticks, kFunctionKeys);
 }
 
-void ShowAltKeysPanel() {
-  StartSupport();
+void ShowAltKeysPanel(Ticks& ticks) {
   OpenPanel(kAltKeys);
   SetWindow(kContentLeft, kAltKeysContentTop, kContentRight, kContentBottom);
   SetTextColor(kBlue);
@@ -223,7 +220,7 @@ void ShowAltKeysPanel() {
   ConsoleWrite("Alt-F  = Function keys\r\n");
   ConsoleWrite("Alt-H  = Help\r\n");
   SetBoxWindow(kAltKeys);
-  ClosePanel(kAltKeys);
+  ClosePanel(ticks, kAltKeys);
 }
 
 }  // namespace zv

@@ -3,10 +3,13 @@
 // errorlevels and a short help of the Alt keys. Each saves the screen, waits
 // up to five seconds for a key, consumes it whole and puts the screen back.
 
+#include "support/tick_timer.h"
+
 namespace zv {
 
-void ShowLastEventPanel();
-void ShowFunctionKeysPanel();
-void ShowAltKeysPanel();
+// The wait is on `ticks`.
+void ShowLastEventPanel(Ticks& ticks);
+void ShowFunctionKeysPanel(Ticks& ticks);
+void ShowAltKeysPanel(Ticks& ticks);
 
 }  // namespace zv

@@ -50,7 +50,7 @@ class PanelTest : public FakeWorld {
  protected:
   PanelTest() {
     // The terminal's sleep ends when a key arrives; so does this one.
-    ticks.keyArrived = [this] { return !backend.typed.empty(); };
+    waits.keyArrived = [this] { return !backend.typed.empty(); };
     WriteBytes("ZVTIMER.INI", kIni);
     DrawMainWindow();
     RefreshClock();
@@ -60,15 +60,15 @@ class PanelTest : public FakeWorld {
 
   // Runs `show` and takes a picture of the screen `afterTicks` ticks into
   // its wait.
-  Shot ShowAndCapture(void (*show)(), int64_t afterTicks = 1) {
+  Shot ShowAndCapture(void (*show)(Ticks&), int64_t afterTicks = 1) {
     Shot shot;
-    ticks.at.emplace_back(ticks.slept + afterTicks, [&shot, this] {
+    waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] {
       shot.cells = ScreenContents();
       std::tie(shot.x, shot.y) = backend.Cursor();
       shot.attr = CurrentAttribute();
       shot.taken = true;
     });
-    show();
+    show(ticks);
     EXPECT_TRUE(shot.taken) << "the panel did not wait";
     return shot;
   }
@@ -79,7 +79,7 @@ class PanelTest : public FakeWorld {
 
 struct PanelCase {
   const char* name;
-  void (*show)();
+  void (*show)(Ticks&);
   int left, top, width, height;  // the box as drawn, screen coordinates
   const char* title;
   int titleCol;  // relative to the box
@@ -146,10 +146,10 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
 TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
   const PanelCase& p = GetParam();
   const ScreenCells before = ScreenContents();
-  const int64_t start = ticks.slept;
+  const int64_t start = waits.slept;
   Shot last = ShowAndCapture(p.show, 90);
 
-  EXPECT_EQ(ticks.slept - start, 91);
+  EXPECT_EQ(waits.slept - start, 91);
   EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ")
       << "closed too early";
   EXPECT_TRUE(ScreenContents() == before);
@@ -171,13 +171,13 @@ TEST_P(PanelFrameTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
   for (const Key& key : keys) {
     SCOPED_TRACE(key.name);
     const ScreenCells before = ScreenContents();
-    const int64_t start = ticks.slept;
+    const int64_t start = waits.slept;
     for (int code : key.codes) backend.typed.push_back(code);
     backend.typed.push_back('q');  // typed after it, for the run loop
 
-    p.show();
+    p.show(ticks);
 
-    EXPECT_EQ(ticks.slept, start);
+    EXPECT_EQ(waits.slept, start);
     EXPECT_TRUE(ScreenContents() == before);
     ASSERT_TRUE(KeyWaiting());
     EXPECT_EQ(ReadKey(), 'q');
@@ -188,12 +188,12 @@ TEST_P(PanelFrameTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
 TEST_P(PanelFrameTest, KeyDuringTheWaitClosesAtOnce) {
   const PanelCase& p = GetParam();
   const ScreenCells before = ScreenContents();
-  const int64_t start = ticks.slept;
-  ticks.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
+  const int64_t start = waits.slept;
+  waits.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
 
-  p.show();
+  p.show(ticks);
 
-  EXPECT_EQ(ticks.slept - start, 10);
+  EXPECT_EQ(waits.slept - start, 10);
   EXPECT_FALSE(KeyWaiting());
   EXPECT_TRUE(ScreenContents() == before);
 }
@@ -371,12 +371,12 @@ TEST_F(FunctionKeysPanelTest, ReadsTheFileAfreshEachTime) {
 TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
   std::remove("ZVTIMER.INI");
   const ScreenCells before = ScreenContents();
-  const int64_t start = ticks.slept;
+  const int64_t start = waits.slept;
   backend.typed.push_back('x');
 
-  ShowFunctionKeysPanel();
+  ShowFunctionKeysPanel(ticks);
 
-  EXPECT_EQ(ticks.slept, start);
+  EXPECT_EQ(waits.slept, start);
   EXPECT_TRUE(ScreenContents() == before);
   ASSERT_TRUE(KeyWaiting());
   EXPECT_EQ(ReadKey(), 'x');

@@ -74,7 +74,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     testing::ScratchDir scratch;
     for (const char* name : c.files) WriteBytes(name, "");
     backend.notices.clear();
-    int64_t sleptBefore = ticks.slept;
+    int64_t sleptBefore = waits.slept;
 
     std::optional<AbortSemaphore> found = FindAbortSemaphore();
     ASSERT_EQ(found.has_value(), c.result != kNone);
@@ -84,7 +84,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
       EXPECT_EQ(found->illegal, c.illegal);
     }
     // Reported, not acted on: the driver shows, logs and pauses.
-    EXPECT_EQ(ticks.slept, sleptBefore);
+    EXPECT_EQ(waits.slept, sleptBefore);
     EXPECT_TRUE(backend.notices.empty());
     // finding is not deleting: the exit deletes the file
     for (const char* name : c.files) EXPECT_TRUE(Exists(name));

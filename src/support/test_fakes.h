@@ -1,6 +1,6 @@
 #pragma once
-// Fakes for the seams, for tests only: a wall clock you set, ticks you
-// advance, a console backend with keys you type, an exit that throws, and a
+// Fakes for the seams, for tests only: a wall clock you set, waits whose
+// time you advance, a console backend with keys you type, an exit that throws, and a
 // scratch directory to run in.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -72,31 +72,39 @@ class ScopedTimeZone {
   std::string savedTz_;
 };
 
-// Ticks that move only when the code sleeps (or a test says so). When a
-// clock is attached it moves with the ticks, 92 seconds for 1675 ticks.
-class FakeTicks : public TickSource {
+// Waits whose monotonic time moves only while the code waits (or a test
+// says so), one tick (92 s / 1675) at a time. When a clock is attached it
+// moves with them.
+class FakeWaits : public Waits {
  public:
-  uint32_t ticks = 0;
-  int64_t slept = 0;  // all ticks slept so far
+  int64_t tick = 0;   // the monotonic tick count now
+  int64_t slept = 0;  // all ticks waited so far
+  int waits = 0;      // calls of WaitUntil
   FakeClock* clock = nullptr;
-  // Keys to type when the sleep total reaches a given tick count.
+  // Things to do (type keys, add files) when the ticks waited reach a count.
   std::vector<std::pair<int64_t, std::function<void()>>> at;
-  // When set, a sleep that wakes on keys ends after the tick at which this
-  // says a key has arrived, as the terminal's sleep does.
+  // When set, a wait that wakes on keys ends after the tick at which this
+  // says a key has arrived, as the terminal's wait does.
   std::function<bool()> keyArrived;
+  // Set: every wait ends after one tick, as a spurious wake-up would.
+  bool wakeAfterOneTick = false;
 
-  uint32_t Ticks() override { return ticks; }
-  // Like the terminal's sleep, ends early when an interrupting signal came.
-  void Sleep(int32_t n, bool wakeOnKey) override {
-    for (int32_t i = 0; i < (n < 1 ? 1 : n); ++i) {
+  timespec Now() override { return MonotonicTickInstant(tick); }
+  // Like the terminal's wait, ends early when an interrupting signal came.
+  Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
+    ++waits;
+    const int64_t target = MonotonicTicksAt(deadline);
+    while (tick < target) {
       Advance(1);
-      if (PendingInterrupt()) return;
-      if (wakeOnKey && keyArrived && keyArrived()) return;
+      if (PendingInterrupt()) return Wake::Signal;
+      if (on.key && keyArrived && keyArrived()) return Wake::Key;
+      if (wakeAfterOneTick) return Wake::Signal;
     }
+    return Wake::Deadline;
   }
   void Advance(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      ticks = (ticks + 1) % static_cast<uint32_t>(TICKS_PER_DAY);
+      ++tick;
       ++slept;
       if (clock) {
         // whole seconds passed at this tick, on the 1675 per 92 s scale
@@ -185,17 +193,15 @@ inline bool Exists(const std::string& name) { return std::filesystem::exists(nam
 class FakeWorld : public ::testing::Test {
  protected:
   FakeWorld() {
-    ticks.clock = &clock;
+    waits.clock = &clock;
     clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday
     SetWallClock(&clock);
-    SetTickSource(&ticks);
     SetConsoleBackend(&backend);
     SetProcessExit(&exiter);
     ConsoleReset();
   }
   ~FakeWorld() override {
     SetWallClock(nullptr);
-    SetTickSource(nullptr);
     SetConsoleBackend(nullptr);
     SetProcessExit(nullptr);
   }
@@ -206,7 +212,8 @@ class FakeWorld : public ::testing::Test {
   // New York's rules, set before the clock is.
   ScopedTimeZone zone{"EST5EDT"};
   FakeClock clock;
-  FakeTicks ticks;
+  FakeWaits waits;
+  Ticks ticks{waits, 0};
   FakeBackend backend;
   ThrowingExit exiter;
   ScratchDir dir;

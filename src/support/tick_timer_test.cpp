@@ -8,34 +8,27 @@
 
 #include "support/dos/clock.h"
 #include "support/test_fakes.h"
-#include "support/waiter.h"
 
 namespace zv {
 namespace {
 
 constexpr uint32_t LAST_TICK = TICKS_PER_DAY - 1;
 
-// Fake ticks that count how they are used, and may wake early.
-class WatchedTicks : public testing::FakeTicks {
+// Fake waits that count how often the time is read.
+class WatchedWaits : public testing::FakeWaits {
  public:
   int reads = 0;
-  int sleeps = 0;
-  bool wakeAfterOneTick = false;
-  uint32_t Ticks() override {
+  timespec Now() override {
     ++reads;
-    return FakeTicks::Ticks();
-  }
-  void Sleep(int32_t n, bool wakeOnKey) override {
-    ++sleeps;
-    FakeTicks::Sleep(wakeAfterOneTick ? 1 : n, wakeOnKey);
+    return FakeWaits::Now();
   }
 };
 
+// The tick count equals the fake's monotonic count: set `waits.tick` to set it.
 class TickTimerTest : public ::testing::Test {
  protected:
-  TickTimerTest() { SetTickSource(&ticks); }
-  ~TickTimerTest() override { SetTickSource(nullptr); }
-  WatchedTicks ticks;
+  WatchedWaits waits;
+  Ticks ticks{waits, 0};
 };
 
 TEST_F(TickTimerTest, CountdownEdges) {
@@ -83,31 +76,31 @@ TEST_F(TickTimerTest, CountdownEdges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ticks.ticks = c.start;
+    waits.tick = c.start;
     TickTimer timer;
-    EXPECT_EQ(StartTickTimer(timer, c.length), c.end);
+    EXPECT_EQ(ticks.StartTimer(timer, c.length), c.end);
     EXPECT_EQ(timer.startTick, static_cast<int32_t>(c.start));
     EXPECT_EQ(timer.endTick, c.end);
     for (auto [now, expired] : c.expiredAt) {
-      ticks.ticks = now;
-      EXPECT_EQ(TickTimerExpired(timer), expired) << "at tick " << now;
+      waits.tick = now;
+      EXPECT_EQ(ticks.Expired(timer), expired) << "at tick " << now;
     }
   }
 }
 
 TEST_F(TickTimerTest, RemainingAcrossMidnight) {
-  ticks.ticks = TICKS_PER_DAY - 10;
+  waits.tick = TICKS_PER_DAY - 10;
   TickTimer timer;
-  StartTickTimer(timer, 18);
+  ticks.StartTimer(timer, 18);
   const std::vector<std::pair<uint32_t, int32_t>> left = {
       {TICKS_PER_DAY - 10, 18}, {LAST_TICK, 9}, {0, 8}, {7, 1}, {8, 0}, {500, 0}};
   for (auto [now, want] : left) {
-    ticks.ticks = now;
-    EXPECT_EQ(TickTimerRemaining(timer), want) << "at tick " << now;
+    waits.tick = now;
+    EXPECT_EQ(ticks.Remaining(timer), want) << "at tick " << now;
   }
-  ticks.ticks = 100;
-  StartTickTimer(timer, -3);
-  EXPECT_EQ(TickTimerRemaining(timer), 0);
+  waits.tick = 100;
+  ticks.StartTimer(timer, -3);
+  EXPECT_EQ(ticks.Remaining(timer), 0);
 }
 
 TEST_F(TickTimerTest, SecondsToTicks) {
@@ -147,16 +140,16 @@ TEST_F(TickTimerTest, PauseEndsAtTheNthBoundary) {
       if (early && c.n > 100) continue;
       SCOPED_TRACE(::testing::Message()
                    << "pause " << c.n << " from " << c.start << (early ? ", waking early" : ""));
-      ticks.ticks = c.start;
-      ticks.slept = 0;
-      ticks.sleeps = 0;
-      ticks.wakeAfterOneTick = early;
-      PauseTicks(c.n);
-      EXPECT_EQ(ticks.slept, c.slept);
-      EXPECT_EQ(ticks.ticks, c.end);
-      // One sleep a pause when nothing wakes it: the wait does not spin.
+      waits.tick = c.start;
+      waits.slept = 0;
+      waits.waits = 0;
+      waits.wakeAfterOneTick = early;
+      ticks.Pause(c.n);
+      EXPECT_EQ(waits.slept, c.slept);
+      EXPECT_EQ(ticks.Now(), static_cast<int32_t>(c.end));
+      // One wait a pause when nothing wakes it: the wait does not spin.
       if (!early && c.n < TICKS_PER_DAY) {
-        EXPECT_EQ(ticks.sleeps, 1);
+        EXPECT_EQ(waits.waits, 1);
       }
     }
   }
@@ -164,21 +157,11 @@ TEST_F(TickTimerTest, PauseEndsAtTheNthBoundary) {
 
 TEST_F(TickTimerTest, PauseOfNothingReturnsWithoutReadingTicks) {
   for (int32_t n : {0, -1, std::numeric_limits<int32_t>::min()}) {
-    ticks.reads = 0;
-    PauseTicks(n);
-    EXPECT_EQ(ticks.reads, 0) << n;
-    EXPECT_EQ(ticks.slept, 0) << n;
+    waits.reads = 0;
+    ticks.Pause(n);
+    EXPECT_EQ(waits.reads, 0) << n;
+    EXPECT_EQ(waits.slept, 0) << n;
   }
-}
-
-TEST_F(TickTimerTest, StartSupportOnlyOnce) {
-  ticks.ticks = 4242;
-  StartSupport();
-  StartSupport();
-  StartSupport();
-  EXPECT_EQ(&CurrentTickSource(), &ticks);
-  EXPECT_EQ(ticks.ticks, 4242u);
-  EXPECT_EQ(ticks.slept, 0);
 }
 
 TEST(TickTimerMonotonic, TickScale) {
@@ -218,59 +201,49 @@ TEST(TickTimerMonotonic, TickScale) {
   }
 }
 
-class RecordingWaiter : public Waiter {
+class RecordingWaits : public Waits {
  public:
   int calls = 0;
   timespec deadline{};
-  bool wakeOnKey = false;
-  void WaitUntil(const timespec& d, bool key) override {
+  WakeOn on;
+  timespec Now() override {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+  }
+  Wake WaitUntil(const timespec& d, const WakeOn& what) override {
     ++calls;
     deadline = d;
-    wakeOnKey = key;
+    on = what;
+    return Wake::Key;
   }
 };
 
-timespec MonotonicNow() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t;
-}
-
-TEST(TickTimerMonotonic, SourceStartsAtTheTimeOfDayAndSleepsOnce) {
-  static RecordingWaiter waiter;  // the source keeps it for the life of the program
-  testing::FakeClock clock;
-  clock.Set(2026, 3, 11, 13, 0, 0);
-  SetWallClock(&clock);
-  TickSource& source = MonotonicTickSource(waiter);
-  SetWallClock(nullptr);
-  EXPECT_EQ(&MonotonicTickSource(waiter), &source);
-
-  const uint32_t oneOClock = 852065;  // 46800 s at 1675 ticks in 92 s
-  uint32_t now = source.Ticks();
+TEST(TickTimerMonotonic, CountStartsAtTheTimeOfDayAndSleepsOnceToABoundary) {
+  RecordingWaits waits;
+  const int32_t oneOClock = 852065;  // 46800 s at 1675 ticks in 92 s
+  EXPECT_EQ(TicksAtTimeOfDay(13, 0, 0, 0), oneOClock);
+  EXPECT_EQ(TicksAtTimeOfDay(0, 0, 1, 0), 18);
+  Ticks ticks(waits, oneOClock);
+  int32_t now = ticks.Now();
   EXPECT_GE(now, oneOClock);
   EXPECT_LE(now, oneOClock + 2);  // a little real time passes
 
-  int64_t before = MonotonicTicksAt(MonotonicNow());
-  source.Sleep(18, true);
-  int64_t after = MonotonicTicksAt(MonotonicNow());
-  ASSERT_EQ(waiter.calls, 1);
-  EXPECT_TRUE(waiter.wakeOnKey);
-  int64_t target = MonotonicTicksAt(waiter.deadline);
+  int64_t before = MonotonicTicksAt(waits.Now());
+  EXPECT_EQ(ticks.Sleep(18, WakeOn::Key()), Wake::Key);  // what the waits said
+  int64_t after = MonotonicTicksAt(waits.Now());
+  ASSERT_EQ(waits.calls, 1);
+  EXPECT_TRUE(waits.on.key);
+  int64_t target = MonotonicTicksAt(waits.deadline);
   EXPECT_GE(target, before + 18);
   EXPECT_LE(target, after + 18);
-  EXPECT_EQ(waiter.deadline.tv_sec, MonotonicTickInstant(target).tv_sec);
-  EXPECT_EQ(waiter.deadline.tv_nsec, MonotonicTickInstant(target).tv_nsec);
+  EXPECT_EQ(waits.deadline.tv_sec, MonotonicTickInstant(target).tv_sec);
+  EXPECT_EQ(waits.deadline.tv_nsec, MonotonicTickInstant(target).tv_nsec);
 
-  source.Sleep(0, false);  // never a sleep that ends before it starts
-  EXPECT_EQ(waiter.calls, 2);
-  EXPECT_FALSE(waiter.wakeOnKey);
-  EXPECT_GT(MonotonicTicksAt(waiter.deadline), before);
-}
-
-TEST(TickTimerMonotonic, DefaultSourceIsMonotonicWithThePlainWaiter) {
-  SetTickSource(nullptr);
-  EXPECT_EQ(&CurrentTickSource(), &MonotonicTickSource(PlainWaiter()));
-  EXPECT_LT(CurrentTickSource().Ticks(), static_cast<uint32_t>(TICKS_PER_DAY));
+  ticks.Sleep(0, WakeOn{});  // never a sleep that ends before it starts
+  EXPECT_EQ(waits.calls, 2);
+  EXPECT_FALSE(waits.on.key);
+  EXPECT_GT(MonotonicTicksAt(waits.deadline), before);
 }
 
 }  // namespace

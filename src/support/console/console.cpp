@@ -5,7 +5,6 @@
 #include <string>
 
 #include "support/console/utf8.h"
-#include "support/tick_timer.h"
 
 namespace zv {
 namespace {
@@ -203,7 +202,7 @@ bool KeyWaiting() {
 }
 
 int ReadKey() {
-  while (!KeyWaiting()) CurrentTickSource().Sleep(1, true);
+  if (!KeyWaiting()) return -1;
   int key = state.keys.front();
   state.keys.pop_front();
   return key;

@@ -71,6 +71,8 @@ void SaveRect(int left, int top, int right, int bottom, Cell* buffer);
 void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer);
 
 bool KeyWaiting();
+// The next key's code, or -1 when none is waiting (it never waits: the run
+// waits for keys through its Waits).
 int ReadKey();
 
 // Sends the screen to the backend.

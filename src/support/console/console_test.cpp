@@ -12,7 +12,6 @@ namespace {
 
 using testing::EncodeUtf8;
 using testing::FakeBackend;
-using testing::FakeWorld;
 
 // Only the console and a backend: no other seam is involved.
 class ConsoleTest : public ::testing::Test {
@@ -245,12 +244,11 @@ TEST_F(ConsoleTest, KeyWaitingLeavesTheKeyAndExtendedKeysComeInTwoReads) {
   EXPECT_FALSE(KeyWaiting());
 }
 
-using ConsoleReadKeyTest = FakeWorld;
-
-TEST_F(ConsoleReadKeyTest, ReadKeySleepsTickByTickUntilAKeyComes) {
-  ticks.at.emplace_back(5, [this] { backend.typed.push_back('x'); });
+TEST_F(ConsoleTest, ReadKeyWithNoKeyWaitingSaysSoAtOnce) {
+  EXPECT_EQ(ReadKey(), -1);
+  backend.typed.push_back('x');
   EXPECT_EQ(ReadKey(), 'x');
-  EXPECT_EQ(ticks.slept, 5);
+  EXPECT_EQ(ReadKey(), -1);
 }
 
 TEST_F(ConsoleTest, FlushPresentsAndNoticesGoToTheBackend) {

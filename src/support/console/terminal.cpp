@@ -306,17 +306,23 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-class TerminalWaiterImpl : public Waiter {
+class TerminalWaitsImpl : public Waits {
  public:
-  void WaitUntil(const timespec& deadline, bool wakeOnKey) override {
+  timespec Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+  }
+
+  // The directory is not watched here: the run looks at it every pass.
+  Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     gTerminal.HandleSignals();
     ConsoleFlush();
     for (;;) {
       // The run acts on an interrupting signal at once.
-      if (PendingInterrupt()) return;
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      if (!Before(now, deadline)) return;
+      if (PendingInterrupt()) return Wake::Signal;
+      const timespec now = Now();
+      if (!Before(now, deadline)) return Wake::Deadline;
       timespec left{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
       if (left.tv_nsec < 0) {
         left.tv_nsec += 1000000000L;
@@ -328,25 +334,29 @@ class TerminalWaiterImpl : public Waiter {
         left.tv_sec = kBackgroundLookSeconds;
         left.tv_nsec = 0;
       }
-      // Without a terminal only the wake-up of a signal is watched.
-      pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {gTerminal.inFd, POLLIN, 0}};
-      nfds_t count = gTerminal.active && gTerminal.reading && gTerminal.owned ? 2 : 1;
-      int r = ppoll(fds, count, &left, nullptr);
+      // The wake-up of a signal always; the terminal's input only while it
+      // can be read; the caller's descriptor when given.
+      pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+      const bool keys = gTerminal.active && gTerminal.reading && gTerminal.owned;
+      if (keys) fds[1].fd = gTerminal.inFd;
+      fds[2].fd = on.readableFd;
+      const int r = ppoll(fds, 3, &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
         if (gTerminal.HandleSignals()) ConsoleFlush();
-        return;
+        return Wake::Signal;
       }
       if (r == 0) continue;  // the deadline, or a look for the foreground
       if (fds[0].revents) {
         DrainSignalWake();
         if (gTerminal.HandleSignals()) ConsoleFlush();
-        return;
+        return Wake::Signal;
       }
-      if (count == 2 && fds[1].revents) {
+      if (fds[2].revents) return Wake::Readable;
+      if (keys && fds[1].revents) {
         if (fds[1].revents & POLLIN) {
-          if (wakeOnKey) return;  // a key, or part of one
-          // Decoded now, kept for the next key read; the sleep goes on.
+          if (on.key) return Wake::Key;  // a key, or part of one
+          // Decoded now, kept for the next key read; the wait goes on.
           gTerminal.Gather();
           continue;
         }
@@ -356,7 +366,7 @@ class TerminalWaiterImpl : public Waiter {
   }
 };
 
-TerminalWaiterImpl gWaiter;
+TerminalWaitsImpl gWaits;
 
 }  // namespace
 
@@ -402,7 +412,7 @@ ConsoleBackend& StartTerminal() {
   return *gBackend;
 }
 
-Waiter& TerminalWaiter() { return gWaiter; }
+Waits& TerminalWaits() { return gWaits; }
 
 void StopTerminal() {
   Terminal& t = gTerminal;

@@ -1,8 +1,8 @@
 #pragma once
 // The real terminal behind the console: raw keyboard, ANSI output of what
-// changed, and the waiter that sleeps until a deadline, a key or a signal.
+// changed, and the waits that sleep until a deadline, a key or a signal.
 #include "support/console/console.h"
-#include "support/waiter.h"
+#include "support/waits.h"
 
 namespace zv {
 
@@ -14,10 +14,9 @@ namespace zv {
 // calls return the same backend.
 ConsoleBackend& StartTerminal();
 
-// Sends the screen, then sleeps until the deadline, a key (when asked for)
-// or a signal; handles resizes, suspend and resume, and the signals that
-// end the process.
-Waiter& TerminalWaiter();
+// Sends the screen, then waits until the deadline, a key, a descriptor (when
+// asked for) or a signal; handles resizes, suspend and resume.
+Waits& TerminalWaits();
 
 // Shows the last screen and gives the terminal back exactly as found
 // (modes, colours, cursor shown). Idempotent; also run at exit.

@@ -181,7 +181,7 @@ class PtyChild {
 
 bool Raw(const termios& t) { return (t.c_lflag & (ICANON | ECHO)) == 0; }
 
-// Sleeps in the terminal's waiter until a key or `seconds`; the keys read.
+// Sleeps in the terminal's waits until a key or `seconds`; the keys read.
 std::string KeysWithin(double seconds) {
   std::string keys;
   const double end = Seconds(CLOCK_MONOTONIC) + seconds;
@@ -193,7 +193,7 @@ std::string KeysWithin(double seconds) {
       deadline.tv_nsec -= 1000000000;
       ++deadline.tv_sec;
     }
-    TerminalWaiter().WaitUntil(deadline, true);
+    TerminalWaits().WaitUntil(deadline, WakeOn::Key());
     bool quit = false;
     while (KeyWaiting()) {
       const int key = ReadKey();

@@ -102,7 +102,7 @@ int64_t ResolveWallClock(int64_t wall) {
   return hi;
 }
 
-class HostClock : public WallClock {
+class Host : public WallClock {
  public:
   ClockReading Read() override {
     timespec ts{};
@@ -111,7 +111,7 @@ class HostClock : public WallClock {
   }
 };
 
-HostClock hostClock;
+Host hostClock;
 WallClock* wallClock = &hostClock;
 
 }  // namespace
@@ -130,6 +130,8 @@ int DayOfWeek(int year, int month, int day) {
   return static_cast<int>(FloorMod(DaysFromCivil(year, month, day) + 4, 7));
 }
 
+WallClock& HostClock() { return hostClock; }
+
 void SetWallClock(WallClock* clock) { wallClock = clock ? clock : &hostClock; }
 
 // localtime_r need not look at TZ again by itself (glibc's does not).
@@ -137,8 +139,9 @@ void PrepareTimeZone() { tzset(); }
 
 int64_t ReadClock() { return wallClock->Read().seconds; }
 
-DosDateTime ReadDateTime() {
-  ClockReading reading = wallClock->Read();
+DosDateTime ReadDateTime() { return LocalDateTime(wallClock->Read()); }
+
+DosDateTime LocalDateTime(const ClockReading& reading) {
   DosDateTime local = ClockValueToLocal(reading.seconds);
   local.hundredths = std::clamp(reading.hundredths, 0, 99);
   return local;

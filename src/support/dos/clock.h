@@ -41,6 +41,9 @@ int64_t DaysFromCivil(int year, int month, int day);
 // 0 = Sunday .. 6 = Saturday.
 int DayOfWeek(int year, int month, int day);
 
+// The host's clock.
+WallClock& HostClock();
+
 // nullptr puts the host's clock back.
 void SetWallClock(WallClock* clock);
 
@@ -52,6 +55,7 @@ void PrepareTimeZone();
 int64_t ReadClock();
 // The local date and time of one reading, hundredths included.
 DosDateTime ReadDateTime();
+DosDateTime LocalDateTime(const ClockReading& reading);
 
 // The local date and time (hundredths 0) of a clock value.
 DosDateTime ClockValueToLocal(int64_t value);

@@ -1,6 +1,6 @@
 // The Windows console behind the console: cells written with
 // WriteConsoleOutputW where they changed, keys read as input records, and
-// the waiter that sleeps on the console input handle until the next tick.
+// the waits that sleep on the console input handle until the next tick.
 #include "support/console/terminal.h"
 
 #include <algorithm>
@@ -172,22 +172,29 @@ DWORD MillisecondsUntil(const timespec& now, const timespec& deadline) {
   return static_cast<DWORD>(std::clamp<int64_t>(ms, 1, 0x7FFFFFFF));
 }
 
-class ConsoleWaiter : public Waiter {
+class ConsoleWaits : public Waits {
  public:
-  void WaitUntil(const timespec& deadline, bool wakeOnKey) override {
+  timespec Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+  }
+
+  // Neither a descriptor nor the directory is watched here: the run looks
+  // at the directory every pass.
+  Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     ConsoleFlush();
     bool watchInput = gConsole.active && gConsole.reading;
     for (;;) {
       // The run acts on an interrupt at once.
-      if (PendingInterrupt()) return;
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      if (!Before(now, deadline)) return;
+      if (PendingInterrupt()) return Wake::Signal;
+      const timespec now = Now();
+      if (!Before(now, deadline)) return Wake::Deadline;
       HANDLE handles[2] = {InterruptWakeEvent(), gConsole.in};
       const DWORD count = watchInput ? 2 : 1;
       const DWORD r =
           WaitForMultipleObjects(count, handles, FALSE, MillisecondsUntil(now, deadline));
-      if (r == WAIT_OBJECT_0) return;
+      if (r == WAIT_OBJECT_0) return Wake::Signal;
       if (r == WAIT_OBJECT_0 + 1) {
         const size_t before = gConsole.arrived.size();
         // A handle that stays signalled with nothing to read would make the
@@ -195,18 +202,18 @@ class ConsoleWaiter : public Waiter {
         // deadline instead.
         if (!gConsole.Gather()) watchInput = false;
         if (!gConsole.shownValid) ConsoleFlush();
-        if (wakeOnKey && gConsole.arrived.size() > before) return;
+        if (on.key && gConsole.arrived.size() > before) return Wake::Key;
         continue;
       }
       if (r == WAIT_TIMEOUT) continue;  // the loop checks the deadline itself
       // The wait itself failed: sleep out the time rather than spin.
       Sleep(MillisecondsUntil(now, deadline));
-      return;
+      return Wake::Deadline;
     }
   }
 };
 
-ConsoleWaiter gWaiter;
+ConsoleWaits gWaits;
 
 }  // namespace
 
@@ -250,7 +257,7 @@ ConsoleBackend& StartTerminal() {
   return *gBackend;
 }
 
-Waiter& TerminalWaiter() { return gWaiter; }
+Waits& TerminalWaits() { return gWaits; }
 
 void StopTerminal() {
   WinConsole& c = gConsole;

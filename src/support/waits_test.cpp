@@ -1,4 +1,4 @@
-#include "support/waiter.h"
+#include "support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,17 @@ timespec InstantAt(int64_t ns) {
   return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-TEST(PlainWaiter, SleepsUntilADeadlineToCome) {
-  // A waiter that returned at once would come back before the deadline.
-  const int64_t deadline = MonotonicNanoseconds() + 30000000;  // 30 ms
-  PlainWaiter().WaitUntil(InstantAt(deadline), true);
+TEST(PlainWaits, SleepsUntilADeadlineToCome) {
+  // Waits that returned at once would come back before the deadline.
+  const int64_t deadline = Nanoseconds(PlainWaits().Now()) + 30000000;  // 30 ms
+  EXPECT_EQ(PlainWaits().WaitUntil(InstantAt(deadline), WakeOn::Key()), Wake::Deadline);
   EXPECT_GE(MonotonicNanoseconds(), deadline);
 }
 
-TEST(PlainWaiter, ReturnsPromptlyForADeadlinePassed) {
+TEST(PlainWaits, ReturnsPromptlyForADeadlinePassed) {
   const int64_t start = MonotonicNanoseconds();
-  PlainWaiter().WaitUntil(InstantAt(start - 1000000), true);
-  PlainWaiter().WaitUntil(timespec{0, 0}, false);
+  EXPECT_EQ(PlainWaits().WaitUntil(InstantAt(start - 1000000), WakeOn::Key()), Wake::Deadline);
+  EXPECT_EQ(PlainWaits().WaitUntil(timespec{0, 0}, WakeOn{}), Wake::Deadline);
   // Generous for a loaded machine; a wait for the wrong instant would take
   // far longer (the monotonic clock counts from boot).
   EXPECT_LT(MonotonicNanoseconds() - start, int64_t{1000000000});
