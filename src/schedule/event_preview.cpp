@@ -66,7 +66,9 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 // where a daylight-saving change brought them together. A change that moves
 // the clock on by `jump` seconds brings together only times written less
 // than that apart, so only those are looked at; the notes come in list
-// order.
+// order. Events written for the same wall-clock time (Saturday 25:30 and
+// Sunday 00:90 alike) meet on every date, change or not: that is no note of
+// the change's.
 void MergeNotes(PreviewedEvent& previewed, const Schedule& schedule, const ExpansionDay& today,
                 EventListGenerator::Position chosen, int64_t jump) {
   const int64_t firstDay = DayNumber(today);
@@ -91,6 +93,7 @@ void MergeNotes(PreviewedEvent& previewed, const Schedule& schedule, const Expan
     const Event* other = list.At(at);
     if (!other || other->time != previewed.event.time) continue;
     const ScheduleEntry entry = schedule[at.entry];
+    if (WrittenAt(firstDay + at.dayOffset, entry) == written) continue;
     char hhmm[16];
     std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", entry.hour, entry.minute);
     previewed.notes.push_back(std::string("the ") + hhmm + " event \"" +

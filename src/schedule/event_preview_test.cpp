@@ -100,6 +100,52 @@ TEST_F(EventPreview, DaylightSavingChangesMoveAndMergeEventsWithANote) {
                 "2026-10-26 02:30 Nightly"}));
 }
 
+// Two events at one moment are noted only where the change is what brings
+// them together: Saturday 25:30 and Sunday 00:90 are the same wall-clock time
+// on every date, also where the change falls at midnight, just before them.
+TEST_F(EventPreview, EventsWrittenForTheSameWallClockTimeGetNoDaylightSavingNote) {
+  struct Case {
+    const char* zone;
+    int year, month, day;  // the Saturday before the change
+    std::vector<std::string> lines;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"America/Havana",
+       2026,
+       3,
+       7,  // Sunday 00:00 jumps to 01:00
+       {"-----*- 25:30 5 N Saturday late\n", "------* 00:90 6 N Sunday early\n"},
+       {"2026-03-08 01:30 Saturday late"}},
+      {"America/Santiago",
+       2026,
+       9,
+       5,  // Sunday 00:00 jumps to 01:00
+       {"-----*- 25:30 5 N Saturday late\n", "------* 00:90 6 N Sunday early\n"},
+       {"2026-09-06 01:30 Saturday late"}},
+      {"America/Santiago",
+       2026,
+       4,
+       4,  // Sunday 00:00 goes back to Saturday 23:00
+       {"-----*- 25:30 5 N Saturday late\n", "------* 00:90 6 N Sunday early\n"},
+       {"2026-04-05 01:30 Saturday late"}},
+      // The gap at midnight does bring Sunday 00:30 onto 01:00.
+      {"America/Havana",
+       2026,
+       3,
+       7,
+       {"------* 00:30 5 N In the gap\n", "------* 01:00 6 N After it\n"},
+       {"2026-03-08 01:00 In the gap (00:30 does not exist on 2026-03-08; fires at 01:00) "
+        "(the 01:00 event \"After it\" falls on the same moment and does not fire)"}},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone zone(c.zone);
+    clock.Set(c.year, c.month, c.day, 12, 0);
+    EXPECT_EQ(Shown(PreviewEvents(*Entries(c.lines), std::nullopt, clock.now, 1)), c.shown)
+        << c.zone << " " << c.month;
+  }
+}
+
 TEST_F(EventPreview, WithNothingToChooseTheListsLastLineFiresAgainAndAgain) {
   // Written more than a week back, every event is past and unforced.
   auto entries = Entries({"******* -9999 9 N Long ago\n"});
