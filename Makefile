@@ -3,7 +3,8 @@
 #                                CMAKE_FLAGS differ from the last ones)
 #   make test [CMAKE_FLAGS=...]  build with the tests and run them; fails when
 #                                GoogleTest is missing or no test is found
-#   make run                     the timer on the example files (demo/)
+#   make run                     the timer alone built and run on the example
+#                                files (demo/)
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
@@ -23,9 +24,11 @@ configure:
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Builds, then runs the timer on the bundled example files in a scratch
-# directory (demo/), with an event two minutes from now.
-run: build
+# Builds the program alone (the tests are not needed for it), then runs it
+# on the bundled example files in a scratch directory (demo/), with an
+# event two minutes from now.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target zvtimer
 	bash examples/demo.sh $(BUILD)/zvtimer
 
 test:

@@ -55,8 +55,11 @@ install(FILES ${ZV_GEN_DIR}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCD
 
 # The examples, and the service unit with the program's path under the
 # prefix given at install time (`cmake --install --prefix` may change it).
-install(FILES examples/ZVTIMER.INI examples/ZVTIMER.CFG examples/zvloop.sh
+install(FILES examples/ZVTIMER.INI examples/ZVTIMER.CFG
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The loop is copied and run as it stands (the service runs it): with its
+# run bit.
+install(PROGRAMS examples/zvloop.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(CODE "
   file(READ \"${PROJECT_SOURCE_DIR}/examples/zvtimer-loop.service\" unit)
   string(REPLACE \"/usr/bin/zvtimer\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zvtimer\"

@@ -38,6 +38,8 @@ $(diff <(echo "$expected") <(echo "$got"))"
 done
 
 stage=$work/stage_usr
+[[ -x $stage/usr/share/doc/zvtimer/examples/zvloop.sh ]] || fail "zvloop.sh installed without its run bit"
+[[ -x $stage/usr/share/doc/zvtimer/examples/ZVTIMER.CFG ]] && fail "ZVTIMER.CFG installed executable"
 [[ $("$stage/usr/bin/zvtimer" --version) == "zvtimer $version" ]] || fail "installed --version"
 docs=$stage/usr/share/doc/zvtimer
 zcat "$stage/usr/share/man/man1/zvtimer.1.gz" | cmp -s - "$src/zvtimer.1" || fail "manual page is not zvtimer.1"

@@ -27,7 +27,7 @@ drwxr-xr-x root/root ./usr/share/doc/zvtimer/
 drwxr-xr-x root/root ./usr/share/doc/zvtimer/examples/
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/ZVTIMER.CFG
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/ZVTIMER.INI
--rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/zvloop.sh
+-rwxr-xr-x root/root ./usr/share/doc/zvtimer/examples/zvloop.sh
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/zvtimer-loop.service
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/

@@ -35,6 +35,7 @@ SH
     cat > "$dir/bin/apt-get" <<SH
 #!/bin/sh
 echo "apt-get \$* [uid=\${FAKE_UID:-0} frontend=\${DEBIAN_FRONTEND:-}]" >> "$dir/log"
+echo "apt-get \$1 ran"
 [ -z "\${FAKE_APT_FAILS:-}" ] || exit 100
 if [ "\$1" = install ]; then
   for a; do case \$a in -*|install) ;; *) echo "\$a" >> "$dir/installed" ;; esac; done
@@ -73,6 +74,12 @@ run bare demo
 expect_installs "bare demo" "g++ cmake make tzdata"
 grep -q "frontend=noninteractive" <<< "$log" || fail "bare demo: apt-get not non-interactive: $log"
 grep -q sudo <<< "$log" && fail "bare demo: sudo used by root"
+# What it installs, and why, is said before apt-get runs.
+said=$(sed '/^apt-get update ran$/,$d' <<< "$out")
+for want in "g\\+\\+ .*compiler.*: compiles the timer" "cmake .*: configures the build" \
+  "make .*: runs the build steps" "tzdata .*time-zone database.*: the zone rules"; do
+  grep -qE "^  $want" <<< "$said" || fail "bare demo: '$want' not said before the install: $out"
+done
 # ... and a second run is silent, quick and installs nothing.
 : > "$work/bare/log"
 start=$(date +%s%N)
