@@ -51,14 +51,18 @@ void WriteStatusRow(const StatusRow& where, std::string_view text) {
   ConsoleWrite(MiddleRow());  // wipes any earlier text on the row
   GotoXY(5, where.row);
   SetTextColor(where.textColor);
-  // Operator text may be UTF-8: the limit counts characters, not bytes. The
-  // text is written as it stands, never used as a format, and its control
-  // characters are shown too: a backspace or line end in a subject would
-  // otherwise carry the text over the frame.
-  if (Utf8Length(text) <= kRowTextLimit) {
+  // Operator text may be UTF-8: the limit counts screen cells, not bytes,
+  // and a wide character takes two. The text is written as it stands, never
+  // used as a format, and its control characters are shown too: a backspace
+  // or line end in a subject would otherwise carry the text over the frame.
+  if (Utf8Cells(text) <= kRowTextLimit) {
     ConsoleWriteUtf8Literal(text);
   } else {
-    ConsoleWriteUtf8Literal(Utf8Head(text, kRowTextLimit));
+    std::string_view head = Utf8HeadCells(text, kRowTextLimit);
+    ConsoleWriteUtf8Literal(head);
+    // A wide character that would have straddled the limit leaves its cell
+    // blank: the cut text ends in the same column either way.
+    ConsoleWrite(std::string(kRowTextLimit - Utf8Cells(head), ' '));
     ConsoleWrite(kShorteningSuffix);
   }
   GotoXY(where.cursorCol, where.cursorRow);

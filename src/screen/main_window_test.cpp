@@ -112,6 +112,28 @@ TEST_F(MainWindowTest, Utf8TextCountsCharactersNotBytes) {
   EXPECT_EQ(RowText(10, 14, 66), shown + " ");
 }
 
+TEST_F(MainWindowTest, WideCharactersTakeTwoCellsAndAreCutWhole) {
+  const std::string nichi = "\xE6\x97\xA5";  // 日
+  std::string shade;
+  for (int i = 0; i < 30; ++i) shade += "░";
+  ShowSubjectRow(" Sauvegarde " + nichi + "\xE6\x9C\xAC \xC3\xA9t\xC3\xA9 ");
+  // 21 cells, and the shade goes on right after them.
+  EXPECT_EQ(RowText(12, 14, 34), " Sauvegarde " + nichi + "\xE6\x9C\xAC \xC3\xA9t\xC3\xA9 ");
+  EXPECT_EQ(CellAt(26, 12).ch, U'\u65E5');
+  EXPECT_EQ(CellAt(27, 12).ch, WIDE_CHAR_TAIL);
+  EXPECT_EQ(RowText(12, 35, 64), shade);
+  // A wide character that would take cells 52 and 53 is left out whole; the
+  // cut text ends in column 66 all the same, and the row's end stays.
+  std::string text = "a";
+  for (int i = 0; i < 30; ++i) text += nichi;
+  ShowNextEventRow(text);
+  std::string shown = "a";
+  for (int i = 0; i < 25; ++i) shown += nichi;
+  EXPECT_EQ(RowText(10, 14, 66), shown + "  ");
+  EXPECT_EQ(CellAt(65, 10).ch, U' ');
+  EXPECT_EQ(RowText(10, 67, 71), "░░░░║");
+}
+
 TEST_F(MainWindowTest, ControlCharactersInTheTextAreShownAndKeepTheFrame) {
   // Backspaces would walk the text over the left border, a line end down
   // into the shade rows, and a bell would ring.

@@ -133,8 +133,11 @@ std::string LastEventText(const Event& event) {
   text += event.IsShownAsForced() ? " (forced) " : " (unforced) ";
   text += event.subject;
   text += ' ';
-  if (Utf8Length(text) > kLastEventLimit) {
-    text = std::string(Utf8Head(text, kLastEventLimit));
+  // Cut by screen cells, never inside a character; a wide one that would
+  // straddle the limit leaves a blank instead.
+  if (Utf8Cells(text) > kLastEventLimit) {
+    text = std::string(Utf8HeadCells(text, kLastEventLimit));
+    text.append(kLastEventLimit - Utf8Cells(text), ' ');
     text += kShorteningSuffix;
   }
   return text;

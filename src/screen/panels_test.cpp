@@ -281,6 +281,17 @@ TEST_F(LastEventPanelTest, TextOfMoreThan50CharactersIsCutAndEndsInABlank) {
   }
 }
 
+TEST_F(LastEventPanelTest, WideCharactersCountTwoCellsAndAreNeverCutInHalf) {
+  const std::string prefix = " 12 Mar 06:30 (forced) ";  // 23 cells
+  std::string wide;
+  for (int i = 0; i < 14; ++i) wide += "\xE6\x97\xA5";  // 日, 28 cells
+  WriteRecord("Y", wide);
+  // 13 fit in the 27 cells left of the 50; the 14th would straddle the
+  // limit, so its first cell stays blank before the shortening blank.
+  std::string shown = " " + prefix + wide.substr(0, 13 * 3) + "  ";
+  EXPECT_EQ(ContentRow(), shown + std::string(54 - (1 + 23 + 26 + 2), ' '));
+}
+
 TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
   const std::string t = std::to_string(EventTime());
   struct Case {

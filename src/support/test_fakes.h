@@ -219,9 +219,10 @@ class FakeWorld : public ::testing::Test {
   ScratchDir dir;
 };
 
+// A wide character's second cell adds nothing: a row reads as its text.
 inline std::string EncodeUtf8(char32_t c) {
   std::string out;
-  AppendUtf8(out, c);
+  if (c != WIDE_CHAR_TAIL) AppendUtf8(out, c);
   return out;
 }
 

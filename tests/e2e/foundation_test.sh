@@ -16,11 +16,11 @@ after=$(date +'%-d %b %H:%M')
 check "clock shows the date label ($clock)" bash -c 'grep -qF -- "$1" <<<"$0" || grep -qF -- "$2" <<<"$0"' \
   "$clock" "$before" "$after"
 check "frame corner" test "$(at 5 10 1)" = "╔"
-# A smaller terminal shows what fits and the timer keeps working; back at
-# 80x25 the whole window is repainted.
+# A smaller terminal shows a notice instead and the timer keeps working;
+# back at 80x25 the whole window is repainted.
 tmx resize-window -x 50 -y 12
-title_cut() { test "$(at 5 27 24)" = " Zorvane Event timer v1."; }
-check "a 50x12 terminal shows the part of the window that fits" wait_until 10 title_cut
+small_notice() { test "$(row 1)" = "zvtimer needs 80x25; this terminal is 50x12"; }
+check "a 50x12 terminal shows a notice in place of the window" wait_until 10 small_notice
 tmx resize-window -x 80 -y 25
 hints_back() { test "$(at 18 52 18)" = " <Alt-H> for help "; }
 check "back at 80x25 the hints are repainted" wait_until 10 hints_back

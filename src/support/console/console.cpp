@@ -53,7 +53,7 @@ void LineFeed() {
   FillRow(w.bottom, w.left, w.right, Cell{U' ', state.attr});
 }
 
-void PutChar(char32_t ch) {
+void PutCell(char32_t ch) {
   At(state.col, state.row) = Cell{ch, state.attr};
   if (state.col < state.window.right) {
     ++state.col;
@@ -61,6 +61,18 @@ void PutChar(char32_t ch) {
     state.col = state.window.left;
     LineFeed();
   }
+}
+
+void PutChar(char32_t ch) {
+  if (CharCells(ch) == 1) {
+    PutCell(ch);
+    return;
+  }
+  // As a terminal does: a wide character does not begin in a row's last
+  // column, it goes whole to the next row.
+  if (state.col == state.window.right && state.window.left < state.window.right) PutCell(U' ');
+  PutCell(ch);
+  PutCell(WIDE_CHAR_TAIL);
 }
 
 // The bytes the write acts on instead of showing; false for every other.
@@ -75,18 +87,6 @@ bool Control(unsigned char byte) {
       if (state.col > state.window.left) --state.col;
       return true;
     default: return false;
-  }
-}
-
-char32_t DecodeUtf8(std::string_view seq) {
-  const auto b = [&](size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(seq[i]));
-  };
-  switch (seq.size()) {
-    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
   }
 }
 
@@ -158,9 +158,9 @@ void ConsoleWrite(std::string_view cp437) {
   for (char c : cp437) {
     auto byte = static_cast<unsigned char>(c);
     if (IsPrintableAscii(byte)) {
-      PutChar(byte);
+      PutCell(byte);
     } else if (!Control(byte)) {
-      PutChar(Cp437ToUnicode(byte));
+      PutCell(Cp437ToUnicode(byte));
     }
   }
 }
@@ -169,7 +169,7 @@ void ConsoleWriteUtf8Literal(std::string_view text) {
   while (!text.empty()) {
     auto first = static_cast<unsigned char>(text.front());
     if (IsPrintableAscii(first)) {
-      PutChar(first);
+      PutCell(first);
       text.remove_prefix(1);
       continue;
     }
@@ -179,7 +179,7 @@ void ConsoleWriteUtf8Literal(std::string_view text) {
       text.remove_prefix(n);
       continue;
     }
-    PutChar(Cp437ToUnicode(first));
+    PutCell(Cp437ToUnicode(first));
     text.remove_prefix(1);
   }
 }

@@ -15,9 +15,13 @@ namespace zv {
 constexpr int SCREEN_COLS = 80;
 constexpr int SCREEN_ROWS = 25;
 
+// The second cell of a wide character; no code point.
+constexpr char32_t WIDE_CHAR_TAIL = 0xFFFFFFFF;
+
 // A character (as a Unicode code point: code page 437 bytes are stored as
 // the characters they stand for) and its attribute: bits 0-3 foreground,
-// 4-6 background, 7 blink.
+// 4-6 background, 7 blink. A wide character (CharCells) takes two cells:
+// the character, then WIDE_CHAR_TAIL.
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
@@ -25,6 +29,13 @@ struct Cell {
 };
 
 using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
+
+// How a backend shows the attributes: in the PC's colours, or (NO_COLOR set
+// and not empty) in the terminal's own colours, with reverse video for a
+// light grey background (the pop-up panels) and bold or bright text for
+// bright text (title, clock, hints, the next-event, subject and message
+// rows).
+enum class Colours { Pc, None };
 
 // A character that is the same in ASCII, code page 437 and UTF-8: blank to
 // tilde.
@@ -62,8 +73,10 @@ uint8_t CurrentAttribute();
 // character, except CR, LF, BEL and BS.
 void ConsoleWrite(std::string_view cp437);
 // The same for text from the operator's files: a valid UTF-8 sequence is one
-// character; any other byte is its code page 437 character, CR, LF, BEL and
-// BS included: text from a file must not move the cursor out of its field.
+// character, in two cells when it is wide (wrapped whole to the next row when
+// one cell is left); any other byte is its code page 437 character, CR, LF,
+// BEL and BS included: text from a file must not move the cursor out of its
+// field.
 void ConsoleWriteUtf8Literal(std::string_view text);
 
 // Screen coordinates from 1; one cell a character, row by row.

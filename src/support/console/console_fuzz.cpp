@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Taken from the end of the input, before the script that reads the rest.
   const bool fromNothing = in.ConsumeBool();
   const Charset charset = in.ConsumeBool() ? Charset::Utf8 : Charset::Ascii;
+  const Colours colours = in.ConsumeBool() ? Colours::Pc : Colours::None;
   const TerminalSize terminal{in.ConsumeIntegralInRange(-1, SCREEN_COLS + 2),
                               in.ConsumeIntegralInRange(-1, SCREEN_ROWS + 2)};
   Rect window;
@@ -143,6 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConsoleFlush();
 
   Frame next{ScreenContents(), quietBackend.cursorCol, quietBackend.cursorRow};
-  (void)RenderFrame(fromNothing ? nullptr : &start, next, terminal, charset);
+  (void)RenderFrame(fromNothing ? nullptr : &start, next, terminal, charset, colours);
   return 0;
 }

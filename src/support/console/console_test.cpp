@@ -171,7 +171,26 @@ TEST_F(ConsoleTest, Utf8WriteTakesValidSequencesWholeAndOtherBytesAsCp437) {
       "A\xF0\x9F\x98\x80");
   EXPECT_EQ(RowText(1, 1, 6), "é░█ΓòA");
   EXPECT_EQ(CellAt(7, 1).ch, U'\U0001F600');
-  EXPECT_EQ(Cursor(), std::make_pair(8, 1));
+  EXPECT_EQ(CellAt(8, 1).ch, WIDE_CHAR_TAIL);  // wide: two cells
+  EXPECT_EQ(Cursor(), std::make_pair(9, 1));
+}
+
+TEST_F(ConsoleTest, AWideCharacterTakesTwoCellsAndIsNeverSplitAcrossRows) {
+  SetWindow(10, 5, 14, 8);  // five columns
+  SetTextColor(15);
+  ConsoleWriteUtf8Literal("a\xE6\x97\xA5\xE6\x9C\xAC");  // a 日 本
+  EXPECT_EQ(CellAt(10, 5).ch, U'a');
+  EXPECT_EQ(CellAt(11, 5), (Cell{U'\u65E5', 0x0F}));
+  EXPECT_EQ(CellAt(12, 5), (Cell{WIDE_CHAR_TAIL, 0x0F}));
+  EXPECT_EQ(CellAt(13, 5).ch, U'\u672C');
+  EXPECT_EQ(CellAt(14, 5).ch, WIDE_CHAR_TAIL);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+  // With one column left in the row the character goes whole to the next.
+  ConsoleWriteUtf8Literal("bcde\xE6\x97\xA5");
+  EXPECT_EQ(CellAt(14, 6).ch, U' ');
+  EXPECT_EQ(CellAt(10, 7).ch, U'\u65E5');
+  EXPECT_EQ(CellAt(11, 7).ch, WIDE_CHAR_TAIL);
+  EXPECT_EQ(Cursor(), std::make_pair(3, 3));
 }
 
 TEST_F(ConsoleTest, FrameBytesNeedTheCp437Write) {

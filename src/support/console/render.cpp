@@ -46,8 +46,23 @@ char AsciiStandIn(char32_t ch) {
   return '?';
 }
 
-void AppendSgr(std::string& out, uint8_t attr) {
-  // The blink bit is not shown: a blinking cell draws as a steady one.
+// The attribute as it is drawn. The blink bit is not shown: a blinking cell
+// draws as a steady one. Without colours three looks are left: the
+// terminal's own colours (0x07), reverse video (0x70) and bold (0x0F).
+uint8_t ShownAttribute(uint8_t attr, Colours colours) {
+  attr &= 0x7F;
+  if (colours == Colours::Pc) return attr;
+  if ((attr >> 4) == 7) return 0x70;
+  if (attr & 0x08) return 0x0F;
+  return 0x07;
+}
+
+void AppendSgr(std::string& out, uint8_t attr, Colours colours) {
+  attr = ShownAttribute(attr, colours);
+  if (colours == Colours::None) {
+    out += attr == 0x70 ? "\x1b[0;7m" : attr == 0x0F ? "\x1b[0;1m" : "\x1b[0m";
+    return;
+  }
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   if (fg == 7 && bg == 0) {
@@ -75,31 +90,58 @@ void AppendGlyph(std::string& out, char32_t ch, Charset charset) {
   }
 }
 
+// A wide character for its two cells: as it stands where the terminal too
+// gives it two columns, followed by a blank where it gives it one, else two
+// stand-ins.
+void AppendWideGlyph(std::string& out, char32_t ch, Charset charset) {
+  const int width = ch <= 0x10FFFF ? wcwidth(static_cast<wchar_t>(ch)) : -1;
+  if (charset == Charset::Utf8 && (width == 1 || width == 2)) {
+    AppendUtf8(out, ch);
+    if (width == 1) out += ' ';
+  } else {
+    out += "??";
+  }
+}
+
+bool HasWideCells(const Cell* row, int cols) {
+  return std::any_of(row, row + cols, [](const Cell& c) { return c.ch == WIDE_CHAR_TAIL; });
+}
+
 // Writes the cells of a run, with the colour changes as they come.
 class RunWriter {
  public:
-  RunWriter(std::string& out, int& attr, Charset charset)
-      : out_(out), attr_(attr), charset_(charset) {}
+  RunWriter(std::string& out, int& attr, Charset charset, Colours colours)
+      : out_(out), attr_(attr), charset_(charset), colours_(colours) {}
 
   void Put(const Cell& cell) {
-    if ((cell.attr & 0x7F) != attr_) {
-      attr_ = cell.attr & 0x7F;
-      AppendSgr(out_, cell.attr);
-    }
+    SetAttribute(cell.attr);
     AppendGlyph(out_, cell.ch, charset_);
+  }
+  // A wide character's first cell, whose second follows.
+  void PutWide(const Cell& cell) {
+    SetAttribute(cell.attr);
+    AppendWideGlyph(out_, cell.ch, charset_);
   }
 
  private:
+  void SetAttribute(uint8_t attr) {
+    const uint8_t shown = ShownAttribute(attr, colours_);
+    if (shown == attr_) return;
+    attr_ = shown;
+    AppendSgr(out_, shown, colours_);
+  }
+
   std::string& out_;
   int& attr_;  // the colours in effect on the terminal
   Charset charset_;
+  Colours colours_;
 };
 
 }  // namespace
 
-std::string SgrForAttribute(uint8_t attr) {
+std::string SgrForAttribute(uint8_t attr, Colours colours) {
   std::string out;
-  AppendSgr(out, attr);
+  AppendSgr(out, attr, colours);
   return out;
 }
 
@@ -109,7 +151,8 @@ std::string TerminalGlyph(char32_t ch, Charset charset) {
   return out;
 }
 
-std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size, Charset charset) {
+std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size, Charset charset,
+                        Colours colours) {
   const int cols = std::clamp(size.cols, 0, SCREEN_COLS);
   const int rows = std::clamp(size.rows, 0, SCREEN_ROWS);
   std::string out;
@@ -130,13 +173,38 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
   int attr = shown ? -1 : 0x07;  // the colours in effect on the terminal
   bool corner = false;
 
-  RunWriter writer{out, attr, charset};
+  RunWriter writer{out, attr, charset, colours};
+  // After a run that ends in column `last` of `row`.
+  auto ranTo = [&](int row, int last) {
+    termRow = row;
+    termCol = last + 1;
+    // After the terminal's last column the cursor waits to wrap; where it
+    // stands then differs between terminals.
+    if (last == size.cols) termCol = 0;
+    if (last == size.cols && row == size.rows) corner = true;
+  };
   for (int row = 1; row <= rows; ++row) {
     const Cell* const nowRow = next.cells.data() + (row - 1) * SCREEN_COLS;
     const Cell* const end = nowRow + cols;
     const Cell* now = nowRow;
     const Cell* was = base->cells.data() + (row - 1) * SCREEN_COLS;
     if (std::equal(now, end, was)) continue;
+    // A terminal writing over half of a wide character blanks the other
+    // half: such a row is sent whole, and a cell of a pair cut apart shows
+    // a stand-in.
+    if (HasWideCells(nowRow, cols) || HasWideCells(was, cols)) {
+      if (termCol != 1 || termRow != row) AppendMoveTo(out, 1, row);
+      for (; now != end; ++now) {
+        if (now + 1 != end && now[1].ch == WIDE_CHAR_TAIL && now->ch != WIDE_CHAR_TAIL) {
+          writer.PutWide(*now);
+          ++now;
+        } else {
+          writer.Put(*now);
+        }
+      }
+      ranTo(row, cols);
+      continue;
+    }
     // One pass over the row: a run starts at a changed cell and takes in
     // the next changed cell as long as no more than kMaxGap unchanged ones
     // lie between them.
@@ -162,13 +230,7 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
         }
         ++now, ++was;
       }
-      const int last = static_cast<int>(unsent - nowRow);  // column of the run's last cell
-      termRow = row;
-      termCol = last + 1;
-      // After the terminal's last column the cursor waits to wrap; where it
-      // stands then differs between terminals.
-      if (last == size.cols) termCol = 0;
-      if (last == size.cols && row == size.rows) corner = true;
+      ranTo(row, static_cast<int>(unsent - nowRow));  // the column of the run's last cell
     }
   }
 
@@ -179,6 +241,43 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
   }
   // Without auto-wrap the bottom-right cell cannot scroll the terminal.
   if (corner) out = "\x1b[?7l" + out + "\x1b[?7h";
+  return out;
+}
+
+bool HoldsScreen(TerminalSize size) { return size.cols >= SCREEN_COLS && size.rows >= SCREEN_ROWS; }
+
+std::string SmallTerminalText(TerminalSize size) {
+  return "zvtimer needs " + std::to_string(SCREEN_COLS) + "x" + std::to_string(SCREEN_ROWS) +
+         "; this terminal is " + std::to_string(size.cols) + "x" + std::to_string(size.rows);
+}
+
+std::string RenderNotice(std::string_view text, TerminalSize size, Charset charset) {
+  // Auto-wrap off: a text as wide as a one-row terminal must not scroll it.
+  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
+  size_t cells = static_cast<size_t>(std::max(size.cols, 0));
+  while (!text.empty()) {
+    auto first = static_cast<unsigned char>(text.front());
+    size_t n = first < 0x80 ? 1 : Utf8SequenceLength(text);
+    if (n == 0) {
+      // Not UTF-8: one byte, one stand-in.
+      if (cells == 0) break;
+      out += '?';
+      --cells;
+      text.remove_prefix(1);
+      continue;
+    }
+    const char32_t ch = DecodeUtf8(text.substr(0, n));
+    const size_t width = static_cast<size_t>(CharCells(ch));
+    if (width > cells) break;
+    if (width == 2) {
+      AppendWideGlyph(out, ch, charset);
+    } else {
+      AppendGlyph(out, ch, charset);
+    }
+    cells -= width;
+    text.remove_prefix(n);
+  }
+  out += "\x1b[?7h";
   return out;
 }
 

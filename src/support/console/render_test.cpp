@@ -149,6 +149,83 @@ TEST_F(RenderTest, ResettingToDefaultColoursIsAChange) {
   EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Utf8), "\x1b[0m \x1b[1;1H");
 }
 
+TEST_F(RenderTest, WithoutColoursBrightTextIsBoldAndALightBackgroundReversed) {
+  const struct {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x17, "\x1b[0m"},    // the frame, light grey on blue
+      {0x1F, "\x1b[0;1m"},  // title, clock, hints, next event and subject: white on blue
+      {0x1C, "\x1b[0;1m"},  // the message row: light red on blue
+      {0x71, "\x1b[0;7m"},  // the panels: blue on light grey
+      {0x11, "\x1b[0m"},    // the panels' shadow
+      {0x07, "\x1b[0m"},    // the screen given back
+      {0xF1, "\x1b[0;7m"},  // blinking: the blink bit is not shown
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SgrForAttribute(c.attr, Colours::None), c.sgr) << int(c.attr);
+  // Attributes that look the same are not told apart again.
+  Frame a = Blank(), b = Blank();
+  Put(b, 1, 1, U"ab", 0x1F);
+  Put(b, 3, 1, U"cd", 0x1E);
+  Put(b, 5, 1, U"ef", 0x17);
+  EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Utf8, Colours::None),
+            "\x1b[0;1mabcd\x1b[0mef\x1b[1;1H");
+}
+
+TEST_F(RenderTest, AWideCharacterIsSentOnceForItsTwoCellsInARowSentWhole) {
+  Frame a = Blank(), b = Blank();
+  Put(b, 3, 2, U"x\u65E5", 0x07);
+  Put(b, 5, 2, std::u32string(1, WIDE_CHAR_TAIL), 0x07);
+  Put(b, 6, 2, U"y", 0x07);
+  b.cursorCol = 7;
+  b.cursorRow = 2;
+  std::string row = "  x\u65E5y" + std::string(74, ' ');
+  EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Utf8), "\x1b[2;1H\x1b[0m" + row + "\x1b[2;7H");
+  // In an ASCII terminal: two stand-ins, the row keeps its columns.
+  EXPECT_EQ(RenderFrame(&a, b, {}, Charset::Ascii),
+            "\x1b[2;1H\x1b[0m  x??y" + std::string(74, ' ') + "\x1b[2;7H");
+  // A change elsewhere in such a row sends it whole again; overwriting one
+  // half leaves a stand-in for the other.
+  Frame c = b;
+  Put(c, 5, 2, U"z", 0x07);
+  EXPECT_EQ(RenderFrame(&b, c, {}, Charset::Utf8),
+            "\x1b[2;1H\x1b[0m  x?zy" + std::string(74, ' ') + "\x1b[2;7H");
+  // Going from such a row to a plain one sends that row whole as well.
+  EXPECT_EQ(RenderFrame(&b, a, {}, Charset::Utf8),
+            "\x1b[2;1H\x1b[0m" + std::string(80, ' ') + "\x1b[1;1H");
+}
+
+TEST_F(RenderTest, ANoticeStandsAloneOnTheFirstRowCutByCells) {
+  const std::string clear = "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
+  EXPECT_TRUE(HoldsScreen({80, 25}));
+  EXPECT_TRUE(HoldsScreen({132, 43}));
+  EXPECT_FALSE(HoldsScreen({79, 25}));
+  EXPECT_FALSE(HoldsScreen({80, 24}));
+  EXPECT_EQ(SmallTerminalText({60, 20}), "zvtimer needs 80x25; this terminal is 60x20");
+  const struct {
+    const char* text;
+    TerminalSize size;
+    Charset charset;
+    std::string shown;
+  } cases[] = {
+      {"zvtimer needs 80x25; this terminal is 60x20",
+       {60, 20},
+       Charset::Utf8,
+       "zvtimer needs 80x25; this terminal is 60x20"},
+      {"zvtimer needs 80x25; this terminal is 10x3", {10, 3}, Charset::Utf8, "zvtimer ne"},
+      {"", {60, 20}, Charset::Utf8, ""},
+      // Never cut inside a character; a wide one that does not fit is left out.
+      {"ab\xC3\xA9\xE6\x97\xA5", {4, 1}, Charset::Utf8, "ab\xC3\xA9"},
+      {"ab\xC3\xA9\xE6\x97\xA5", {5, 1}, Charset::Utf8, "ab\xC3\xA9\xE6\x97\xA5"},
+      {"ab\xC3\xA9\xE6\x97\xA5", {5, 1}, Charset::Ascii, "ab???"},
+      // Control characters and bytes that are not UTF-8 never reach the terminal.
+      {"a\x1b[2Jb\xFF\x07", {20, 2}, Charset::Utf8, "a?[2Jb??"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RenderNotice(c.text, c.size, c.charset), clear + c.shown + "\x1b[?7h") << c.text;
+}
+
 // A terminal that understands what the renderer sends (cursor moves, colour
 // changes, clearing, auto-wrap off and on, plain ASCII) and fails on
 // anything it cannot place: a character with the cursor or the colours

@@ -87,8 +87,15 @@ class Terminal : public ConsoleBackend {
   termios saved{};
   TerminalSize size;
   Charset charset = Charset::Ascii;
+  Colours colours = Colours::Pc;
   Frame shown;
   bool shownValid = false;
+  // In a terminal too small for the screen: the notice that stands in for
+  // it, and whether the terminal shows it now.
+  std::string notice;
+  bool noticeShown = false;
+  // The last text of the message row, as a notice line without its end.
+  std::string message;
   KeyDecoder decoder;
   struct sigaction oldActions[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
   bool installed[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
@@ -99,14 +106,34 @@ class Terminal : public ConsoleBackend {
 
   void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
     if (!active || dumb || !owned || !InForeground()) return;
+    if (!HoldsScreen(size)) {
+      PresentNotice(cells);
+      return;
+    }
+    noticeShown = false;
     Frame next;
     next.cells = cells;
     next.cursorCol = cursorCol;
     next.cursorRow = cursorRow;
-    std::string bytes = RenderFrame(shownValid ? &shown : nullptr, next, size, charset);
+    std::string bytes = RenderFrame(shownValid ? &shown : nullptr, next, size, charset, colours);
     shown = next;
     shownValid = true;
     if (!bytes.empty()) WriteAll(outFd, bytes);
+  }
+
+  // A terminal too small for the screen shows one line in its place: that
+  // it is too small, or the message row's text once there is one (the
+  // closing message). A screen given back blank leaves the terminal blank.
+  void PresentNotice(const ScreenCells& cells) {
+    const bool blank = std::all_of(cells.begin(), cells.end(), [](const Cell& c) {
+      return c.ch == U' ' && (c.attr & 0x7F) == 0x07;
+    });
+    std::string text = blank ? "" : !message.empty() ? message : SmallTerminalText(size);
+    if (noticeShown && text == notice) return;  // nothing new to send
+    WriteAll(outFd, RenderNotice(text, size, charset));
+    notice = std::move(text);
+    noticeShown = true;
+    shownValid = false;  // the whole screen is drawn again once it fits
   }
 
   // Keys read while the program slept, waiting for the next key read.
@@ -158,6 +185,8 @@ class Terminal : public ConsoleBackend {
   }
 
   void Notice(std::string_view text) override {
+    message = NoticeLine(text);
+    message.pop_back();  // its line end
     // On the terminal the message row shows it; elsewhere, and while the
     // window is not shown (a job in the background), stderr keeps it.
     if (!stderrIsTerminal || dumb || !owned) WriteAll(STDERR_FILENO, NoticeLine(text));
@@ -198,7 +227,9 @@ class Terminal : public ConsoleBackend {
   // prompt does not land inside the window.
   void Release(bool below) {
     std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
-    if (below) {
+    if (below && noticeShown) {
+      out += "\r\n";  // the notice is one row
+    } else if (below) {
       int row = std::min(size.rows, SCREEN_ROWS);
       out += "\x1b[" + std::to_string(row) + ";1H\r\n";
     }
@@ -222,6 +253,7 @@ class Terminal : public ConsoleBackend {
     owned = true;
     QuerySize();
     shownValid = false;
+    noticeShown = false;
   }
 
   // A job in the background is told nothing when its shell brings it to the
@@ -289,6 +321,7 @@ class Terminal : public ConsoleBackend {
       gResized = 0;
       QuerySize();
       shownValid = false;
+      noticeShown = false;
       repaint = true;
     }
     return repaint;
@@ -389,6 +422,9 @@ ConsoleBackend& StartTerminal() {
   }
   Terminal& t = gTerminal;
   t.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
+  // https://no-color.org: set and not empty.
+  const char* noColour = std::getenv("NO_COLOR");
+  t.colours = noColour && *noColour ? Colours::None : Colours::Pc;
   t.reading = true;
   t.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
   const char* term = std::getenv("TERM");

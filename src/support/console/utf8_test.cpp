@@ -54,5 +54,30 @@ TEST(Utf8HeadTest, NeverCutsInsideACharacter) {
   EXPECT_EQ(Utf8Head(text, 99), text);
 }
 
+TEST(Utf8CellsTest, WideCharactersTakeTwoCells) {
+  const struct {
+    char32_t ch;
+    int cells;
+  } cases[] = {
+      {U'A', 1},          {U'\u00E9', 1},     {U'\u2550', 1},  // A, é, ═
+      {U'\u1100', 2},     {U'\u65E5', 2},     {U'\uAC00', 2},  // Hangul jamo, 日, 가
+      {U'\uFF21', 2},     {U'\uFF61', 1},                      // fullwidth A; halfwidth 。
+      {U'\U0001F600', 2}, {U'\U00020000', 2}, {U'\U0010FFFF', 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharCells(c.ch), c.cells) << uint32_t(c.ch);
+  EXPECT_EQ(Utf8Cells("Sauvegarde \xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9t\xC3\xA9"), 19u);
+  EXPECT_EQ(Utf8Cells("\xE6\x97"), 2u);  // a cut sequence: two bytes, two cells
+}
+
+TEST(Utf8HeadCellsTest, CutsByCellsAndNeverInsideACharacter) {
+  const std::string text = "a\xE6\x97\xA5\xC3\xA9\xFF";  // a 日 é <FF>: 1 + 2 + 1 + 1 cells
+  EXPECT_EQ(Utf8HeadCells(text, 0), "");
+  EXPECT_EQ(Utf8HeadCells(text, 1), "a");
+  EXPECT_EQ(Utf8HeadCells(text, 2), "a");  // 日 would straddle the limit
+  EXPECT_EQ(Utf8HeadCells(text, 3), "a\xE6\x97\xA5");
+  EXPECT_EQ(Utf8HeadCells(text, 4), "a\xE6\x97\xA5\xC3\xA9");
+  EXPECT_EQ(Utf8HeadCells(text, 99), text);
+}
+
 }  // namespace
 }  // namespace zv

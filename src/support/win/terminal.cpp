@@ -53,6 +53,7 @@ class WinConsole : public ConsoleBackend {
   CONSOLE_CURSOR_INFO savedCursor{};
   bool cursorSaved = false;
   WORD savedAttributes = 0x07;
+  Colours colours = Colours::Pc;
   // The part of the screen buffer the window shows: the screen is drawn
   // from its top-left corner.
   SMALL_RECT view{0, 0, SCREEN_COLS - 1, SCREEN_ROWS - 1};
@@ -74,10 +75,10 @@ class WinConsole : public ConsoleBackend {
       CHAR_INFO buffer[SCREEN_COLS];
       const int length = run.last - run.first + 1;
       for (int i = 0; i < length; ++i) {
-        const Cell& cell =
-            cells[static_cast<size_t>(run.row) * SCREEN_COLS + static_cast<size_t>(run.first + i)];
-        buffer[i].Char.UnicodeChar = static_cast<WCHAR>(ConsoleCellChar(cell.ch));
-        buffer[i].Attributes = ConsoleCellAttribute(cell.attr);
+        const ConsoleCell cell =
+            ConsoleCellAt(cells, run.row, run.first + i, colours, savedAttributes);
+        buffer[i].Char.UnicodeChar = static_cast<WCHAR>(cell.ch);
+        buffer[i].Attributes = cell.attr;
       }
       SMALL_RECT region{
           static_cast<SHORT>(view.Left + run.first), static_cast<SHORT>(view.Top + run.row),
@@ -242,6 +243,9 @@ ConsoleBackend& StartTerminal() {
     c.view = info.srWindow;
     c.savedAttributes = info.wAttributes;
   }
+  // https://no-color.org: set and not empty.
+  const char* noColour = std::getenv("NO_COLOR");
+  c.colours = noColour && *noColour ? Colours::None : Colours::Pc;
   c.cursorSaved = GetConsoleCursorInfo(c.out, &c.savedCursor) != 0;
   c.outModeSaved = GetConsoleMode(c.out, &c.savedOutMode) != 0;
   if (c.reading) {
