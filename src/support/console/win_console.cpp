@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "support/console/key_decoder.h"
-#include "support/console/utf8.h"
 
 namespace zv {
 namespace {
@@ -115,25 +114,6 @@ uint16_t ConsoleCellAttribute(uint8_t attr, Colours colours, uint16_t plain) {
   return plain;
 }
 
-ConsoleCell ConsoleCellAt(const ScreenCells& cells, int row, int col, Colours colours,
-                          uint16_t plain) {
-  const auto at = [&](int c) -> const Cell& {
-    return cells[static_cast<size_t>(row) * SCREEN_COLS + static_cast<size_t>(c)];
-  };
-  // A wide character the console can hold: in 16 bits.
-  const auto leads = [&](int c) {
-    return c >= 0 && c + 1 < SCREEN_COLS && at(c).ch != WIDE_CHAR_TAIL &&
-           at(c + 1).ch == WIDE_CHAR_TAIL && CharCells(at(c).ch) == 2 && at(c).ch < 0xD800;
-  };
-  const Cell& cell = at(col);
-  const uint16_t attr = ConsoleCellAttribute(cell.attr, colours, plain);
-  if (leads(col))
-    return {static_cast<char16_t>(cell.ch), static_cast<uint16_t>(attr | LEADING_CELL)};
-  if (cell.ch == WIDE_CHAR_TAIL && leads(col - 1))
-    return {static_cast<char16_t>(at(col - 1).ch), static_cast<uint16_t>(attr | TRAILING_CELL)};
-  return {ConsoleCellChar(cell.ch), attr};
-}
-
 namespace {
 
 size_t Index(int row, int col) {
@@ -147,16 +127,8 @@ std::vector<CellRun> ChangedRuns(const ScreenCells* shown, const ScreenCells& ne
   cols = std::clamp(cols, 0, SCREEN_COLS);
   rows = std::clamp(rows, 0, SCREEN_ROWS);
   std::vector<CellRun> runs;
-  const auto hasWide = [cols](const ScreenCells& cells, int row) {
-    const Cell* first = &cells[Index(row, 0)];
-    return std::any_of(first, first + cols, [](const Cell& c) { return c.ch == WIDE_CHAR_TAIL; });
-  };
   for (int row = 0; row < rows; ++row) {
-    const bool whole =
-        !shown || ((hasWide(*shown, row) || hasWide(next, row)) &&
-                   !std::equal(&(*shown)[Index(row, 0)], &(*shown)[Index(row, 0)] + cols,
-                               &next[Index(row, 0)]));
-    if (whole) {
+    if (!shown) {
       if (cols > 0) runs.push_back({row, 0, cols - 1});
       continue;
     }

@@ -34,26 +34,15 @@ constexpr uint16_t VK_TAB_KEY = 0x09, VK_ESC = 0x1B, VK_F1_KEY = 0x70, VK_F12_KE
 void TranslateConsoleKey(const ConsoleKeyEvent& event, std::deque<int>& keys);
 
 // The character the console shows for a cell: one column wide and in the
-// console's 16 bits, else a stand-in.
+// console's 16 bits, else a stand-in. A wide character shows as two, one for
+// each of its cells: consoles differ in how they take one written into two
+// cells (Wine's shows it twice), a stand-in keeps every column in place.
 char16_t ConsoleCellChar(char32_t ch);
 // The console's attribute for a PC attribute: the same colour bits; the
 // blink bit, which the console would take as a bright background, dropped.
 // Without colours: the console's own attribute `plain`, made bright for
 // bright text and swapped (reverse video) for a light grey background.
 uint16_t ConsoleCellAttribute(uint8_t attr, Colours colours = Colours::Pc, uint16_t plain = 0x07);
-
-// The console's flags for the two cells of a wide character.
-constexpr uint16_t LEADING_CELL = 0x0100, TRAILING_CELL = 0x0200;
-
-struct ConsoleCell {
-  char16_t ch = u' ';
-  uint16_t attr = 0x07;
-};
-// The console's cell for column `col` of `row` (from 0): a wide character
-// in both its cells, flagged as leading and trailing, as far as it fits in
-// 16 bits; a cell of a pair cut apart is a stand-in.
-ConsoleCell ConsoleCellAt(const ScreenCells& cells, int row, int col, Colours colours,
-                          uint16_t plain);
 
 // Cells of one row that changed, columns from 0, `last` included.
 struct CellRun {
@@ -65,8 +54,7 @@ struct CellRun {
 
 // The runs to write to turn `shown` into `next`, within the first `cols`
 // columns and `rows` rows (the part of the screen the console window has).
-// Without `shown` every row in view is one run; so is a changed row with a
-// wide character in either frame, which the console must get whole.
+// Without `shown` every row in view is one run.
 std::vector<CellRun> ChangedRuns(const ScreenCells* shown, const ScreenCells& next, int cols,
                                  int rows);
 

@@ -91,6 +91,8 @@ TEST(ConsoleCellTest, WhatWouldNotFillOneCellIsAStandIn) {
   for (char32_t ch :
        {U'\0', U'\n', U'\x1b', U'\x7f', U'\x85', U'界', U'가', U'\u0301', U'😀', U'\xFFFF'})
     EXPECT_EQ(ConsoleCellChar(ch), u'?') << static_cast<uint32_t>(ch);
+  // Each cell of a wide character is a stand-in.
+  EXPECT_EQ(ConsoleCellChar(WIDE_CHAR_TAIL), u'?');
 }
 
 TEST(ConsoleCellTest, AttributesKeepTheirColoursAndLoseTheBlinkBit) {
@@ -153,40 +155,6 @@ TEST(ChangedRunsTest, ASmallerWindowGetsWhatFits) {
   EXPECT_TRUE(ChangedRuns(nullptr, next, 0, 25).empty());
   // A window larger than the screen draws the screen.
   EXPECT_EQ(ChangedRuns(nullptr, next, 200, 100).size(), static_cast<size_t>(SCREEN_ROWS));
-}
-
-TEST(ConsoleCellTest, AWideCharacterFillsBothItsCellsFlaggedLeadingAndTrailing) {
-  ScreenCells cells = Blank();
-  Put(cells, 3, 1, U'\u65E5', 0x1F);
-  Put(cells, 4, 1, WIDE_CHAR_TAIL, 0x1F);
-  Put(cells, 7, 1, WIDE_CHAR_TAIL);  // its first half overwritten
-  Put(cells, 9, 1, U'\u672C');       // its second half overwritten
-  Put(cells, 20, 1, U'\U0001F600');  // beyond 16 bits
-  Put(cells, 21, 1, WIDE_CHAR_TAIL);
-  const auto at = [&](int col) { return ConsoleCellAt(cells, 1, col, Colours::Pc, 0x07); };
-  EXPECT_EQ(at(3).ch, u'\u65E5');
-  EXPECT_EQ(at(3).attr, 0x1F | LEADING_CELL);
-  EXPECT_EQ(at(4).ch, u'\u65E5');
-  EXPECT_EQ(at(4).attr, 0x1F | TRAILING_CELL);
-  EXPECT_EQ(at(7).ch, u'?');
-  EXPECT_EQ(at(9).ch, u'?');
-  EXPECT_EQ(at(20).ch, u'?');
-  EXPECT_EQ(at(21).ch, u'?');
-  EXPECT_EQ(at(0).ch, u' ');
-  EXPECT_EQ(at(0).attr, 0x07);
-}
-
-TEST(ChangedRunsTest, ARowWithAWideCharacterIsWrittenWhole) {
-  const ScreenCells shown = Blank();
-  ScreenCells next = shown;
-  Put(next, 10, 3, U'\u65E5');
-  Put(next, 11, 3, WIDE_CHAR_TAIL);
-  EXPECT_EQ(ChangedRuns(&shown, next, SCREEN_COLS, SCREEN_ROWS),
-            (std::vector<CellRun>{{3, 0, 79}}));
-  // And when it goes again.
-  EXPECT_EQ(ChangedRuns(&next, shown, SCREEN_COLS, SCREEN_ROWS),
-            (std::vector<CellRun>{{3, 0, 79}}));
-  EXPECT_TRUE(ChangedRuns(&next, next, SCREEN_COLS, SCREEN_ROWS).empty());
 }
 
 }  // namespace

@@ -75,10 +75,10 @@ class WinConsole : public ConsoleBackend {
       CHAR_INFO buffer[SCREEN_COLS];
       const int length = run.last - run.first + 1;
       for (int i = 0; i < length; ++i) {
-        const ConsoleCell cell =
-            ConsoleCellAt(cells, run.row, run.first + i, colours, savedAttributes);
-        buffer[i].Char.UnicodeChar = static_cast<WCHAR>(cell.ch);
-        buffer[i].Attributes = cell.attr;
+        const Cell& cell =
+            cells[static_cast<size_t>(run.row) * SCREEN_COLS + static_cast<size_t>(run.first + i)];
+        buffer[i].Char.UnicodeChar = static_cast<WCHAR>(ConsoleCellChar(cell.ch));
+        buffer[i].Attributes = ConsoleCellAttribute(cell.attr, colours, savedAttributes);
       }
       SMALL_RECT region{
           static_cast<SHORT>(view.Left + run.first), static_cast<SHORT>(view.Top + run.row),
