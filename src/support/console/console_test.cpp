@@ -184,13 +184,13 @@ TEST_F(ConsoleTest, AWideCharacterTakesTwoCellsAndIsNeverSplitAcrossRows) {
   EXPECT_EQ(CellAt(12, 5), (Cell{WIDE_CHAR_TAIL, 0x0F}));
   EXPECT_EQ(CellAt(13, 5).ch, U'\u672C');
   EXPECT_EQ(CellAt(14, 5).ch, WIDE_CHAR_TAIL);
-  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+  EXPECT_EQ(Cursor(), std::make_pair(10, 6));
   // With one column left in the row the character goes whole to the next.
   ConsoleWriteUtf8Literal("bcde\xE6\x97\xA5");
   EXPECT_EQ(CellAt(14, 6).ch, U' ');
   EXPECT_EQ(CellAt(10, 7).ch, U'\u65E5');
   EXPECT_EQ(CellAt(11, 7).ch, WIDE_CHAR_TAIL);
-  EXPECT_EQ(Cursor(), std::make_pair(3, 3));
+  EXPECT_EQ(Cursor(), std::make_pair(12, 7));
 }
 
 TEST_F(ConsoleTest, FrameBytesNeedTheCp437Write) {
