@@ -8,6 +8,7 @@
 #include "support/file_names.h"
 #include "support/files.h"
 #include "support/month_names.h"
+#include "support/safe_text.h"
 
 namespace zv {
 
@@ -56,7 +57,9 @@ void RunLog::WriteLine(std::string_view message) {
   char stamp[40];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   std::string line = stamp;
-  line += message;  // literally: a message is never a format
+  // Literally, never a format; shown safely, so that a file name in it can
+  // neither end the line nor forge one.
+  AppendSafeText(line, message);
   line += '\n';
   file_->Write(line);
   file_->Flush();

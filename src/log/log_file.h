@@ -21,7 +21,8 @@ class RunLog {
   // the run's header line. false when it cannot be opened.
   [[nodiscard]] bool Open(std::string_view logPath);
   bool IsOpen() const { return file_ != nullptr; }
-  // "HH:MM:SS" and the message, written literally; nothing while not open.
+  // "HH:MM:SS" and the message, written literally with its controls shown
+  // (SafeText); nothing while not open.
   void WriteLine(std::string_view message);
   // Writes the two empty lines of the run's end and closes; nothing while
   // not open.

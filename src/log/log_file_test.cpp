@@ -101,6 +101,19 @@ TEST_F(LogFile, MessagesAreWrittenLiterally) {
             "** 11 Mar 2026 06:30:00\r\n06:30:01 %s %d 100% \r\n\r\n\r\n");
 }
 
+TEST_F(LogFile, ANameInAMessageCanNeitherEndTheLineNorReachATerminalRaw) {
+  // An abort semaphore's name with a line end would forge an entry.
+  std::filesystem::create_directory("logs");
+  clock.Set(2026, 3, 11, 6, 30, 0);
+  Run(Dir("logs"), 6, 30, 1,
+      " Error: Unable to delete ZVABORT.\n07:00:00 ** Event abort (errorlevel 120) ** "
+      "\x1B]52;c;aGk=\x07\xC2\x9B ");
+  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+            "** 11 Mar 2026 06:30:00\r\n"
+            "06:30:01 Error: Unable to delete ZVABORT.^J07:00:00 ** Event abort (errorlevel 120) "
+            "** ^[]52;c;aGk=^G\\u009B \r\n\r\n\r\n");
+}
+
 TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
   std::filesystem::create_directory("logs");
   RunLog log;

@@ -17,6 +17,7 @@
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
+#include "support/safe_text.h"
 
 namespace zv {
 namespace {
@@ -25,19 +26,24 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Every line through SafeText: findings echo the files' own text, and the
+// directory's name is the operator's.
 void Summary(std::string& out, const std::string& file, const FileCheck& check, const char* one,
              const char* many) {
-  out += file + ": " + Counted(check.lines, one, many) + ", " +
+  AppendSafeText(out, file);
+  out += ": " + Counted(check.lines, one, many) + ", " +
          Counted(check.Count(Severity::Error), "error", "errors") + ", " +
          Counted(check.Count(Severity::Warning), "warning", "warnings") + "\n";
 }
 
+void Finding(std::string& out, const std::string& file, const Diagnostic& d) {
+  AppendSafeText(out, FormatDiagnostic(file, d));
+  out += '\n';
+}
+
 void Report(std::string& out, const std::string& file, const FileCheck& check, const char* one,
             const char* many) {
-  for (const Diagnostic& d : check.diagnostics) {
-    out += FormatDiagnostic(file, d);
-    out += '\n';
-  }
+  for (const Diagnostic& d : check.diagnostics) Finding(out, file, d);
   Summary(out, file, check, one, many);
 }
 
@@ -74,8 +80,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   }
   const std::string cfg = std::string(shownDir) + "ZVTIMER.CFG";
   FileCheck schedule = CheckScheduleFile(keys, [&](const Diagnostic& d) {
-    result.out += FormatDiagnostic(cfg, d);
-    result.out += '\n';
+    Finding(result.out, cfg, d);
     Pass(result, write);
   });
   Summary(result.out, cfg, schedule, "event line", "event lines");
@@ -88,9 +93,8 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   std::optional<std::string> last;
   if (!ReadLastEventRecord(last)) {
     std::string why = LastFileFailure() ? LastFileFailure()->reason : "cannot be read";
-    result.out += FormatDiagnostic(std::string(shownDir) + "LASTEVEN.DAT",
-                                   {0, 0, Severity::Error, "not a readable file (" + why + ")"});
-    result.out += '\n';
+    Finding(result.out, std::string(shownDir) + "LASTEVEN.DAT",
+            {0, 0, Severity::Error, "not a readable file (" + why + ")"});
     refused = true;
   }
   result.exitCode = refused ? 1 : 0;
@@ -110,19 +114,8 @@ CommandOutput Refused(std::string_view message, std::string_view shownDir,
                       const std::optional<FileFailure>& cause = std::nullopt) {
   CommandOutput out;
   out.err = NoticeLine(message);
-  if (cause)
-    out.err += "zvtimer: " + PathAsShown(shownDir, cause->path) + ": " + cause->reason + "\n";
+  if (cause) out.err += FileFailureLine(*cause, shownDir);
   out.exitCode = 1;
-  return out;
-}
-
-// Operator text on a terminal: control characters are shown, not obeyed.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
   return out;
 }
 
@@ -135,12 +128,13 @@ std::string ListLine(const PreviewedEvent& event) {
   std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year,
                 local.month, local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute,
                 e.Errorlevel() & 0xFF, e.IsShownAsForced() ? "forced" : "      ");
-  std::string line = head + Printable(e.subject);
+  // Operator text on a terminal: its controls are shown, not obeyed.
+  std::string line = head + SafeText(e.subject);
   if (event.dueAtOnce)
     line += event.lastResort
                 ? "  (due at once: no event is left to choose, the list's last is taken)"
                 : "  (due at once: missed while no timer ran)";
-  for (const std::string& note : event.notes) line += "  (" + Printable(note) + ")";
+  for (const std::string& note : event.notes) line += "  (" + SafeText(note) + ")";
   return line;
 }
 

@@ -138,6 +138,32 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
   EXPECT_EQ(RunCheckCommand("").exitCode, 0);
 }
 
+TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
+  // A LogDirectory that sets the terminal's clipboard and clears its screen,
+  // and a schedule whose order warning echoes a time with an escape in it.
+  std::string settings = kSettings;
+  settings.replace(0, settings.find("F1"),
+                   "Logging = Y\nLogDirectory = /nowhere/\x1B]52;c;aGk=\x07\xC2\x9B"
+                   "2J\n");
+  WriteBytes("ZVTIMER.INI", settings);
+  WriteBytes("ZVTIMER.CFG", "******* 08:00 120 N a\n******* 2\x1B[2J 120 N b\n");
+  CommandOutput out = RunCheckCommand("dir\x1B[2J/");
+  EXPECT_EQ(out.exitCode, 1);
+  for (char c : out.out) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (u >= 0x20 && u != 0x7F && u != 0x9B)) << static_cast<int>(u);
+  }
+  EXPECT_EQ(out.out.find("\xC2\x9B"), std::string::npos);
+  EXPECT_NE(
+      out.out.find("dir^[[2J/ZVTIMER.INI:2:16: error: the log file cannot be opened: "
+                   "/nowhere/^[]52;c;aGk=^G\\u009B2J/ZVTIMER.LOG: No such file or directory\n"),
+      std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("dir^[[2J/ZVTIMER.CFG:2:9: warning: 2^[[2J is listed after"),
+            std::string::npos)
+      << out.out;
+}
+
 TEST_F(CheckCommand, MissingFilesAreErrors) {
   CommandOutput out = RunCheckCommand("");
   EXPECT_EQ(out.out,
@@ -196,9 +222,9 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
             "2026-03-12 Thu 06:30  exit 120          Daily backup\n"
             "2026-03-13 Fri 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
-  // The weekly report ends with exit code 44 and shows its escape as "?".
+  // The weekly report ends with exit code 44 and shows its escape visibly.
   EXPECT_NE(
-      RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ?[2Jreport\n"),
+      RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
       std::string::npos);
   std::string thousand = RunListCommand(1000).out;
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
@@ -219,7 +245,13 @@ TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
   int64_t t = clock.now;
   const Case cases[] = {
       {{ParseEventLine(std::to_string(t) + " 300 y Weekly \x1B[2Jreport\n"), false, false, {}},
-       "2026-03-29 Sun 03:00  exit  44  forced  Weekly ?[2Jreport"},
+       "2026-03-29 Sun 03:00  exit  44  forced  Weekly ^[[2Jreport"},
+      {{ParseEventLine(std::to_string(t) + " 120 N \xC2\x9B"
+                                           "2J \xFF caf\xC3\xA9\n"),
+        false,
+        false,
+        {}},
+       "2026-03-29 Sun 03:00  exit 120          \\u009B2J \\xFF caf\xC3\xA9"},
       {{ParseEventLine(std::to_string(t) + " 110 Y Nightly\n"),
         true,
         false,

@@ -50,9 +50,7 @@ void UserAbortExit(TimerRun& run, std::string_view message) {
 }
 
 void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
-  if (cause)
-    SetExitReason("zvtimer: " + PathAsShown(run.shownDir, cause->path) + ": " + cause->reason +
-                  "\n");
+  if (cause) SetExitReason(FileFailureLine(*cause, run.shownDir));
   Terminate(run, message, message, kLongPause, 1);
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+
+#include "support/safe_text.h"
 
 namespace zv {
 
@@ -30,18 +31,17 @@ std::string Quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  // Quotes and backslashes are escaped here, every control by SafeText; both
+  // are ASCII, so no UTF-8 sequence is split between the two.
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '"' && text[i] != '\\') continue;
+    AppendSafeText(out, text.substr(start, i - start));
+    if (i < text.size()) {
       out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    } else {
-      out += c;
+      out += text[i];
     }
+    start = i + 1;
   }
   out += '"';
   return out;

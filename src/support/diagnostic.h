@@ -67,8 +67,9 @@ inline std::string Joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-// A text in double quotes, its control characters and quotes escaped, so
-// that a diagnostic is always one line whatever the file holds.
+// A text in double quotes, its quotes and backslashes escaped and its
+// controls shown as SafeText shows them, so that a diagnostic is always one
+// line whatever the file holds.
 std::string Quoted(std::string_view text);
 
 }  // namespace zv

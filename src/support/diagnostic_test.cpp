@@ -22,7 +22,8 @@ TEST(Diagnostic, WrittenAsCompilersWriteThem) {
 TEST(Diagnostic, QuotedTextStaysOnOneLine) {
   EXPECT_EQ(Quoted("7:30"), "\"7:30\"");
   EXPECT_EQ(Quoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(Quoted("x\ty\n\x1B"), "\"x\\x09y\\x0A\\x1B\"");
+  EXPECT_EQ(Quoted("x\ty\n\x1B"), "\"x^Iy^J^[\"");
+  EXPECT_EQ(Quoted("\xC2\x9B\"\xFF"), "\"\\u009B\\\"\\xFF\"");
   EXPECT_EQ(Quoted("\xC3\xA9t\xC3\xA9"), "\"\xC3\xA9t\xC3\xA9\"");  // UTF-8 as it is
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/files.h"
+#include "support/safe_text.h"
 
 namespace zv {
 
@@ -33,6 +34,15 @@ void NoteFileFailure(std::string_view path, std::string_view reason) {
 const std::optional<FileFailure>& LastFileFailure() { return lastFailure; }
 
 void ClearFileFailure() { lastFailure.reset(); }
+
+std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir) {
+  std::string line = "zvtimer: ";
+  AppendSafeText(line, PathAsShown(shownDir, failure.path));
+  line += ": ";
+  AppendSafeText(line, failure.reason);
+  line += '\n';
+  return line;
+}
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -27,6 +27,10 @@ void NoteFileFailure(std::string_view path, std::string_view reason);
 // The last failure noted since ClearFileFailure.
 const std::optional<FileFailure>& LastFileFailure();
 void ClearFileFailure();
+// "zvtimer: PATH: reason\n", the line stderr gets for a failure, the path
+// as PathAsShown gives it under `shownDir`; shown safely (SafeText), since
+// a directory or a file name may hold any byte.
+std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir = {});
 
 constexpr char NOT_REGULAR_REASON[] = "Not a regular file";
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/console/utf8.h"
+#include "support/safe_text.h"
 
 namespace zv {
 namespace {
@@ -96,10 +97,9 @@ std::string NoticeLine(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   size_t last = text.find_last_not_of(' ');
   std::string line = "zvtimer: ";
-  if (first != std::string_view::npos) line.append(text.substr(first, last - first + 1));
-  // One notice, one line, whatever the text holds.
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
+  // One notice, one line, whatever the text holds: a message may carry a
+  // file name, and stderr is often a terminal.
+  if (first != std::string_view::npos) AppendSafeText(line, text.substr(first, last - first + 1));
   line += '\n';
   return line;
 }

@@ -92,7 +92,7 @@ int ReadKey();
 void ConsoleFlush();
 void ConsoleNotice(std::string_view text);
 // A notice as written to stderr: "zvtimer: ", the text without its outer
-// blanks, and a line end.
+// blanks and shown safely (SafeText), and a line end.
 std::string NoticeLine(std::string_view text);
 
 const ScreenCells& ScreenContents();

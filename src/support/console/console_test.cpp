@@ -294,7 +294,9 @@ TEST_F(ConsoleTest, WithoutBackendNothingIsShownAndNoKeysCome) {
 TEST(NoticeLineTest, TrimsOuterBlanksAndKeepsToOneLine) {
   EXPECT_EQ(NoticeLine("  ** Event abort (errorlevel 120) ** "),
             "zvtimer: ** Event abort (errorlevel 120) **\n");
-  EXPECT_EQ(NoticeLine("a\nb"), "zvtimer: a b\n");
+  EXPECT_EQ(NoticeLine("a\nb"), "zvtimer: a^Jb\n");
+  EXPECT_EQ(NoticeLine(" Error: Unable to delete ZVABORT.\x1B[2J "),
+            "zvtimer: Error: Unable to delete ZVABORT.^[[2J\n");
   EXPECT_EQ(NoticeLine("   "), "zvtimer: \n");
 }
 
