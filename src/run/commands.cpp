@@ -62,7 +62,8 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   // A run with valid settings opens its log next; one that cannot be opened
   // ends the run as surely as a bad value.
   Settings validated = settings.settings;
-  if (settings.file.opened && SettingsError(validated) == nullptr && validated.LoggingOn) {
+  if (settings.file.Count(Severity::Error) == 0 && SettingsError(validated) == nullptr &&
+      validated.LoggingOn) {
     if (std::optional<std::string> why = WhyNoLogFile(validated.LogPath)) {
       settings.file.Add(settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
                         "the log file cannot be opened: " + *why);
@@ -147,6 +148,8 @@ CommandOutput RunListCommand(int count, std::string_view shownDir) {
   Settings settings;
   ReadSettingsLines(*ini, settings);
   ini->Close();
+  if (ini->ReadFailed())
+    return Refused(" Error: Could not open ZVTIMER.INI ", shownDir, LastFileFailure());
   if (const char* message = SettingsError(settings)) return Refused(message, shownDir);
   if (settings.LoggingOn && WhyNoLogFile(settings.LogPath))
     return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", shownDir);

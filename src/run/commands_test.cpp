@@ -138,6 +138,29 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
   EXPECT_EQ(RunCheckCommand("").exitCode, 0);
 }
 
+TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
+  // Both files are whole up to the failure; what follows it is unknown.
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", std::string(kSchedule) + std::string(70 * 1024, ';') + "\n");
+  {
+    testing::ScopedReadFault fault("ZVTIMER.CFG", 64 * 1024);
+    CommandOutput out = RunCheckCommand("");
+    EXPECT_EQ(out.out,
+              "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
+              "ZVTIMER.CFG: error: cannot be read: Input/output error\n"
+              "ZVTIMER.CFG: 1 event line, 1 error, 0 warnings\n");
+    EXPECT_EQ(out.exitCode, 1);
+  }
+  {
+    testing::ScopedReadFault fault("ZVTIMER.INI", 20);
+    CommandOutput out = RunCheckCommand("");
+    EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
+              "ZVTIMER.INI: error: cannot be read: Input/output error");
+    EXPECT_EQ(out.exitCode, 1);
+  }
+  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
+}
+
 TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
   // A LogDirectory that sets the terminal's clipboard and clears its screen,
   // and a schedule whose order warning echoes a time with an escape in it.
@@ -304,6 +327,15 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
 
   WriteBytes("ZVTIMER.INI", kSettings);
   WriteBytes("ZVTIMER.CFG", kSchedule);
+  for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG"}) {
+    testing::ScopedReadFault fault(file);
+    CommandOutput out = RunListCommand(10);
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.out, "");
+    EXPECT_NE(out.err.find(std::string("zvtimer: ") + file + ": Input/output error\n"),
+              std::string::npos)
+        << out.err;
+  }
   std::filesystem::create_directory("LASTEVEN.DAT");
   CommandOutput out = RunListCommand(10);
   EXPECT_EQ(out.exitCode, 1);

@@ -352,6 +352,39 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
   EXPECT_EQ(ExitReason(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 }
 
+TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheReason) {
+  // The schedule's event lies behind 64 KiB of comments: a read error there,
+  // taken for the end of the file, would leave no event at all (or, with an
+  // event before it, the wrong one).
+  const std::string comments(70 * 1024, ';');
+  struct Case {
+    const char* file;
+    size_t after;  // bytes read before the read fails
+    const char* message;
+  } cases[] = {
+      {"ZVTIMER.INI", 10, " Error: Could not open ZVTIMER.INI "},
+      {"ZVTIMER.CFG", 64 * 1024, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP "},
+      {"LASTEVEN.DAT", 0, " Error: LASTEVEN.DAT is not a readable file "},
+      {"EVENTS.TMP", 0, " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT "},
+      {"NEXTEVEN.DAT", 0, " Error: Failed to open NEXTEVEN.DAT "},
+  };
+  WriteBytes("ZVTIMER.CFG", comments + "\n******* 06:30 120 N Daily backup\n");
+  WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetExitReason("");
+    {
+      testing::ScopedReadFault fault(c.file, c.after);
+      EXPECT_EQ(Run(), 1);
+    }
+    EXPECT_EQ(LastNotice(), c.message);
+    EXPECT_EQ(ExitReason(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
+  }
+  // Without the fault the same files start a run.
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+}
+
 TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
   // A read-only directory keeps the file; root deletes it all the same, so
   // as root only the end-to-end test (which drops its uid) shows this.

@@ -73,7 +73,7 @@ class EventListGenerator {
 
 enum class ExpandResult {
   Written,          // EVENTS.TMP holds the event list
-  OpenFailed,       // ZVTIMER.CFG cannot be read or EVENTS.TMP not written
+  OpenFailed,       // ZVTIMER.CFG cannot be opened or read, or EVENTS.TMP not written
   ScheduleInvalid,  // refused, or no event at all; EVENTS.TMP is deleted
 };
 // Reads ZVTIMER.CFG once, validates it and writes its expansion to

@@ -39,11 +39,14 @@ bool NextEventChooser::Offer(const Event& event) {
 
 namespace {
 
-// The first line of a file, read the way every event-line reader reads.
-std::string FirstLine(TextFile& file) {
+// The first line of a file, read the way every event-line reader reads;
+// nothing when the read failed (noted): a line cut short, or none at all,
+// is not what the file holds.
+std::optional<std::string> FirstLine(TextFile& file) {
   std::string line;
   if (!file.ReadLine(line, MAX_LINE + 1)) line.clear();
   file.Close();
+  if (file.ReadFailed()) return std::nullopt;
   return line;
 }
 
@@ -56,8 +59,10 @@ bool ReadLastEventRecord(std::optional<std::string>& last) {
   if (!NameExists(LAST_EVENT_FILE)) return true;
   auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
   if (!file) return false;
+  // A record that cannot be read is no missing record: a forced event
+  // missed meanwhile would be passed over.
   last = FirstLine(*file);
-  return true;
+  return last.has_value();
 }
 
 SelectResult SelectNextEvent() {
@@ -72,6 +77,7 @@ SelectResult SelectNextEvent() {
   while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof())
     if (chooser.Offer(ParseEventLine(line))) break;
   list->Close();
+  if (list->ReadFailed()) return SelectResult::OpenFailed;
   // An empty list leaves nothing to wait for.
   if (!chooser.Choice()) return SelectResult::OpenFailed;
 
@@ -86,8 +92,8 @@ SelectResult SelectNextEvent() {
 std::optional<std::string> ReadNextEventRecord() {
   auto file = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Read);
   if (!file) return std::nullopt;
-  std::string line = FirstLine(*file);
-  if (line.empty()) return std::nullopt;
+  std::optional<std::string> line = FirstLine(*file);
+  if (!line || line->empty()) return std::nullopt;
   return line;
 }
 

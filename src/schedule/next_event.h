@@ -50,12 +50,12 @@ class NextEventChooser {
 
 // The first line of LASTEVEN.DAT into `last`, or nothing when there is no
 // record (missing; an empty file gives an empty text). false when a record
-// is there but cannot be read (the failure is noted).
+// is there but cannot be opened or read (the failure is noted).
 [[nodiscard]] bool ReadLastEventRecord(std::optional<std::string>& last);
 
 enum class SelectResult {
   Written,     // NEXTEVEN.DAT holds the chosen line
-  OpenFailed,  // EVENTS.TMP cannot be read or holds no line, or NEXTEVEN.DAT not written
+  OpenFailed,  // EVENTS.TMP cannot be opened or read or holds no line, or NEXTEVEN.DAT not written
   // LASTEVEN.DAT is there but no regular file that can be read (a directory,
   // a symlink, a FIFO, no permission): taking it as "no record" would skip a
   // missed forced event, and replacing it would write where a link points.
@@ -66,7 +66,7 @@ enum class SelectResult {
 SelectResult SelectNextEvent();
 
 // The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
-// be opened or holds no line.
+// be opened or read, or holds no line.
 std::optional<std::string> ReadNextEventRecord();
 
 }  // namespace zv

@@ -225,6 +225,14 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
     HandOn(found, check, report);
   }
 
+  if (file.ReadFailed()) {
+    // The rest of the file is unknown: "no schedule line" would judge a
+    // file the run never sees. The lines before the failure stand.
+    std::string why = LastFileFailure() ? LastFileFailure()->reason : "read error";
+    found.Add(0, 0, Severity::Error, "cannot be read: " + why);
+    HandOn(found, check, report);
+    return check;
+  }
   if (check.lines == 0) {
     found.Add(0, 0, Severity::Error, "no schedule line (nothing but comments and short lines)");
   } else if (!broken && !anyDay) {

@@ -146,6 +146,9 @@ ScheduleLoad LoadScheduleFile(Schedule& schedule) {
   ScheduleReader reader(schedule);
   ReadSchedule(*file, reader);
   file->Close();
+  // A read error is no end of the file: the events behind it would be
+  // missing, and the run would wait for the wrong one.
+  if (file->ReadFailed()) return ScheduleLoad::OpenFailed;
   if (reader.Verdict() != ScheduleVerdict::Valid || !schedule.HasAnyDay())
     return ScheduleLoad::Invalid;
   return ScheduleLoad::Valid;

@@ -125,7 +125,7 @@ void ReadSchedule(TextFile& file, ScheduleReader& reader);
 
 enum class ScheduleLoad {
   Valid,       // at least one schedule line, all of them valid, one with a "*"
-  OpenFailed,  // ZVTIMER.CFG cannot be read
+  OpenFailed,  // ZVTIMER.CFG cannot be opened or read (noted)
   Invalid,     // refused, or no mask holds a "*"
 };
 // Reads ZVTIMER.CFG once into `schedule` and validates it, the way a

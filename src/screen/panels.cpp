@@ -15,6 +15,7 @@
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
+#include "support/files.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
 
@@ -26,6 +27,10 @@ constexpr int kBlue = 1, kLightGrey = 7;
 constexpr char kShadowChar = '\xDB';
 constexpr char kHint[] = " Press any key ";
 constexpr char kNoLastEvent[] = " No last event information available ";
+// A record that is there but cannot be read is not the same as none: a
+// missed forced event may hang on it.
+constexpr char kLastEventUnreadable[] = " LASTEVEN.DAT could not be read ";
+constexpr char kSettingsUnreadable[] = "Could not read ZVTIMER.INI\r\n";
 constexpr char kShorteningSuffix[] = " ";
 constexpr size_t kLastEventLimit = 50;
 // Each key text has three columns; a longer one ends in this mark (a
@@ -153,10 +158,12 @@ std::string FunctionKeyText(int16_t value) {
   return text;
 }
 
-std::array<int16_t, 10> ReadFunctionKeys(TextFile& file) {
+// Nothing when a read of the file failed.
+std::optional<std::array<int16_t, 10>> ReadFunctionKeys(TextFile& file) {
   // Only the function-key lines matter here; the other fields of the record
   // are filled and thrown away. Unmentioned keys stay 0 and show as 0.
   Settings keys = ReadSettings(file);
+  if (file.ReadFailed()) return std::nullopt;
   std::array<int16_t, 10> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = keys.F[i];
   return values;
@@ -181,17 +188,22 @@ void ShowLastEventPanel(Ticks& ticks) {
   OpenPanel(kLastEvent);
   GotoXY(3, 3);
   std::optional<Event> event;
+  // Missing means no record; there and not readable does not.
+  bool unreadable = false;
   if (auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read)) {
     std::string line;
     if (file->ReadLine(line, MAX_LINE + 1)) event = ParseLastEventLine(line);
     file->Close();
+    unreadable = file->ReadFailed();
+  } else {
+    unreadable = NameExists(LAST_EVENT_FILE);
   }
   if (event) {
     // The subject is the operator's text: written as it is, never a format,
     // its control characters shown rather than moving the cursor.
     ConsoleWriteUtf8Literal(LastEventText(*event));
   } else {
-    ConsoleWrite(kNoLastEvent);
+    ConsoleWrite(unreadable ? kLastEventUnreadable : kNoLastEvent);
   }
   ClosePanel(ticks, kLastEvent);
 }
@@ -201,14 +213,16 @@ void ShowFunctionKeysPanel(Ticks& ticks) {
   // the run read it at start.
   auto file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
   if (!file) return;
-  std::array<int16_t, 10> values = ReadFunctionKeys(*file);
+  std::optional<std::array<int16_t, 10>> values = ReadFunctionKeys(*file);
   file->Close();
 
   OpenPanel(kFunctionKeys);
   SetWindow(kContentLeft, kFunctionKeysContentTop, kContentRight, kContentBottom);
   SetTextColor(kBlue);
   SetBackground(kLightGrey);
-  ConsoleWrite(FunctionKeyLines(values));
+  // Values read before a failing read could be stale ones of an earlier
+  // line: none is shown.
+  ConsoleWrite(values ? FunctionKeyLines(*values) : std::string(kSettingsUnreadable));
   SetBoxWindow(kFunctionKeys);
   ClosePanel(ticks, kFunctionKeys);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -311,6 +312,19 @@ TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
   }
 }
 
+TEST_F(LastEventPanelTest, ARecordThatCannotBeReadIsSaidToBeSo) {
+  // Not "no information": the record is there, and the next start will
+  // refuse it.
+  WriteRecord("Y", "Daily backup");
+  {
+    testing::ScopedReadFault fault("LASTEVEN.DAT");
+    EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
+  }
+  std::remove("LASTEVEN.DAT");
+  std::filesystem::create_directory("LASTEVEN.DAT");
+  EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
+}
+
 TEST_F(LastEventPanelTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
   // The schedule lets such a token through and the event fired with it; the
   // panel does not show the errorlevel anyway.
@@ -377,6 +391,16 @@ TEST_F(FunctionKeysPanelTest, ReadsTheFileAfreshEachTime) {
   EXPECT_EQ(KeyRows()[0], Line("150", "0", 1));
   WriteBytes("ZVTIMER.INI", "F1 = 200\r\n");
   EXPECT_EQ(KeyRows()[0], Line("200", "0", 1));
+}
+
+TEST_F(FunctionKeysPanelTest, AFileThatCannotBeReadShowsThatAndNoValue) {
+  // The failure comes after F1's line: its value may be stale, so no value
+  // is shown at all.
+  WriteBytes("ZVTIMER.INI", "F1 = 150\r\nF1 = 200\r\n");
+  testing::ScopedReadFault fault("ZVTIMER.INI", 10);
+  const std::vector<std::string> rows = KeyRows();
+  EXPECT_EQ(rows[0], "  Could not read ZVTIMER.INI");
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], kEmptyRow) << i;
 }
 
 TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {

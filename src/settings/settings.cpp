@@ -197,6 +197,9 @@ std::optional<Settings> ReadSettingsFile() {
   if (!file) return std::nullopt;
   Settings settings = ReadSettings(*file);
   file->Close();
+  // Settings cut short by a failing disk are no settings: a key read as
+  // missing, or an earlier line standing for a later one, would mislead.
+  if (file->ReadFailed()) return std::nullopt;
   return settings;
 }
 

@@ -25,7 +25,7 @@ struct Settings {
 };
 
 // The settings of ZVTIMER.INI as read, not yet validated; nothing when the
-// file cannot be opened.
+// file cannot be opened or read (the failure is noted).
 std::optional<Settings> ReadSettingsFile();
 // The settings of every line of `file`, as ReadSettingsLines applies them.
 Settings ReadSettings(TextFile& file);
@@ -54,7 +54,8 @@ std::optional<int16_t> ReadSettingsNumber(std::string_view value);
 // Applies one line.
 void ApplySettingsLine(Settings& settings, std::string_view line);
 // Applies every line of the file in turn; a line longer than 255 characters
-// is one line, of which its first 254 characters count.
+// is one line, of which its first 254 characters count. When a read fails
+// (file.ReadFailed()) the lines before it are applied.
 void ReadSettingsLines(TextFile& file, Settings& settings);
 // The validation rules, in the order the run applies them.
 enum class SettingsRule {

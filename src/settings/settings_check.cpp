@@ -186,6 +186,15 @@ SettingsCheck CheckSettingsFile() {
   }
   SettingsCheck result = CheckSettings(*file);
   file->Close();
+  if (file->ReadFailed()) {
+    // What was read is not the file: findings about it would mislead.
+    std::string why = LastFileFailure() ? LastFileFailure()->reason : "read error";
+    FileCheck failed;
+    failed.opened = true;
+    failed.lines = result.file.lines;
+    failed.Add(0, 0, Severity::Error, "cannot be read: " + why);
+    result.file = std::move(failed);
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "support/console/console.h"
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
+#include "support/dos/text_file.h"
 #include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
@@ -145,6 +147,18 @@ class FakeBackend : public ConsoleBackend {
     typed.push_back(0);
     typed.push_back(scan);
   }
+};
+
+// A disk that fails the reads of one file with EIO once `after` bytes of it
+// have been read, for as long as the object lives.
+class ScopedReadFault {
+ public:
+  explicit ScopedReadFault(std::string path, size_t after = 0) {
+    SetReadFault(ReadFault{std::move(path), after, EIO});
+  }
+  ScopedReadFault(const ScopedReadFault&) = delete;
+  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+  ~ScopedReadFault() { SetReadFault(std::nullopt); }
 };
 
 struct ProcessEnded {

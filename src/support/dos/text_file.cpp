@@ -33,7 +33,24 @@ bool ReadAll(int fd, std::string& out) {
   }
 }
 
+std::optional<ReadFault> readFault;
+
+// A read of the file's next bytes, as the system gives it, or as a fault a
+// test set up makes it fail.
+ssize_t ReadSome(int fd, const std::string& path, size_t done, char* buf, size_t size) {
+  if (readFault && readFault->path == path) {
+    if (done >= readFault->after) {
+      errno = readFault->error;
+      return -1;
+    }
+    size = std::min(size, readFault->after - done);
+  }
+  return ::read(fd, buf, size);
+}
+
 }  // namespace
+
+void SetReadFault(std::optional<ReadFault> fault) { readFault = std::move(fault); }
 
 // A reading file is decoded piece by piece as its lines are asked for, so
 // that a large file costs a read buffer, not its whole size, in memory.
@@ -51,6 +68,7 @@ struct TextFile::Impl {
   size_t size = 0;          // what the file reported at the open: read no further
   size_t remaining = 0;     // of that, not yet read
   bool sourceDone = false;  // nothing more to decode: end of file or Ctrl-Z
+  bool readFailed = false;  // a read failed: the rest of the file is unknown
   std::string pending;      // encoded bytes not yet written
   bool writeFailed = false;
   std::string path;  // named in the failure of a write
@@ -86,7 +104,8 @@ struct TextFile::Impl {
   }
 
   // Decodes more of the file until `need` characters lie ahead of `pos` or
-  // the file has no more. A read error ends the data, noted.
+  // the file has no more. A read error is noted and ends the reading, but
+  // is no end of the file (readFailed).
   void Fill(size_t need) {
     if (pos > READ_CHUNK && pos * 2 > text.size()) {
       text.erase(0, pos);
@@ -98,10 +117,13 @@ struct TextFile::Impl {
         sourceDone = true;
         break;
       }
-      ssize_t n = ::read(fd, buf, std::min(sizeof buf, remaining));
+      ssize_t n = ReadSome(fd, path, size - remaining, buf, std::min(sizeof buf, remaining));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        NoteFileFailure(path, errno);
+        readFailed = true;
+      }
       if (n <= 0) {
-        if (n < 0) NoteFileFailure(path, errno);
         sourceDone = true;
         break;
       }
@@ -159,16 +181,22 @@ bool TextFile::ReadLine(std::string& line, size_t n) {
   Impl& f = *impl_;
   if (f.atStart && f.mode != OpenMode::ReadWrite) f.PassOverMark();
   if (f.streaming && n > 1) f.Fill(n - 1);
+  // Not even the lines before the failure: a reader must not act on a
+  // line cut short by it.
+  if (f.readFailed) return false;
   return ReadDosLine(f.text, f.pos, f.eof, line, n);
 }
 
 bool TextFile::Eof() const { return impl_->eof; }
+
+bool TextFile::ReadFailed() const { return impl_->readFailed; }
 
 void TextFile::Rewind() {
   Impl& f = *impl_;
   f.eof = false;
   f.pos = 0;
   f.atStart = true;
+  f.readFailed = false;
   if (f.streaming) {
     f.text.clear();
     f.remaining = f.size;
@@ -234,6 +262,7 @@ std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, 
       break;
     }
   }
+  if (file.ReadFailed()) return std::nullopt;
   line = std::move(head);
   if (found.terminated) line += '\n';
   return found;

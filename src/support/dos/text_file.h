@@ -30,9 +30,14 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // At most n - 1 characters, stopping after a "\n" (kept). false only when
-  // nothing was read; `line` is then left unchanged.
+  // At most n - 1 characters, stopping after a "\n" (kept). false when
+  // nothing was read, and from the moment a read of the file failed; `line`
+  // is then left unchanged.
   bool ReadLine(std::string& line, size_t n);
+  // A read of the file failed (noted with the file's name and the system's
+  // reason): what the file holds is not known whole, and no reader may take
+  // it for the end of the file.
+  bool ReadFailed() const;
   // Set when a read finds no more data (also right after a read that returned
   // a last line without "\n"); cleared by a read that gets data or a rewind.
   bool Eof() const;
@@ -50,6 +55,16 @@ class TextFile {
   std::unique_ptr<Impl> impl_;
 };
 
+// For tests, a disk that fails partway: the reads of a file opened for
+// reading under the name `path` fail with `error` once `after` bytes of it
+// have been read. Nothing: reads as the system does them.
+struct ReadFault {
+  std::string path;
+  size_t after = 0;
+  int error = 0;
+};
+void SetReadFault(std::optional<ReadFault> fault);
+
 // One physical line of a file written by hand, however long it is.
 struct PhysicalLine {
   size_t length = 0;        // its characters, line end included
@@ -58,7 +73,8 @@ struct PhysicalLine {
 // Reads the next physical line: its first `keep` characters (line end not
 // counted) go into `line`, followed by "\n" when the line has one; the rest
 // is passed over, so that no tail of a long line is ever read as a line of
-// its own. Nothing when the file has no more line; `line` is then unchanged.
+// its own. Nothing when the file has no more line (`line` is then
+// unchanged) or a read failed (ReadFailed).
 std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep);
 
 // Replaces `path` with `text` (written in text mode) so that a crash at any

@@ -147,6 +147,38 @@ TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
   EXPECT_TRUE(f->Close());
 }
 
+TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
+  // Lines of 100 characters: the failure comes in the middle of one, after
+  // the first 64 KiB.
+  std::string content;
+  for (int i = 0; i < 1000; ++i)
+    content += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
+  WriteBytes("T.TXT", content);
+  testing::ScopedReadFault fault("T.TXT", 64 * 1024);
+  ClearFileFailure();
+  auto f = TextFile::Open("T.TXT", OpenMode::Read);
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  size_t lines = 0;
+  while (f->ReadLine(line, 256)) {
+    ++lines;
+    ASSERT_EQ(line.size(), 99u) << "no line cut short by the failure, line " << lines;
+  }
+  EXPECT_LT(lines, 656u);
+  EXPECT_TRUE(f->ReadFailed());
+  ASSERT_TRUE(LastFileFailure());
+  EXPECT_EQ(LastFileFailure()->path, "T.TXT");
+  EXPECT_EQ(LastFileFailure()->reason, std::strerror(EIO));
+
+  // The line reader of hand-written files stops the same way.
+  f = TextFile::Open("T.TXT", OpenMode::Read);
+  ASSERT_NE(f, nullptr);
+  lines = 0;
+  while (ReadPhysicalLine(*f, line, 254)) ++lines;
+  EXPECT_LT(lines, 656u);
+  EXPECT_TRUE(f->ReadFailed());
+}
+
 TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
   struct Line {
     std::string kept;
