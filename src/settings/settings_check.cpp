@@ -77,6 +77,42 @@ bool ApplyAndSayIfChanged(Settings& s, std::string_view line, SettingsKeyMatch m
   return false;
 }
 
+// The value of a line, without the blanks around it, when it is there but
+// is not a plain number (an optional sign and digits): a letter, a control
+// byte or anything behind the digits. Nothing for a number or no value.
+std::optional<std::string_view> NotANumber(std::string_view line) {
+  std::optional<std::string_view> value = SettingsValue(line);
+  if (!value) return std::nullopt;
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = value->find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  std::string_view text = value->substr(first, value->find_last_not_of(kBlanks) - first + 1);
+  std::string_view digits = text;
+  if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+  if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+    return std::nullopt;
+  return text;
+}
+
+// A function-key line whose value is not a number: the run reads what
+// digits it finds at the start, or passes the line over.
+void WarnNotANumber(FileCheck& check, size_t number, std::string_view line, const Settings& s,
+                    int functionKey) {
+  std::optional<std::string_view> text = NotANumber(line);
+  if (!text) return;
+  const std::string name = "F" + std::to_string(functionKey);
+  const int16_t now = s.F[functionKey - 1];
+  std::string readAs;
+  if (ReadSettingsNumber(*text))
+    readAs = "it is read as " + std::to_string(now == NOT_ASSIGNED ? 0 : now);
+  else if (now == NOT_ASSIGNED)
+    readAs = "it is read as 0 (no errorlevel)";
+  else
+    readAs = "the line is passed over and " + name + " stays " + std::to_string(now);
+  check.Add(number, ValueColumn(line), Severity::Warning,
+            name + " value " + Quoted(*text) + " is not a number; " + readAs);
+}
+
 bool IsSingleLetterYesOrNo(const std::string& word) {
   return word.size() == 1 && (word[0] == 'Y' || word[0] == 'y' || word[0] == 'N' || word[0] == 'n');
 }
@@ -142,6 +178,8 @@ SettingsCheck CheckSettings(TextFile& file) {
     if (match.key != SettingsKey::None) ++check.lines;
     if (ApplyAndSayIfChanged(s, line, match))
       origins[FieldIndex(match.key, match.functionKey)] = {number, ValueColumn(line)};
+    if (match.key == SettingsKey::FunctionKey)
+      WarnNotANumber(check, number, line, s, match.functionKey);
   }
 
   // The rules run on a copy: the record handed back is the one as read.

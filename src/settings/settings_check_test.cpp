@@ -128,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a long line is one line",
              "Logging = N\nLogDirectory = none" + std::string(300, ' ') + "\n" + kKeys,
              {"ZVTIMER.INI:2: warning: line of 320 characters; only its first 254 count"}},
+        Case{"function-key values that are not numbers",
+             std::string("Logging = N\nLogDirectory = none\n") + kKeys +
+                 "F2 = \x1B]52;c;aGk=\x07\nF3 = abc\nF1 = 160x\nF1 = ten\nF4 =  -0 \nF5 =\n",
+             {"ZVTIMER.INI:13:6: warning: F2 value \"^[]52;c;aGk=^G\" is not a number; it is read "
+              "as 0 (no errorlevel)",
+              "ZVTIMER.INI:14:6: warning: F3 value \"abc\" is not a number; it is read as 0 (no "
+              "errorlevel)",
+              "ZVTIMER.INI:15:6: warning: F1 value \"160x\" is not a number; it is read as 160",
+              "ZVTIMER.INI:16:6: warning: F1 value \"ten\" is not a number; the line is passed "
+              "over and F1 stays 160"}},
         Case{"every rule at once, in line order",
              // the directory counts, as it follows a Logging line with Y
              "Logging = Yes\nLogDirectory = ab\nF1 = 5\nLogging = Maybe\n",
