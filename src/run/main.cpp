@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/commands.h"
@@ -16,6 +17,7 @@
 #include "support/console/terminal.h"
 #include "support/files.h"
 #include "support/process_exit.h"
+#include "support/safe_text.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
 
@@ -57,6 +59,34 @@ constexpr char kUsage[] =
     "        line refused; 2 ESC; 3 illegal abort semaphore; 0..255 an abort\n"
     "        semaphore's value; 100..250 a function key's errorlevel.\n";
 
+// A line for stderr whose text may come from outside (an argument, a
+// directory's name).
+void Complain(const std::string& text) {
+  std::string line = "zvtimer: " + zv::SafeText(text) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// Writes what a command answers; a command whose answer is lost (a full
+// disk, a closed pipe) fails, as GNU tools do, instead of ending with 0.
+int Answer(std::string_view out, int exitCode) {
+  errno = 0;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  bool failed = std::ferror(stdout) != 0;
+  int err = failed ? errno : 0;
+  // The flush and the close report what is still buffered.
+  if (std::fflush(stdout) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (!failed) return exitCode;
+  Complain(err != 0 ? std::string("write error: ") + std::strerror(err) : "write error");
+  return 1;
+}
+
 // Runs a command that answers at once; `shown` goes in front of the names
 // of the files it reads.
 int RunCommand(const zv::Options& options, const std::string& shown) {
@@ -69,9 +99,7 @@ int RunCommand(const zv::Options& options, const std::string& shown) {
                 [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); })
           : zv::RunListCommand(options.count, shown);
   std::fputs(output.err.c_str(), stderr);
-  std::fputs(output.out.c_str(), stdout);
-  if (std::fflush(stdout) != 0) return 1;
-  return output.exitCode;
+  return Answer(output.out, output.exitCode);
 }
 
 // Leaves the terminal as it was found before the process ends.
@@ -99,20 +127,18 @@ int main(int argc, char** argv) {
   zv::Options options = zv::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.command) {
     case zv::Command::Run: break;
-    case zv::Command::Help: std::fputs(kUsage, stdout); return 0;
-    case zv::Command::Version: std::printf("zvtimer %s\n", ZV_VERSION); return 0;
+    case zv::Command::Help: return Answer(kUsage, 0);
+    case zv::Command::Version: return Answer(std::string("zvtimer ") + ZV_VERSION + "\n", 0);
     case zv::Command::Check:
     case zv::Command::List: break;
-    case zv::Command::Refused:
-      std::fprintf(stderr, "zvtimer: %s; try 'zvtimer --help'\n", options.error.c_str());
-      return 1;
+    case zv::Command::Refused: Complain(options.error + "; try 'zvtimer --help'"); return 1;
   }
   // The run and the commands work in DIR; what they print names its files
   // with DIR in front.
   std::string shown;
   if (!options.dir.empty()) {
     if (::chdir(options.dir.c_str()) != 0) {
-      std::fprintf(stderr, "zvtimer: %s: %s\n", options.dir.c_str(), std::strerror(errno));
+      Complain(options.dir + ": " + std::strerror(errno));
       return 1;
     }
     shown = options.dir;
