@@ -85,20 +85,33 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
     Pass(result, write);
   });
   Summary(result.out, cfg, schedule, "event line", "event lines");
-  bool refused =
-      settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0 ||
-      (strict && settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning) > 0);
+  bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
+  size_t warnings = settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning);
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same.
   ClearFileFailure();
   std::optional<std::string> last;
+  const std::string lastFile = std::string(shownDir) + "LASTEVEN.DAT";
   if (!ReadLastEventRecord(last)) {
     std::string why = LastFileFailure() ? LastFileFailure()->reason : "cannot be read";
-    Finding(result.out, std::string(shownDir) + "LASTEVEN.DAT",
-            {0, 0, Severity::Error, "not a readable file (" + why + ")"});
+    Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
     refused = true;
+  } else if (last && !last->empty() && !LastEventTime(last)) {
+    // Read as no record at all: nothing counts as past.
+    std::string_view text = *last;
+    if (text.back() == '\n') text.remove_suffix(1);
+    Finding(result.out, lastFile,
+            {1, 0, Severity::Warning,
+             Joined({Quoted(text),
+                     " is no event time; read as no record: missed forced events "
+                     "will not be caught up"})});
+    ++warnings;
   }
-  result.exitCode = refused ? 1 : 0;
+  if (std::optional<std::string> zone = TimeZoneProblem()) {
+    Finding(result.out, "TZ", {0, 0, Severity::Warning, *zone});
+    ++warnings;
+  }
+  result.exitCode = refused || (strict && warnings > 0) ? 1 : 0;
   return result;
 }
 

@@ -58,7 +58,8 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
       out.out,
       "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
       "ZVTIMER.INI: 13 settings lines, 1 error, 0 warnings\n"
-      "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced)\n"
+      "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced), "
+      "and the subject starts at column 23: \"Daily backup\"\n"
       "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"
       "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n");
   EXPECT_EQ(out.exitCode, 1);
@@ -101,6 +102,36 @@ TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
   EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
   WriteBytes("ZVTIMER.CFG", kSchedule);
   EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
+}
+
+// Neither stops a run, but each makes it do what nobody meant.
+TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow) {
+  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("LASTEVEN.DAT", "yesterday 130 Y Nightly\r\n");
+  const std::string summaries =
+      "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
+      "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n";
+  CommandOutput out = RunCheckCommand("");
+  EXPECT_EQ(out.out, summaries +
+                         "LASTEVEN.DAT:1: warning: \"yesterday 130 Y Nightly\" is no event time; "
+                         "read as no record: missed forced events will not be caught up\n");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
+  // A record with a number, or an empty one (no record, as a run says), is
+  // no slip.
+  WriteBytes("LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
+  EXPECT_EQ(RunCheckCommand("", true).out, summaries);
+  WriteBytes("LASTEVEN.DAT", "");
+  EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
+
+  testing::ScopedTimeZone zone("Europe/Berln");
+  out = RunCheckCommand("");
+  EXPECT_EQ(out.out, summaries +
+                         "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in "
+                         "UTC\n");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
 }
 
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {

@@ -49,6 +49,58 @@ std::string TimeText(int16_t hour, int16_t minute) {
   return buf;
 }
 
+// The days of `days` (bit p: p days after Monday) in words, a run of three
+// or more as "Tuesday to Saturday".
+std::string DayList(unsigned days) {
+  if (days == 0x7F) return "every day";
+  auto has = [days](int p) { return ((days >> ((p + 7) % 7)) & 1u) != 0; };
+  std::vector<std::string> items;
+  for (int p = 0; p < 7; ++p) {
+    if (!has(p) || has(p - 1)) continue;  // not the first day of a run
+    int end = p;
+    while (has(end + 1)) ++end;
+    if (end - p >= 2) {
+      items.push_back(Joined({kDayNames[p], " to ", kDayNames[end % 7]}));
+    } else {
+      for (int q = p; q <= end; ++q) items.emplace_back(kDayNames[q % 7]);
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// A time beyond the clock (24:00, 06:61) is added up as it stands: what it
+// then is, and on which days it fires. Nothing for a time within the clock.
+std::optional<std::string> BeyondTheClock(std::string_view time, int16_t hour, int16_t minute,
+                                          unsigned days) {
+  if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) return std::nullopt;
+  constexpr int32_t kDay = 24 * 60;
+  const int32_t total = int32_t{hour} * 60 + minute;
+  const int32_t shift = total >= 0 ? total / kDay : -((kDay - 1 - total) / kDay);
+  const int32_t minutes = total - shift * kDay;
+  const std::string at =
+      TimeText(static_cast<int16_t>(minutes / 60), static_cast<int16_t>(minutes % 60));
+  if (shift == 0) return Joined({time, " fires at ", at});
+  std::string when;
+  if (shift == 1) {
+    when = "the next day";
+  } else if (shift == -1) {
+    when = "the day before";
+  } else {
+    when = Joined({"the day ", std::to_string(shift > 0 ? shift : -shift), " days ",
+                   shift > 0 ? "later" : "before"});
+  }
+  std::string text = Joined({time, " is ", at, " of ", when});
+  if (days == 0) return text;
+  const auto turn = static_cast<unsigned>(((shift % 7) + 7) % 7);
+  const unsigned fired = ((days << turn) | (days >> (7 - turn))) & 0x7Fu;
+  return Joined({text, ": fires ", DayList(fired)});
+}
+
 const char* OwnExitCode(int code) {
   switch (code) {
     case 1: return "an error";
@@ -66,10 +118,13 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line,
   };
 
   std::string_view time = parsed.time;
-  if (!IsDecimalNumber(time.substr(0, 2)) || time[2] != ':' || !IsDecimalNumber(time.substr(3)))
+  if (!IsDecimalNumber(time.substr(0, 2)) || time[2] != ':' || !IsDecimalNumber(time.substr(3))) {
     check.Add(number, column(time), Severity::Warning,
               Joined({"time ", Quoted(time), " is not HH:MM in digits; it is read as ",
                       TimeText(e.hour, e.minute)}));
+  } else if (std::optional<std::string> beyond = BeyondTheClock(time, e.hour, e.minute, e.days)) {
+    check.Add(number, column(time), Severity::Warning, *beyond);
+  }
 
   const size_t tokenColumn = column(e.errorlevelToken);
   int16_t errorlevel = WrapTo16Bits(LeadingNumberOrZero(e.errorlevelToken));
@@ -103,9 +158,16 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line,
 
   std::string_view flag = e.forcedFlag;
   if (flag.size() != 1) {
+    // A line without its flag takes the subject's first word for one: the
+    // subject then loses it.
+    size_t at = static_cast<size_t>(flag.data() - line.data()) + flag.size();
+    while (at < line.size() && IsFieldSeparator(line[at])) ++at;
+    const bool none = line.size() - at < 3;
     check.Add(number, column(flag), Severity::Warning,
               Joined({"forced flag ", Quoted(flag), " is not Y or N; it is read as ",
-                      IsForcedLetter(flag[0]) ? "Y (forced)" : "N (unforced)"}));
+                      IsForcedLetter(flag[0]) ? "Y (forced)" : "N (unforced)",
+                      none ? ", and the subject is " : ", and the subject starts at column ",
+                      none ? "" : std::to_string(at + 1), none ? "" : ": ", Quoted(e.subject)}));
   }
 }
 

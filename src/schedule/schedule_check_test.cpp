@@ -130,10 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
              "ZVTIMER.CFG:2:9: warning: time \"07.30\" is not HH:MM in digits; it is read as "
              "07:30"},
             2},
-        Case{"signed hours and hours beyond the day are numbers",
-             "******* -1:00 120 N x\n******* 25:30 121 N y\n",
-             {},
-             2},
+        // Hours and minutes beyond the clock are added up as they stand.
+        Case{"times beyond the clock, with what they are and when they fire",
+             "------* -1:00 122 N z\n"
+             "******* 06:61 121 N y\n"
+             "*****-- 24:00 120 N x\n"
+             "-----*- 23:60 125 N u\n"
+             "-----** 24:30 124 N v\n"
+             "*-*---* 99:99 123 N w\n",
+             {"ZVTIMER.CFG:1:9: warning: -1:00 is 23:00 of the day before: fires Saturday",
+              "ZVTIMER.CFG:2:9: warning: 06:61 fires at 07:01",
+              "ZVTIMER.CFG:3:9: warning: 24:00 is 00:00 of the next day: fires Tuesday to "
+              "Saturday",
+              "ZVTIMER.CFG:4:9: warning: 23:60 is 00:00 of the next day: fires Sunday",
+              "ZVTIMER.CFG:5:9: warning: 24:30 is 00:30 of the next day: fires Sunday and Monday",
+              "ZVTIMER.CFG:6:9: warning: 99:99 is 04:39 of the day 4 days later: fires Thursday, "
+              "Friday and Sunday"},
+             6},
+        Case{"every day at 24:00 is every day",
+             "******* 24:00 120 N x\n",
+             {"ZVTIMER.CFG:1:9: warning: 24:00 is 00:00 of the next day: fires every day"},
+             1},
         Case{"non-numeric errorlevel",
              "******* 06:30 1a N x\n",
              {"ZVTIMER.CFG:1:15: warning: errorlevel \"1a\" is not a number; it is read as 1",
@@ -183,10 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"forced flag other than Y or N",
              "******* 06:30 120 Yes a\n******* 07:00 121 no b\n******* 08:00 122 y c\n",
              {"ZVTIMER.CFG:1:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y "
-              "(forced)",
+              "(forced), and the subject is \"none\"",
               "ZVTIMER.CFG:2:19: warning: forced flag \"no\" is not Y or N; it is read as N "
-              "(unforced)"},
-             3}),
+              "(unforced), and the subject is \"none\""},
+             3},
+        // The subject's first word taken for the flag: the subject loses it.
+        Case{"a line without its forced flag",
+             "******* 02:00 130 Nightly clean-up\n",
+             {"ZVTIMER.CFG:1:19: warning: forced flag \"Nightly\" is not Y or N; it is read as N "
+              "(unforced), and the subject starts at column 27: \"clean-up\""},
+             1}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
       for (char c : std::string(info.param.what))

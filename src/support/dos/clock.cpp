@@ -1,10 +1,14 @@
 #include "support/dos/clock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "support/diagnostic.h"
 #include "support/dos/local_time.h"
 
 namespace zv {
@@ -136,6 +140,43 @@ void SetWallClock(WallClock* clock) { wallClock = clock ? clock : &hostClock; }
 
 // localtime_r need not look at TZ again by itself (glibc's does not).
 void PrepareTimeZone() { tzset(); }
+
+namespace {
+
+// A rule's form as the C libraries take it: a zone name of three or more
+// letters, or one in angle brackets, followed by its offset from UTC.
+bool LooksLikeZoneRule(std::string_view tz) {
+  size_t pos = 0;
+  if (!tz.empty() && tz[0] == '<') {
+    pos = tz.find('>');
+    if (pos == std::string_view::npos || pos < 4) return false;
+    ++pos;
+  } else {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    while (pos < tz.size() && letter(tz[pos])) ++pos;
+    if (pos < 3) return false;
+  }
+  if (pos < tz.size() && (tz[pos] == '+' || tz[pos] == '-')) ++pos;
+  return pos < tz.size() && tz[pos] >= '0' && tz[pos] <= '9';
+}
+
+}  // namespace
+
+std::optional<std::string> TimeZoneProblem() {
+  const char* value = std::getenv("TZ");
+  if (!value || !*value) return std::nullopt;
+  std::string_view tz = value;
+  // UTC is what the library falls back to: asked for, it is no slip, even
+  // where no zone file for it is installed.
+  if (tz == "UTC" || tz == "GMT" || tz == ":UTC" || tz == ":GMT") return std::nullopt;
+  // ":name" names a zone file only.
+  if (tz[0] == ':') {
+    if (ZoneFileFound(tz.substr(1))) return std::nullopt;
+  } else if (ZoneFileFound(tz) || LooksLikeZoneRule(tz)) {
+    return std::nullopt;
+  }
+  return Joined({Quoted(tz), " names no time zone; the timer runs in UTC"});
+}
 
 int64_t ReadClock() { return wallClock->Read().seconds; }
 

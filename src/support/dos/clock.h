@@ -5,6 +5,8 @@
 // (/etc/localtime) when TZ is unset.
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,12 @@ void SetWallClock(WallClock* clock);
 // Makes the C library take up TZ as it stands now. The functions below call
 // it themselves.
 void PrepareTimeZone();
+
+// Why TZ, when it is set and not empty, names no time zone the C library
+// knows (neither a zone file nor a rule such as "CET-1CEST" or "<+03>-3"):
+// the library then runs in UTC, which nobody who sets TZ means. Nothing
+// when TZ is fine or unset.
+std::optional<std::string> TimeZoneProblem();
 
 // The clock value now.
 int64_t ReadClock();

@@ -287,6 +287,32 @@ TEST(ClockReading, ReadClockGivesTheClockValueAndReadDateTimeItsLocalTime) {
   SetWallClock(nullptr);
 }
 
+TEST(ClockTimeZone, ProblemOnlyForATzThatNamesNoZone) {
+  if (!HaveZoneFiles()) GTEST_SKIP() << "zone files missing: install tzdata";
+  const std::pair<const char*, const char*> cases[] = {
+      {nullptr, nullptr},
+      {"", nullptr},
+      {"Europe/Berlin", nullptr},
+      {":Europe/Berlin", nullptr},
+      {"/usr/share/zoneinfo/Europe/Berlin", nullptr},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", nullptr},
+      {"EST5", nullptr},
+      {"<+03>-3", nullptr},
+      {"UTC", nullptr},
+      {"Europe/Berln", "\"Europe/Berln\" names no time zone; the timer runs in UTC"},
+      {":Europe/Berln", "\":Europe/Berln\" names no time zone; the timer runs in UTC"},
+      {"Europe", "\"Europe\" names no time zone; the timer runs in UTC"},
+      {"Berlin", "\"Berlin\" names no time zone; the timer runs in UTC"},
+      {"/etc/passwd", "\"/etc/passwd\" names no time zone; the timer runs in UTC"},
+      {"Mars/\x1B[2J", "\"Mars/\\x1B[2J\" names no time zone; the timer runs in UTC"},
+  };
+  for (const auto& [tz, problem] : cases) {
+    ScopedTimeZone zone(tz);
+    std::optional<std::string> got = TimeZoneProblem();
+    EXPECT_EQ(got.value_or("(none)"), problem ? problem : "(none)") << (tz ? tz : "unset");
+  }
+}
+
 TEST(ClockReading, HostClockGivesTheUnixTimeOfOneReading) {
   ScopedTimeZone tz("Asia/Tokyo");
   SetWallClock(nullptr);

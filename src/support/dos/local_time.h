@@ -3,6 +3,7 @@
 // instant, the one thing about time that differs between the platforms.
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 namespace zv {
 
@@ -10,5 +11,10 @@ namespace zv {
 // zone's offset east of UTC in seconds then. false when the C library
 // cannot convert it.
 bool LocalTimeAt(time_t when, tm& local, int64_t& utcOffset);
+
+// Whether the C library finds a zone file for the TZ value `name` (its ":"
+// taken off): an absolute path, or a name under TZDIR or the system's zone
+// directory. Never on a platform without zone files.
+bool ZoneFileFound(std::string_view name);
 
 }  // namespace zv

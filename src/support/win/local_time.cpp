@@ -15,4 +15,8 @@ bool LocalTimeAt(time_t when, tm& local, int64_t& utcOffset) {
   return true;
 }
 
+// The Windows C library reads TZ only as a rule ("CET-1CEST"); it has no
+// zone files.
+bool ZoneFileFound(std::string_view) { return false; }
+
 }  // namespace zv
