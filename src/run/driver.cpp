@@ -4,17 +4,22 @@
 #include <optional>
 #include <string>
 
+#include "run/commands.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
+#include "schedule/event_line.h"
 #include "schedule/event_list.h"
+#include "schedule/event_preview.h"
 #include "schedule/next_event.h"
 #include "screen/main_window.h"
 #include "screen/panels.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/console/console.h"
+#include "support/diagnostic.h"
 #include "support/dos/clock.h"
 #include "support/files.h"
+#include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
 
@@ -26,6 +31,13 @@ constexpr int kAltE = 0x12, kAltF = 0x21, kAltH = 0x23;
 constexpr int kF1 = 0x3B, kF10 = 0x44;
 constexpr int32_t kPassPause = 18;
 constexpr int32_t kIllegalSemaphorePause = 18;  // long enough to read the message
+
+// An event as --list shows it.
+std::string EventText(const Event& event) {
+  PreviewedEvent shown;
+  shown.event = event;
+  return ListLine(shown);
+}
 
 void DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
@@ -76,6 +88,7 @@ void CheckDue(TimerRun& run) {
       // it, so it stays, and the reason line names the real one.
       ErrorExit(run, " Error: Failed to open LASTEVEN.TMP ", LastFileFailure());
     case DueStatus::Due:
+      ConsoleHeadlessLine("event due: " + EventText(run.nextEvent));
       run.pendingErrorlevel = due.errorlevel;
       std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
                     " ** Event abort (errorlevel %d) ** ", due.errorlevel);
@@ -113,6 +126,16 @@ void StopIfInterrupted(TimerRun& run) {
 }  // namespace
 
 void StartUp(TimerRun& run) {
+  // A zone the C library does not know makes every time UTC: said once,
+  // on stderr; under a window, once the terminal is given back, since the
+  // window would cover it.
+  if (std::optional<std::string> zone = TimeZoneProblem()) {
+    const std::string warning = FormatDiagnostic("TZ", {0, 0, Severity::Warning, *zone});
+    if (ConsoleDrawsWindow())
+      SetExitReason(ExitReason() + "zvtimer: " + warning + "\n");
+    else
+      ConsoleNotice(warning);
+  }
   StopIfInterrupted(run);
   DrawMainWindow();
   RefreshClock();
@@ -166,6 +189,9 @@ void StartUp(TimerRun& run) {
   if (!next) ErrorExit(run, " Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
   run.nextEvent = ParseEventLine(*next);
   ShowNextEvent(run.nextEvent);
+  // Due at once when the check of the first pass will find it due.
+  const bool dueAtOnce = IsEventDue(run.nextEvent, ReadClock());
+  ConsoleHeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") + EventText(run.nextEvent));
   StopIfInterrupted(run);
   ClearFileFailure();
   if (!CreateWaitSemaphore())

@@ -105,6 +105,52 @@ TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
   EXPECT_LE(clock.Local().second, 2);
 }
 
+TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired) {
+  backend.window = false;
+  clock.Set(2026, 3, 11, 6, 29, 58);
+  EXPECT_EQ(Run(), 120);
+  const std::string event = "2026-03-11 Wed 06:30  exit 120          Daily backup";
+  EXPECT_EQ(backend.notices,
+            (std::vector<std::string>{"waiting for " + event, "event due: " + event,
+                                      " ** Event abort ** "}));
+  // An event whose time has come when the run starts.
+  WriteBytes("ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n");
+  WriteBytes("LASTEVEN.DAT",
+             std::to_string(LocalToClockValue(2026, 3, 10, 4 * 3600)) + " 130 Y Clean-up\r\n");
+  clock.Set(2026, 3, 11, 5, 50);
+  backend.notices.clear();
+  EXPECT_EQ(Run(), 130);
+  ASSERT_FALSE(backend.notices.empty());
+  EXPECT_EQ(backend.notices[0], "due at once: 2026-03-11 Wed 04:00  exit 130  forced  Clean-up");
+
+  // A window shows all that: stderr gets nothing more than before.
+  backend.window = true;
+  backend.notices.clear();
+  clock.Set(2026, 3, 11, 5, 50);
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(backend.notices, std::vector<std::string>{" ** User abort ** "});
+}
+
+TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {
+  testing::ScopedTimeZone zone("Europe/Berln");
+  const std::string warning =
+      "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in UTC";
+  backend.window = false;
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  ASSERT_FALSE(backend.notices.empty());
+  EXPECT_EQ(backend.notices[0], warning);
+  EXPECT_EQ(ExitReason(), "");
+  // Under a window, which would cover it, once the terminal is given back.
+  backend.window = true;
+  backend.notices.clear();
+  backend.typed.push_back(27);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(backend.notices, std::vector<std::string>{" ** User abort ** "});
+  EXPECT_EQ(ExitReason(), "zvtimer: " + warning + "\n");
+}
+
 TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
   // From 06:29:58 the clock reaches 06:30:00 at the 37th tick.
   clock.Set(2026, 3, 11, 6, 29, 58);

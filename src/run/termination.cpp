@@ -50,7 +50,7 @@ void UserAbortExit(TimerRun& run, std::string_view message) {
 }
 
 void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
-  if (cause) SetExitReason(FileFailureLine(*cause, run.shownDir));
+  if (cause) SetExitReason(ExitReason() + FileFailureLine(*cause, run.shownDir));
   Terminate(run, message, message, kLongPause, 1);
 }
 

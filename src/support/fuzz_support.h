@@ -30,6 +30,7 @@ class QuietBackend : public ConsoleBackend {
   void Beep() override {}
   void Notice(std::string_view) override {}
   int cursorCol = 0, cursorRow = 0;  // screen coordinates
+  bool DrawsWindow() const override { return true; }
 };
 
 // An invariant that does not hold: report it and abort, which the fuzzer

@@ -124,6 +124,7 @@ class FakeBackend : public ConsoleBackend {
   std::vector<std::string> notices;
   int presents = 0;
   int beeps = 0;
+  bool window = true;                // false: a run without a window, as under a service
   int cursorCol = 0, cursorRow = 0;  // as last presented, screen coordinates
   void Present(const ScreenCells&, int col, int row) override {
     ++presents;
@@ -143,6 +144,7 @@ class FakeBackend : public ConsoleBackend {
   }
   void Beep() override { ++beeps; }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
+  bool DrawsWindow() const override { return window; }
   void TypeExtended(int scan) {
     typed.push_back(0);
     typed.push_back(scan);

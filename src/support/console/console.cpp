@@ -222,6 +222,12 @@ void ConsoleNotice(std::string_view text) {
   std::fflush(stderr);
 }
 
+bool ConsoleDrawsWindow() { return state.backend && state.backend->DrawsWindow(); }
+
+void ConsoleHeadlessLine(std::string_view text) {
+  if (!ConsoleDrawsWindow()) ConsoleNotice(text);
+}
+
 const ScreenCells& ScreenContents() { return state.cells; }
 
 const Cell& CellAt(int col, int row) {

@@ -54,6 +54,8 @@ class ConsoleBackend {
   virtual void Beep() = 0;
   // A text shown on the message row; without a terminal it goes to stderr.
   virtual void Notice(std::string_view text) = 0;
+  // Whether the screen is drawn where the operator sees it.
+  virtual bool DrawsWindow() const = 0;
 };
 
 // nullptr: no terminal (nothing shown, no keys, notices on stderr).
@@ -91,6 +93,11 @@ int ReadKey();
 // Sends the screen to the backend.
 void ConsoleFlush();
 void ConsoleNotice(std::string_view text);
+// Whether a window is drawn: false without a backend.
+bool ConsoleDrawsWindow();
+// A line for an operator who sees no window (a service's journal, a
+// redirected run), written as a notice; nothing when a window is drawn.
+void ConsoleHeadlessLine(std::string_view text);
 // A notice as written to stderr: "zvtimer: ", the text without its outer
 // blanks and shown safely (SafeText), and a line end.
 std::string NoticeLine(std::string_view text);

@@ -69,6 +69,7 @@ class NoTerminal : public ConsoleBackend {
     std::string line = NoticeLine(text);
     WriteAll(STDERR_FILENO, line);
   }
+  bool DrawsWindow() const override { return false; }
 };
 
 class Terminal : public ConsoleBackend {
@@ -191,6 +192,8 @@ class Terminal : public ConsoleBackend {
     // window is not shown (a job in the background), stderr keeps it.
     if (!stderrIsTerminal || dumb || !owned) WriteAll(STDERR_FILENO, NoticeLine(text));
   }
+
+  bool DrawsWindow() const override { return !dumb; }
 
   void QuerySize() {
     winsize ws{};

@@ -37,6 +37,7 @@ class NoConsole : public ConsoleBackend {
   void PollKeys(std::deque<int>&) override {}
   void Beep() override {}
   void Notice(std::string_view text) override { WriteToStderr(NoticeLine(text)); }
+  bool DrawsWindow() const override { return false; }
 };
 
 class WinConsole : public ConsoleBackend {
@@ -146,6 +147,8 @@ class WinConsole : public ConsoleBackend {
   void Notice(std::string_view text) override {
     if (!stderrIsConsole) WriteToStderr(NoticeLine(text));
   }
+
+  bool DrawsWindow() const override { return true; }
 
   void Release() {
     if (inModeSaved) SetConsoleMode(in, savedInMode);
