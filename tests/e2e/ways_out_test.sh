@@ -85,7 +85,9 @@ dir=$(new_dir noterm)
 (cd "$dir" && $FAKE '@2026-03-11 06:29:58' "$ZV" > out 2> err < /dev/null; echo $? > rc)
 check "without a terminal the event still ends the run" test "$(cat "$dir/rc")" = 120
 check "nothing on stdout" test ! -s "$dir/out"
-check "the reason on stderr" test "$(cat "$dir/err")" = "zvtimer: ** Event abort **"
+check "stderr: the event waited for, the event due, the reason" test "$(cat "$dir/err")" = "zvtimer: waiting for 2026-03-11 Wed 06:30  exit 120          Daily backup
+zvtimer: event due: 2026-03-11 Wed 06:30  exit 120          Daily backup
+zvtimer: ** Event abort **"
 
 # The command line: --help and --version on stdout, anything else refused.
 check "--help prints the usage" bash -c '"$0" --help | grep -q "^Usage: zvtimer"' "$ZV"
