@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
              3},
         // The subject's first word taken for the flag: the subject loses it.
         Case{"a line without its forced flag",
-             "******* 02:00 130 Nightly clean-up\n",
+             "******* 02:00 126 Nightly clean-up\n",
              {"ZVTIMER.CFG:1:19: warning: forced flag \"Nightly\" is not Y or N; it is read as N "
               "(unforced), and the subject starts at column 27: \"clean-up\""},
              1}),
