@@ -106,12 +106,12 @@ check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-
 headless=$WORK/headless
 cp -r "$dir" "$headless"
 (cd "$headless" && $FAKE "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err")
-check "a headless run ends with the event's exit code" test $? = 130
-check "a headless run names the event it takes and that it fired" test "$(err)" = "zvtimer: due at once: 2026-03-28 Sat 02:30  exit 130  forced  Nightly clean-up
-zvtimer: event due: 2026-03-28 Sat 02:30  exit 130  forced  Nightly clean-up
+check "a headless run ends with the event's exit code" test $? = 110
+check "a headless run names the event it takes and that it fired" test "$(err)" = "zvtimer: due at once: 2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up
+zvtimer: event due: 2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up
 zvtimer: ** Event abort **"
 (cd "$headless" && $FAKE "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err" & sleep 2; kill -TERM $!)
-check "a headless run says what it waits for" test "$(err | head -1)" = "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 130  forced  Nightly clean-up"
+check "a headless run says what it waits for" test "$(err | head -1)" = "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up"
 (cd "$dir" && $FAKE "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10
 printf '******* 7:30 120 N late\n' >"$dir/ZVTIMER.CFG"
