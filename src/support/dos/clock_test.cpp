@@ -304,7 +304,7 @@ TEST(ClockTimeZone, ProblemOnlyForATzThatNamesNoZone) {
       {"Europe", "\"Europe\" names no time zone; the timer runs in UTC"},
       {"Berlin", "\"Berlin\" names no time zone; the timer runs in UTC"},
       {"/etc/passwd", "\"/etc/passwd\" names no time zone; the timer runs in UTC"},
-      {"Mars/\x1B[2J", "\"Mars/\\x1B[2J\" names no time zone; the timer runs in UTC"},
+      {"Mars/\x1B[2J", "\"Mars/^[[2J\" names no time zone; the timer runs in UTC"},
   };
   for (const auto& [tz, problem] : cases) {
     ScopedTimeZone zone(tz);
