@@ -11,11 +11,13 @@
 #include "schedule/next_event.h"
 #include "schedule/schedule_check.h"
 #include "schedule/schedule_file.h"
+#include "semaphore/semaphores.h"
 #include "settings/settings_check.h"
 #include "support/console/console.h"
 #include "support/diagnostic.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/safe_text.h"
 
@@ -150,6 +152,84 @@ std::string ListLine(const PreviewedEvent& event) {
                 : "  (due at once: missed while no timer ran)";
   for (const std::string& note : event.notes) line += "  (" + SafeText(note) + ")";
   return line;
+}
+
+namespace {
+
+// "2026-12-13 09:12:05" of a clock value.
+std::string DateAndTime(int64_t value) {
+  DosDateTime t = ClockValueToLocal(value);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+// Held, Free or Failed for the directory, by the lock file's lock and the
+// directory's own: a timer holds both, or the lock file's alone where the
+// file system locks no directory. A lock file that cannot be looked at
+// leaves it to the directory's lock, when there is one.
+LockProbe ProbeTimerLocks() {
+  ClearFileFailure();
+  const LockProbe file = ProbeLock(LOCK_FILE);
+  const std::optional<FileFailure> fileFailure = LastFileFailure();
+  const LockProbe directory = ProbeLock(".");
+  if (file == LockProbe::Held || directory == LockProbe::Held) return LockProbe::Held;
+  if (file == LockProbe::Failed && directory == LockProbe::Failed) {
+    if (fileFailure) NoteFileFailure(fileFailure->path, fileFailure->reason);
+    return LockProbe::Failed;
+  }
+  return LockProbe::Free;
+}
+
+}  // namespace
+
+CommandOutput RunStatusCommand(std::string_view shownDir) {
+  CommandOutput result;
+  std::string where;
+  if (!shownDir.empty()) where = " in " + SafeText(shownDir.substr(0, shownDir.size() - 1));
+  LockProbe probe = ProbeTimerLocks();
+  if (probe == LockProbe::Failed) {
+    const std::optional<FileFailure>& cause = LastFileFailure();
+    result.err = "zvtimer: " + PathAsShown(shownDir, cause ? cause->path : LOCK_FILE) + ": " +
+                 (cause ? cause->reason : "cannot be looked at") + "\n";
+    result.exitCode = 1;
+    return result;
+  }
+  // What the files say counts only while the lock is held from before they
+  // are read until after.
+  std::optional<LockRecord> record;
+  if (std::optional<std::string> text = ReadRegularFile(LOCK_FILE, Symlinks::Refuse))
+    record = ParseLockRecord(*text);
+  std::optional<std::string> next;
+  if (probe == LockProbe::Held) {
+    next = ReadNextEventRecord();
+    probe = ProbeTimerLocks();
+  }
+  if (probe != LockProbe::Held) {
+    result.out = Joined({"no timer is waiting", where, "\n"});
+    if (record)
+      result.out += Joined({"ZVTIMER.LCK is left from process ", std::to_string(record->pid),
+                            ", started ", DateAndTime(record->since), ", which has ended\n"});
+    result.exitCode = 3;
+    return result;
+  }
+  // A record the timer could not replace (a lock file of another user's,
+  // open for reading only) is an earlier timer's.
+  if (record && ProcessExists(record->pid)) {
+    result.out = Joined({"a timer is waiting", where, ": process ", std::to_string(record->pid),
+                         ", since ", DateAndTime(record->since), "\n"});
+  } else {
+    result.out = Joined({"a timer is waiting", where, " (its process id is not recorded)\n"});
+  }
+  if (next) {
+    PreviewedEvent shown;
+    shown.event = ParseEventLine(*next);
+    result.out += Joined({"waiting for ", ListLine(shown), "\n"});
+  } else {
+    result.out += "its event is not chosen yet\n";
+  }
+  return result;
 }
 
 CommandOutput RunListCommand(int count, std::string_view shownDir) {

@@ -32,6 +32,13 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false,
 // refuse the files.
 CommandOutput RunListCommand(int count, std::string_view shownDir = "");
 
+// Whether a timer waits in the current directory: exit 0 and its process
+// id, since when and the event it waits for; 3 when none does (and whether
+// ZVTIMER.LCK is left from one that ended); 1 when that cannot be told.
+// Reads without writing, and never makes a timer that starts meanwhile
+// refuse. `shownDir` as for the check.
+CommandOutput RunStatusCommand(std::string_view shownDir);
+
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,
 // the subject, and the notes in brackets.
 std::string ListLine(const PreviewedEvent& event);

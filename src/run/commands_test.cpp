@@ -9,6 +9,7 @@
 
 #include "run/driver.h"
 #include "schedule/event_preview.h"
+#include "semaphore/semaphores.h"
 #include "support/test_fakes.h"
 
 namespace zv {
@@ -372,6 +373,81 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.err.substr(0, out.err.find('\n')),
             "zvtimer: Error: LASTEVEN.DAT is not a readable file");
+}
+
+class StatusCommand : public FakeWorld {
+ protected:
+  StatusCommand() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }
+  ~StatusCommand() override { UnlockWorkingDirectory(); }
+  testing::ScopedTimeZone zone_;
+};
+
+TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
+  CommandOutput out = RunStatusCommand("");
+  EXPECT_EQ(out.out, "no timer is waiting\n");
+  EXPECT_EQ(out.exitCode, 3);
+  EXPECT_EQ(RunStatusCommand("/srv/timer/").out, "no timer is waiting in /srv/timer\n");
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
+  ASSERT_EQ(LockWorkingDirectory(), LockResult::Locked);
+  const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
+  CommandOutput out = RunStatusCommand("");
+  EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
+  EXPECT_EQ(out.exitCode, 0);
+  const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
+  WriteBytes("NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
+  const std::string lock = ReadBytes("ZVTIMER.LCK");
+  out = RunStatusCommand("/srv/timer/");
+  EXPECT_EQ(out.out, "a timer is waiting in /srv/timer: process " + since +
+                         "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup\n");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), lock);
+
+  // A record the timer could not replace is an earlier one's: its process
+  // is gone.
+  WriteBytes("ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
+  EXPECT_EQ(RunStatusCommand("").out.substr(0, 54),
+            "a timer is waiting (its process id is not recorded)\nwa");
+
+  // Once the timer has ended, its record is stale.
+  WriteBytes("ZVTIMER.LCK", lock);
+  UnlockWorkingDirectory();
+  out = RunStatusCommand("");
+  EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
+                         std::to_string(OwnProcessId()) +
+                         ", started 2026-03-11 05:50:00, which has ended\n");
+  EXPECT_EQ(out.exitCode, 3);
+}
+
+// The directory's own lock tells, where the lock file cannot be looked at.
+TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
+  std::filesystem::create_symlink("elsewhere", "ZVTIMER.LCK");
+  CommandOutput out = RunStatusCommand("");
+  EXPECT_EQ(out.out, "no timer is waiting\n");
+  EXPECT_EQ(out.exitCode, 3);
+  int directory = -1;
+  ASSERT_EQ(LockCurrentDirectory(directory), LockResult::Locked);
+  out = RunStatusCommand("");
+  ReleaseLock(directory);
+  EXPECT_EQ(out.out,
+            "a timer is waiting (its process id is not recorded)\n"
+            "its event is not chosen yet\n");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+}
+
+TEST(LockRecord, ReadBackAsWrittenAndNothingElse) {
+  EXPECT_EQ(FormatLockRecord({4242, 1773204600}), "4242 1773204600\n");
+  std::optional<LockRecord> r = ParseLockRecord("4242 1773204600\n");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->pid, 4242);
+  EXPECT_EQ(r->since, 1773204600);
+  for (const char* bad :
+       {"", "\n", "4242\n", "4242 1773204600", " 4242 1773204600\n", "4242  1773204600\n", "-1 5\n",
+        "42x 5\n", "1 2 3\n", "99999999999999999999 5\n"})
+    EXPECT_FALSE(ParseLockRecord(bad)) << bad;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr char kUsage[] =
     "Usage: zvtimer [--dir DIR]\n"
     "       zvtimer --check [--strict] [--dir DIR]\n"
     "       zvtimer --list [N] [--dir DIR]\n"
+    "       zvtimer --status [--dir DIR]\n"
     "       zvtimer -h | --help\n"
     "       zvtimer -V | --version\n"
     "\n"
@@ -34,8 +35,8 @@ constexpr char kUsage[] =
     "ZVTIMER.CFG and exits with that event's errorlevel; settings come from\n"
     "ZVTIMER.INI. See zvtimer(1).\n"
     "\n"
-    "  --dir DIR    work in DIR, not in the current directory (a run, --check\n"
-    "               and --list alike)\n"
+    "  --dir DIR    work in DIR, not in the current directory (a run and every\n"
+    "               command alike)\n"
     "  --check      check ZVTIMER.INI and ZVTIMER.CFG and say what is wrong and\n"
     "               where; exit 0 when a run would accept both, 1 when not:\n"
     "                 ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM\n"
@@ -44,7 +45,10 @@ constexpr char kUsage[] =
     "  --list [N]   list the next N events (1..1000, default 10) the timer would\n"
     "               fire if started now, one line each:\n"
     "                 2026-03-12 Thu 06:30  exit 120  forced  Daily backup\n"
-    "  Both read the files and write nothing. Options take their values as\n"
+    "  --status     whether a timer waits there: its process id, since when and\n"
+    "               the event it waits for; exit 0 when one waits, 3 when none\n"
+    "               does, 1 when that cannot be told\n"
+    "  These read the files and write nothing. Options take their values as\n"
     "  --dir DIR or --dir=DIR; -- ends the options.\n"
     "\n"
     "Without a window (no terminal) the timer says on stderr what it waits for\n"
@@ -95,12 +99,16 @@ int Answer(std::string_view out, int exitCode) {
 int RunCommand(const zv::Options& options, const std::string& shown) {
   // The check's report goes out as it is made: a large schedule's is never
   // held whole.
-  zv::CommandOutput output =
-      options.command == zv::Command::Check
-          ? zv::RunCheckCommand(
-                shown, options.strict,
-                [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); })
-          : zv::RunListCommand(options.count, shown);
+  zv::CommandOutput output;
+  switch (options.command) {
+    case zv::Command::Check:
+      output = zv::RunCheckCommand(shown, options.strict, [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+      });
+      break;
+    case zv::Command::Status: output = zv::RunStatusCommand(shown); break;
+    default: output = zv::RunListCommand(options.count, shown); break;
+  }
   std::fputs(output.err.c_str(), stderr);
   return Answer(output.out, output.exitCode);
 }
@@ -133,7 +141,8 @@ int main(int argc, char** argv) {
     case zv::Command::Help: return Answer(kUsage, 0);
     case zv::Command::Version: return Answer(std::string("zvtimer ") + ZV_VERSION + "\n", 0);
     case zv::Command::Check:
-    case zv::Command::List: break;
+    case zv::Command::List:
+    case zv::Command::Status: break;
     case zv::Command::Refused: Complain(options.error + "; try 'zvtimer --help'"); return 1;
   }
   // The run and the commands work in DIR; what they print names its files

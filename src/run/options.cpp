@@ -86,7 +86,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     const std::string_view name = option.name;
     const bool takesValue = name == "--dir" || name == "--list";
     const bool known = takesValue || name == "--help" || name == "--version" || name == "--check" ||
-                       name == "--strict";
+                       name == "--status" || name == "--strict";
     if (!known) return Refuse("unknown option " + Quote(name));
     if (option.value && !takesValue)
       return Refuse(std::string(name) + " takes no value (" + Quote(arg) + ")");
@@ -122,7 +122,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   const std::string_view given = command ? Spell(*command).name : std::string_view();
   if (strict && given != "--check") return Refuse("--strict goes with --check");
   if (count && given != "--list") {
-    if (given == "--check") return Refuse("--check takes no argument (" + Quote(*count) + ")");
+    if (given == "--check" || given == "--status")
+      return Refuse(std::string(given) + " takes no argument (" + Quote(*count) + ")");
     return Refuse("unexpected argument " + Quote(*count));
   }
   if (count) {
@@ -130,9 +131,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (!n) return Refuse("--list takes a number of events from 1 to 1000, not " + Quote(*count));
     o.count = *n;
   }
-  o.command = given == "--check"  ? Command::Check
-              : given == "--list" ? Command::List
-                                  : Command::Run;
+  o.command = given == "--check"    ? Command::Check
+              : given == "--list"   ? Command::List
+              : given == "--status" ? Command::Status
+                                    : Command::Run;
   o.strict = strict;
   o.dir = dir.value_or(std::string());
   return o;

@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class Command { Run, Help, Version, Check, List, Refused };
+enum class Command { Run, Help, Version, Check, List, Status, Refused };
 
 inline constexpr int LIST_DEFAULT = 10;
 inline constexpr int LIST_MAX = 1000;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "support/decimal.h"
+#include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
 
@@ -15,6 +16,9 @@ int lockFd = -1;
 int directoryLockFd = -1;
 // The directory's modification time when the lock file was last looked at.
 std::optional<int64_t> lockLookedAt;
+// What the lock file holds while this process has it: its id and when it
+// took the lock, for `zvtimer --status`.
+std::string lockRecord;
 // When the directory was last read: the search is paced by the process, not
 // by a run.
 ScanPacer pacer;
@@ -67,11 +71,38 @@ LockResult LockWorkingDirectory() {
   // alone to decide.
   if (LockCurrentDirectory(directoryLockFd) == LockResult::Held) return LockResult::Held;
   const LockResult result = LockFile(LOCK_FILE, lockFd);
-  if (result != LockResult::Locked) UnlockWorkingDirectory();
+  if (result != LockResult::Locked) {
+    UnlockWorkingDirectory();
+    return result;
+  }
+  lockRecord = FormatLockRecord({OwnProcessId(), ReadClock()});
+  // A file open for reading only (another user's) keeps what it holds:
+  // --status believes a record only while its process exists.
+  WriteLockRecord(lockFd, lockRecord);
   return result;
 }
 
 bool WorkingDirectoryLocked() { return lockFd >= 0; }
+
+std::string FormatLockRecord(const LockRecord& record) {
+  return std::to_string(record.pid) + " " + std::to_string(record.since) + "\n";
+}
+
+std::optional<LockRecord> ParseLockRecord(std::string_view text) {
+  // "<pid> <clock value>" and a line end, nothing else.
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos || text.empty() || text.back() != '\n') return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int64_t> {
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    for (char c : digits)
+      if (c < '0' || c > '9') return std::nullopt;
+    return ReadDecimal(digits, /*skipSpace=*/false);
+  };
+  std::optional<int64_t> pid = number(text.substr(0, blank));
+  std::optional<int64_t> since = number(text.substr(blank + 1, text.size() - blank - 2));
+  if (!pid || !since) return std::nullopt;
+  return LockRecord{*pid, *since};
+}
 
 void UnlockWorkingDirectory() {
   ReleaseLock(lockFd);
@@ -91,6 +122,7 @@ LockResult KeepWorkingDirectoryLock(bool always) {
     case LockResult::Locked:
       ReleaseLock(lockFd);
       lockFd = fd;
+      WriteLockRecord(lockFd, lockRecord);
       return LockResult::Locked;
     case LockResult::Held: UnlockWorkingDirectory(); return LockResult::Held;
     case LockResult::Failed:

@@ -36,9 +36,20 @@ std::optional<AbortSemaphore> FindAbortSemaphore();
 // (where its file system can lock one) and on ZVTIMER.LCK in it, held until
 // the process ends (or the lock is released). A crashed timer's lock goes
 // with its process. Held when another timer holds either.
+// Once locked, ZVTIMER.LCK records the timer's process id and when it took
+// the lock, where this user may write it.
 LockResult LockWorkingDirectory();
 bool WorkingDirectoryLocked();
 void UnlockWorkingDirectory();
+
+// The lock file's record: "<process id> <clock value>" and a line end.
+struct LockRecord {
+  int64_t pid = 0;
+  int64_t since = 0;  // clock value
+};
+std::string FormatLockRecord(const LockRecord& record);
+// Nothing for a file that holds anything else.
+std::optional<LockRecord> ParseLockRecord(std::string_view text);
 
 // Whether this timer is still the one of its directory, though ZVTIMER.LCK
 // may have been deleted or replaced meanwhile (where the directory itself

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -297,17 +299,32 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
 
 namespace {
 
-// An exclusive lock on the open file without waiting for it.
-LockResult TakeLock(int fd, std::string_view path, bool note) {
+int FlockRetrying(int fd, int operation) {
   int r;
   do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
+    r = ::flock(fd, operation);
   } while (r != 0 && errno == EINTR);
-  if (r == 0) return LockResult::Locked;
-  const int err = errno;
-  if (err == EWOULDBLOCK) return LockResult::Held;
-  if (note) NoteFileFailure(path, err);
-  return LockResult::Failed;
+  return r;
+}
+
+// An exclusive lock on the open file. Where only shared locks are held (a
+// look by ProbeLock, which lasts an instant), it is tried again for up to a
+// second; an exclusive lock (a timer's) makes it Held at once.
+LockResult TakeLock(int fd, std::string_view path, bool note) {
+  constexpr int kPauseMs = 10;
+  constexpr int kTries = 1000 / kPauseMs;
+  for (int tried = 0;; ++tried) {
+    if (FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
+    const int err = errno;
+    if (err != EWOULDBLOCK) {
+      if (note) NoteFileFailure(path, err);
+      return LockResult::Failed;
+    }
+    if (tried == kTries || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
+    FlockRetrying(fd, LOCK_UN);
+    const timespec pause{0, kPauseMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -358,6 +375,49 @@ bool NamesOpenFile(const std::string& path, int fd) {
 void ReleaseLock(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+LockProbe ProbeLock(const std::string& path) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags;
+  const int fd = OpenRetrying(path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
+  if (fd < 0) {
+    if (errno == ENOENT) return LockProbe::Free;
+    NoteFileFailure(path, errno);
+    return LockProbe::Failed;
+  }
+  if (path != "." && !KeepIfRegular(fd, path, nullptr)) return LockProbe::Failed;
+  LockProbe probe = LockProbe::Free;
+  if (FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      probe = LockProbe::Held;
+    } else {
+      NoteFileFailure(path, errno);
+      probe = LockProbe::Failed;
+    }
+  }
+  ::close(fd);  // gives the shared lock up at once
+  return probe;
+}
+
+bool WriteLockRecord(int fd, std::string_view record) {
+  if (::ftruncate(fd, 0) != 0) return false;
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n =
+        ::pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t OwnProcessId() { return ::getpid(); }
+
+bool ProcessExists(int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  // Another user's process cannot be signalled, but it exists.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool RemoveIfPresent(const std::string& path) {

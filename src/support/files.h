@@ -69,6 +69,7 @@ std::optional<std::string> WhyNotAppendable(const std::string& path);
 // another process holds it, Failed when the file cannot be opened or locked
 // (noted); fd is -1 unless Locked. The file is opened for writing where this
 // user may: a network file system may lock only a file open for writing.
+// A lock held only for a look (ProbeLock) is waited for, up to a second.
 enum class LockResult { Locked, Held, Failed };
 LockResult LockFile(const std::string& path, int& fd);
 // Takes an exclusive lock on the current directory itself, held while `fd`
@@ -81,6 +82,21 @@ LockResult LockCurrentDirectory(int& fd);
 bool NamesOpenFile(const std::string& path, int fd);
 // Closes the descriptor (giving the lock up) and sets it to -1.
 void ReleaseLock(int& fd);
+
+// Whether a process holds the lock that LockFile (or, for ".",
+// LockCurrentDirectory) takes on `path`: looked at with a shared lock held
+// for an instant, which a timer starting meanwhile waits for. Nothing is
+// created or written; a missing file is Free. Failed (noted) when `path`
+// cannot be looked at, or where such a lock cannot be taken.
+enum class LockProbe { Free, Held, Failed };
+LockProbe ProbeLock(const std::string& path);
+// Replaces the content of the locked file open on `fd` with `record`; false
+// when the file is open for reading only, or where no other process could
+// read it while the lock is held.
+bool WriteLockRecord(int fd, std::string_view record);
+// This process's id, and whether a process of that id exists.
+int64_t OwnProcessId();
+bool ProcessExists(int64_t pid);
 
 // Deletes `path`; true when it is gone, also when it was not there. A
 // failure is noted.

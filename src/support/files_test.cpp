@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "support/test_fakes.h"
 
@@ -264,6 +268,61 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Locked);
   ReleaseLock(second);
   EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
+}
+
+// A look by --status holds a shared lock for an instant: a timer starting
+// then waits for it instead of refusing; another timer's lock it does not
+// wait for.
+TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
+  EXPECT_EQ(ProbeLock("ZVTIMER.LCK"), LockProbe::Free);
+  EXPECT_FALSE(Exists("ZVTIMER.LCK"));  // a look creates nothing
+  for (const char* path : {"ZVTIMER.LCK", "."}) {
+    SCOPED_TRACE(path);
+    const bool directory = std::string_view(path) == ".";
+    int looking = ::open(path, directory ? O_RDONLY : O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(looking, 0);
+    ASSERT_EQ(flock(looking, LOCK_SH), 0);
+    std::thread done([looking] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::close(looking);
+    });
+    int fd = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const LockResult got = directory ? LockCurrentDirectory(fd) : LockFile(path, fd);
+    done.join();
+    EXPECT_EQ(got, LockResult::Locked);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(ProbeLock(path), LockProbe::Held);
+    int other = -1;
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(directory ? LockCurrentDirectory(other) : LockFile(path, other), LockResult::Held);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500));
+    ReleaseLock(fd);
+    EXPECT_EQ(ProbeLock(path), LockProbe::Free);
+  }
+  // A look that holds its shared lock longer than a second is taken for a
+  // holder all the same: the timer refuses rather than wait on.
+  int looking = ::open("ZVTIMER.LCK", O_RDONLY);
+  ASSERT_EQ(flock(looking, LOCK_SH), 0);
+  int fd = -1;
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Held);
+  ::close(looking);
+}
+
+TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
+  int fd = -1;
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Locked);
+  EXPECT_TRUE(WriteLockRecord(fd, "12 34\n"));
+  EXPECT_TRUE(WriteLockRecord(fd, "5 6\n"));
+  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
+  ReleaseLock(fd);
+  int readOnly = ::open("ZVTIMER.LCK", O_RDONLY);
+  EXPECT_FALSE(WriteLockRecord(readOnly, "7 8\n"));
+  ::close(readOnly);
+  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
+  EXPECT_TRUE(ProcessExists(OwnProcessId()));
+  EXPECT_FALSE(ProcessExists(0));
+  EXPECT_FALSE(ProcessExists(int64_t{1} << 40));
 }
 
 // The lock file can be deleted or replaced under its holder; the directory

@@ -173,13 +173,19 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
 LockResult LockFile(const std::string& path, int& lockFd) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
-  // sharing violation until this process ends, however it ends.
-  HANDLE h = Open(path, GENERIC_READ, 0, OPEN_ALWAYS);
-  if (h == INVALID_HANDLE_VALUE) {
+  // sharing violation until this process ends, however it ends. A look by
+  // ProbeLock has it open for an instant, which is waited for: a second.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int tried = 0;; ++tried) {
+    h = Open(path, GENERIC_READ, 0, OPEN_ALWAYS);
+    if (h != INVALID_HANDLE_VALUE) break;
     const DWORD err = GetLastError();
-    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockResult::Held;
-    NoteFileFailure(path, Reason(err));
-    return LockResult::Failed;
+    if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) {
+      NoteFileFailure(path, Reason(err));
+      return LockResult::Failed;
+    }
+    if (tried == 100) return LockResult::Held;
+    Sleep(10);
   }
   if (!KeepIfRegular(h, path, nullptr)) return LockResult::Failed;
   const int fd = Descriptor(h, path, _O_RDONLY);
@@ -196,6 +202,39 @@ LockResult LockCurrentDirectory(int& dirFd) {
 }
 
 bool NamesOpenFile(const std::string&, int) { return true; }
+
+LockProbe ProbeLock(const std::string& path) {
+  // A timer keeps its lock file open without sharing: a look that fails on
+  // sharing finds it held. The directory is not locked here.
+  if (path == ".") {
+    NoteFileFailure(path, std::string_view("Directories are not locked on Windows"));
+    return LockProbe::Failed;
+  }
+  HANDLE h = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockProbe::Held;
+    if (err == ERROR_FILE_NOT_FOUND) return LockProbe::Free;
+    NoteFileFailure(path, Reason(err));
+    return LockProbe::Failed;
+  }
+  CloseHandle(h);
+  return LockProbe::Free;
+}
+
+// The lock file is shared with nobody: no other process could read a record.
+bool WriteLockRecord(int, std::string_view) { return false; }
+
+int64_t OwnProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
+bool ProcessExists(int64_t pid) {
+  if (pid <= 0 || pid > UINT32_MAX) return false;
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
 
 void ReleaseLock(int& fd) {
   if (fd >= 0) _close(fd);
