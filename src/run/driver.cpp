@@ -1,5 +1,7 @@
 #include "run/driver.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
+#include "support/wall_wait.h"
 
 namespace zv {
 namespace {
@@ -118,6 +121,30 @@ void CheckSemaphore(TimerRun& run) {
   SemaphoreAbortExit(run, run.messageBuffer.data());
 }
 
+// The wall-clock second the wait before the next pass lasts until: the
+// event's own, or the next minute's for the clock, whichever comes first.
+int64_t NextPassSecond(const TimerRun& run) {
+  const int64_t now = run.env.clock.Read().seconds;
+  const int64_t minute = now - (now % 60 + 60) % 60 + 60;
+  const int64_t event = run.nextEvent.time;
+  return event > now ? std::min(event, minute) : minute;
+}
+
+// Waits for whatever the next pass has to act on: the event's second, the
+// next minute, a key, a signal, a new abort semaphore, a set clock. Where
+// the directory is not watched, the semaphore look keeps its once-a-second
+// pace; keys typed together are still taken one a pass, a pass pause apart.
+void WaitForNextPass(TimerRun& run) {
+  WallWait* wait = run.env.wallWait;
+  if (!wait || KeyWaiting()) {
+    run.ticks.Pause(kPassPause);
+    return;
+  }
+  constexpr int64_t kNsPerSecond = 1000000000;
+  wait->Wait(NextPassSecond(run) * kNsPerSecond, wait->WatchesDirectory() ? 0 : kPassPause,
+             /*wakeOnKey=*/true);
+}
+
 // An interrupting signal ends the run between any two steps.
 void StopIfInterrupted(TimerRun& run) {
   if (const int sig = PendingInterrupt()) InterruptedExit(run, sig);
@@ -205,7 +232,7 @@ void RunPass(TimerRun& run) {
   CheckDue(run);
   RefreshClock();
   CheckSemaphore(run);
-  run.ticks.Pause(kPassPause);
+  WaitForNextPass(run);
 }
 
 void RunTimer(const RunEnv& env, std::string_view shownDir) {

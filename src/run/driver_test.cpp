@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/test_fakes.h"
+#include "support/wall_wait.h"
 
 namespace zv {
 namespace {
@@ -476,6 +478,87 @@ TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
   waits.at.emplace_back(30, [] { SetPendingInterrupt(SIGQUIT); });
   EXPECT_EQ(Run(), 128 + SIGQUIT);
   EXPECT_LE(waits.slept, 31);
+}
+
+// The run waiting for what happens, on a wait that watches the directory
+// and is told of a set clock.
+class EventDrivenDriverTest : public DriverTest {
+ protected:
+  EventDrivenDriverTest() {
+    waits.keyArrived = [this] { return !backend.typed.empty(); };
+  }
+  int Run() {
+    try {
+      RunTimer(RunEnv{clock, waits, &wait}, "");
+    } catch (const ProcessEnded& ended) {
+      return ended.code;
+    }
+  }
+  // The ticks slept when the fake clock has moved `seconds` on from where
+  // it stood after `fromTick` ticks.
+  static int64_t TicksUntil(int64_t fromTick, int64_t seconds) {
+    const int64_t target = fromTick * 92 / 1675 + seconds;
+    return (target * 1675 + 91) / 92;
+  }
+  testing::FakeWallWait wait{waits, clock};
+  const std::string kEventRecord = "1773225000 120 N Daily backup\r\n";
+};
+
+TEST_F(EventDrivenDriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSecond) {
+  // 05:50:00 to 06:30:00: thirty-nine minutes for the clock, then the
+  // event, which is due at the tick its second begins.
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(wait.wakes.size(), 40u);
+  EXPECT_EQ(waits.slept, TicksUntil(0, 40 * 60) + 18);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+}
+
+TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothingElse) {
+  clock.Set(2026, 3, 11, 6, 29, 0);
+  // Five seconds in, the clock goes back half an hour.
+  waits.at.emplace_back(92, [this] { clock.Set(2026, 3, 11, 5, 59, 5); });
+  // Well past the real 06:30, and still before the set clock's.
+  bool stillWaiting = false;
+  waits.at.emplace_back(TicksUntil(92, 5 * 60), [&] {
+    stillWaiting = Exists("ZVWAIT.SEM") && !Exists("LASTEVEN.DAT") &&
+                   ReadBytes("NEXTEVEN.DAT") == kEventRecord && backend.notices.empty();
+  });
+  EXPECT_EQ(Run(), 120);
+  EXPECT_TRUE(stillWaiting);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+  EXPECT_EQ(waits.slept, TicksUntil(92, 30 * 60 + 55) + 18);
+  EXPECT_EQ(std::count(wait.wakes.begin(), wait.wakes.end(), WallWake::ClockSet), 1);
+}
+
+TEST_F(EventDrivenDriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
+  waits.at.emplace_back(500, [this] { clock.Set(2026, 3, 11, 6, 45, 0); });
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(waits.slept, 500 + 18);
+  EXPECT_EQ(wait.wakes.back(), WallWake::ClockSet);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+}
+
+TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
+  TypeAt(500, {27});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(waits.slept, 500 + 36);
+
+  waits.slept = 0;
+  waits.at.clear();
+  waits.at.emplace_back(700, [this] {
+    WriteBytes("ZVABORT.7", "");
+    wait.directoryNews = true;
+  });
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(waits.slept, 700 + 18);
+}
+
+TEST_F(EventDrivenDriverTest, AnUnwatchedDirectoryIsLookedAtOnceASecond) {
+  wait.watching = false;
+  waits.at.emplace_back(700, [] { WriteBytes("ZVABORT.7", ""); });
+  EXPECT_EQ(Run(), 7);
+  EXPECT_GT(waits.slept, 700 + 18);
+  EXPECT_LE(waits.slept, 700 + 18 + 18);
 }
 
 }  // namespace

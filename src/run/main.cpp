@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "run/options.h"
 #include "support/console/console.h"
 #include "support/console/terminal.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/process_exit.h"
 #include "support/safe_text.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
+#include "support/wall_wait.h"
 
 namespace {
 
@@ -163,5 +166,12 @@ int main(int argc, char** argv) {
   static TerminalExit terminalExit;
   zv::SetProcessExit(&terminalExit);
   zv::StartTerminal();
-  zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits()}, shown);
+  // Set up before the first look for an abort semaphore, so that none
+  // created after that look goes unnoticed. A new wait semaphore is another
+  // timer that has taken the directory over (it creates one last, under its
+  // lock): that ends a wait too, so the run sees it and gives way.
+  static std::unique_ptr<zv::WallWait> wallWait =
+      zv::MakeSystemWallWait(zv::TerminalWaits(), zv::HostClock(), ".",
+                             {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
+  zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits(), wallWait.get()}, shown);
 }

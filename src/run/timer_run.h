@@ -14,6 +14,7 @@
 #include "support/dos/clock.h"
 #include "support/tick_timer.h"
 #include "support/waits.h"
+#include "support/wall_wait.h"
 
 namespace zv {
 
@@ -22,6 +23,10 @@ namespace zv {
 struct RunEnv {
   WallClock& clock;
   Waits& waits;
+  // The wait between passes: until the event's second, the next minute, a
+  // key, a signal, a new abort semaphore or a set clock. None: the pass
+  // pause of 18 ticks, as on the tick count alone.
+  WallWait* wallWait = nullptr;
 };
 
 struct TimerRun {

@@ -12,6 +12,8 @@ inline constexpr const char* LAST_EVENT_FILE = "LASTEVEN.DAT";
 inline constexpr const char* WAIT_SEMAPHORE_FILE = "ZVWAIT.SEM";
 // Another program creates ZVABORT.<n> to end the wait with errorlevel n.
 inline constexpr const char* ABORT_SEMAPHORE_PATTERN = "ZVABORT.*";
+// What every name the pattern matches begins with (a watch looks for it).
+inline constexpr const char* ABORT_SEMAPHORE_PREFIX = "ZVABORT";
 inline constexpr const char* LOG_FILE_NAME = "ZVTIMER.LOG";
 // Held locked while a timer runs, so that a second timer in the directory
 // is refused; it stays behind when the run ends.

@@ -25,6 +25,7 @@
 #include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
+#include "support/wall_wait.h"
 
 namespace zv::testing {
 
@@ -116,6 +117,45 @@ class FakeWaits : public Waits {
         if (when == slept && what) what();
     }
   }
+};
+
+// The run's wait on fake waits: their ticks move (and the clock with them)
+// until the clock reaches the moment, the limit of ticks runs out, a key
+// arrives (per the waits' `keyArrived`, when asked), a signal comes,
+// `directoryNews` says a name appeared, or a test's action sets the clock:
+// a clock that moves other than by the ticks was set, which the system tells
+// at once.
+class FakeWallWait : public WallWait {
+ public:
+  FakeWallWait(FakeWaits& waits, FakeClock& clock) : waits_(waits), clock_(clock) {}
+  bool watching = true;
+  bool directoryNews = false;   // set by a test's action; taken by the wait
+  std::vector<WallWake> wakes;  // every wait's end, in order
+
+  WallWake Wait(int64_t unixNs, int32_t atMostTicks, bool wakeOnKey) override {
+    wakes.push_back(WaitOnce(unixNs, atMostTicks, wakeOnKey));
+    return wakes.back();
+  }
+  bool WatchesDirectory() const override { return watching; }
+
+ private:
+  WallWake WaitOnce(int64_t unixNs, int32_t atMostTicks, bool wakeOnKey) {
+    for (int32_t n = 1;; ++n) {
+      const int64_t before = clock_.now;
+      waits_.Advance(1);
+      if (PendingInterrupt()) return WallWake::Signal;
+      if (clock_.now != before && clock_.now != before + 1) return WallWake::ClockSet;
+      if (clock_.now * 1000000000 >= unixNs) return WallWake::Time;
+      if (atMostTicks > 0 && n >= atMostTicks) return WallWake::Time;
+      if (wakeOnKey && waits_.keyArrived && waits_.keyArrived()) return WallWake::Key;
+      if (watching && directoryNews) {
+        directoryNews = false;
+        return WallWake::Directory;
+      }
+    }
+  }
+  FakeWaits& waits_;
+  FakeClock& clock_;
 };
 
 class FakeBackend : public ConsoleBackend {

@@ -5,6 +5,9 @@
 // sends the screen before it sleeps and handles resizes and job control;
 // tests pass a fake whose time moves only while it is waited on.
 #include <ctime>
+#include <span>
+
+#include "support/wait_object.h"
 
 namespace zv {
 
@@ -13,14 +16,16 @@ enum class Wake {
   Deadline,          // the deadline came
   Key,               // input arrived (asked for with WakeOn::key)
   Signal,            // a signal that needs handling (an interrupt, a resize)
-  Readable,          // WakeOn::readableFd became readable
+  Readable,          // one of WakeOn::readable became ready
   DirectoryChanged,  // an entry of the working directory was added, removed or changed
 };
 
 // What may end a wait before its deadline, besides a signal (always).
 struct WakeOn {
   bool key = false;
-  int readableFd = -1;  // -1: none
+  // Descriptors that become readable (handles that become signalled on
+  // Windows); the caller finds out which.
+  std::span<const WaitObject> readable;
   bool directoryChange = false;
 
   static WakeOn Key() {
@@ -44,8 +49,8 @@ class Waits {
   virtual Wake WaitUntil(const timespec& deadline, const WakeOn& on) = 0;
 };
 
-// Waits that only sleep: no terminal, no descriptor, no directory watched;
-// a signal ends the sleep.
+// Waits that only sleep: no terminal, no directory watched; the descriptors
+// asked for and a signal end the sleep.
 Waits& PlainWaits();
 
 }  // namespace zv

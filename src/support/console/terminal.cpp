@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "support/console/key_decoder.h"
 #include "support/console/render.h"
@@ -350,10 +351,15 @@ class TerminalWaitsImpl : public Waits {
     return now;
   }
 
-  // The directory is not watched here: the run looks at it every pass.
+  // The directory is not watched here: the run looks at it every pass, or
+  // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     gTerminal.HandleSignals();
     ConsoleFlush();
+    // The wake-up of a signal always; the terminal's input only while it
+    // can be read; the caller's descriptors.
+    std::vector<pollfd> fds{{SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    for (WaitObject fd : on.readable) fds.push_back({fd, POLLIN, 0});
     for (;;) {
       // The run acts on an interrupting signal at once.
       if (PendingInterrupt()) return Wake::Signal;
@@ -370,13 +376,9 @@ class TerminalWaitsImpl : public Waits {
         left.tv_sec = kBackgroundLookSeconds;
         left.tv_nsec = 0;
       }
-      // The wake-up of a signal always; the terminal's input only while it
-      // can be read; the caller's descriptor when given.
-      pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
       const bool keys = gTerminal.active && gTerminal.reading && gTerminal.owned;
-      if (keys) fds[1].fd = gTerminal.inFd;
-      fds[2].fd = on.readableFd;
-      const int r = ppoll(fds, 3, &left, nullptr);
+      fds[1].fd = keys ? gTerminal.inFd : -1;
+      const int r = ppoll(fds.data(), fds.size(), &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
         if (gTerminal.HandleSignals()) ConsoleFlush();
@@ -388,7 +390,8 @@ class TerminalWaitsImpl : public Waits {
         if (gTerminal.HandleSignals()) ConsoleFlush();
         return Wake::Signal;
       }
-      if (fds[2].revents) return Wake::Readable;
+      for (size_t i = 2; i < fds.size(); ++i)
+        if (fds[i].revents) return Wake::Readable;
       if (keys && fds[1].revents) {
         if (fds[1].revents & POLLIN) {
           if (on.key) return Wake::Key;  // a key, or part of one

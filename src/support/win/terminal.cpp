@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "support/console/win_console.h"
 #include "support/signals.h"
@@ -184,22 +185,27 @@ class ConsoleWaits : public Waits {
     return now;
   }
 
-  // Neither a descriptor nor the directory is watched here: the run looks
-  // at the directory every pass.
+  // The directory is not watched here: the run looks at it every pass, or
+  // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     ConsoleFlush();
     bool watchInput = gConsole.active && gConsole.reading;
+    // The interrupts' event, the console input, then the caller's handles.
+    std::vector<HANDLE> handles{InterruptWakeEvent(), gConsole.in};
+    handles.insert(handles.end(), on.readable.begin(), on.readable.end());
     for (;;) {
       // The run acts on an interrupt at once.
       if (PendingInterrupt()) return Wake::Signal;
       const timespec now = Now();
       if (!Before(now, deadline)) return Wake::Deadline;
-      HANDLE handles[2] = {InterruptWakeEvent(), gConsole.in};
-      const DWORD count = watchInput ? 2 : 1;
-      const DWORD r =
-          WaitForMultipleObjects(count, handles, FALSE, MillisecondsUntil(now, deadline));
+      // Without console input its place is taken by the interrupts' event
+      // again, so that the caller's handles keep their places.
+      handles[1] = watchInput ? gConsole.in : handles[0];
+      const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                             FALSE, MillisecondsUntil(now, deadline));
       if (r == WAIT_OBJECT_0) return Wake::Signal;
-      if (r == WAIT_OBJECT_0 + 1) {
+      if (r >= WAIT_OBJECT_0 + 2 && r < WAIT_OBJECT_0 + handles.size()) return Wake::Readable;
+      if (r == WAIT_OBJECT_0 + 1 && watchInput) {
         const size_t before = gConsole.arrived.size();
         // A handle that stays signalled with nothing to read would make the
         // wait return at once forever: watch only the interrupts until the

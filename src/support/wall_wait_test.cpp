@@ -1,0 +1,87 @@
+#include "support/wall_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+#include "support/dos/clock.h"
+#include "support/file_names.h"
+#include "support/signals.h"
+#include "support/test_fakes.h"
+#include "support/waits.h"
+
+namespace zv {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+constexpr int64_t kMs = 1000000;
+
+int64_t Ns(clockid_t id) {
+  timespec now{};
+  clock_gettime(id, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+class WallWaitTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetPendingInterrupt(0); }
+  ScratchDir dir;
+  std::unique_ptr<WallWait> wait =
+      MakeSystemWallWait(PlainWaits(), HostClock(), ".", {ABORT_SEMAPHORE_PREFIX});
+};
+
+TEST_F(WallWaitTest, EndsAtTheMomentOfTheWallClock) {
+  const int64_t moment = Ns(CLOCK_REALTIME) + 150 * kMs;
+  EXPECT_EQ(wait->Wait(moment, 0, true), WallWake::Time);
+  const int64_t now = Ns(CLOCK_REALTIME);
+  EXPECT_GE(now, moment);
+  EXPECT_LT(now, moment + 1000 * kMs);  // generous for a loaded machine
+}
+
+TEST_F(WallWaitTest, ANewAbortSemaphoreEndsItOtherNamesDoNot) {
+  if (!wait->WatchesDirectory()) GTEST_SKIP() << "the scratch directory cannot be watched";
+  WriteBytes("OTHER.TXT", "");
+  const int64_t start = Ns(CLOCK_MONOTONIC);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 100 * kMs, 0, true), WallWake::Time);
+  EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 100 * kMs);
+
+  WriteBytes("ZVABORT.12", "");
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 0, true), WallWake::Directory);
+}
+
+TEST_F(WallWaitTest, ALimitOfTicksEndsAWaitForALaterMoment) {
+  const int64_t start = Ns(CLOCK_MONOTONIC);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 2, true), WallWake::Time);
+  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * kMs);
+}
+
+TEST_F(WallWaitTest, AnInterruptEndsItAtOnce) {
+  SetPendingInterrupt(SIGTERM);
+  const int64_t start = Ns(CLOCK_MONOTONIC);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 0, true), WallWake::Signal);
+  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * kMs);
+}
+
+TEST_F(WallWaitTest, AClockOfItsOwnIsNotLeftToTheSystemsAlarm) {
+  // The program reads a clock years behind the system's (as under
+  // libfaketime without its timer support): an alarm for that clock's
+  // moment rings at once. The wait sleeps on by the monotonic clock
+  // instead, and does not spin, then or in the waits after it.
+  testing::FakeClock clock;
+  clock.Set(2020, 1, 1, 12, 0, 0);
+  wait = MakeSystemWallWait(PlainWaits(), clock, ".", {ABORT_SEMAPHORE_PREFIX});
+  const int64_t moment = clock.now * 1000000000 + 200 * kMs;
+  for (int i = 0; i < 2; ++i) {
+    const int64_t start = Ns(CLOCK_MONOTONIC);
+    EXPECT_EQ(wait->Wait(moment, 0, true), WallWake::Time);
+    EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 200 * kMs) << "wait " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zv
