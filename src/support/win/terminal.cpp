@@ -190,21 +190,21 @@ class ConsoleWaits : public Waits {
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     ConsoleFlush();
     bool watchInput = gConsole.active && gConsole.reading;
-    // The interrupts' event, the console input, then the caller's handles.
-    std::vector<HANDLE> handles{InterruptWakeEvent(), gConsole.in};
-    handles.insert(handles.end(), on.readable.begin(), on.readable.end());
     for (;;) {
       // The run acts on an interrupt at once.
       if (PendingInterrupt()) return Wake::Signal;
       const timespec now = Now();
       if (!Before(now, deadline)) return Wake::Deadline;
-      // Without console input its place is taken by the interrupts' event
-      // again, so that the caller's handles keep their places.
-      handles[1] = watchInput ? gConsole.in : handles[0];
+      // The interrupts' event, the console input while it is watched, then
+      // the caller's handles (no handle may be given twice).
+      std::vector<HANDLE> handles{InterruptWakeEvent()};
+      if (watchInput) handles.push_back(gConsole.in);
+      const DWORD first = static_cast<DWORD>(handles.size());
+      handles.insert(handles.end(), on.readable.begin(), on.readable.end());
       const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
                                              FALSE, MillisecondsUntil(now, deadline));
       if (r == WAIT_OBJECT_0) return Wake::Signal;
-      if (r >= WAIT_OBJECT_0 + 2 && r < WAIT_OBJECT_0 + handles.size()) return Wake::Readable;
+      if (r >= WAIT_OBJECT_0 + first && r < WAIT_OBJECT_0 + handles.size()) return Wake::Readable;
       if (r == WAIT_OBJECT_0 + 1 && watchInput) {
         const size_t before = gConsole.arrived.size();
         // A handle that stays signalled with nothing to read would make the
