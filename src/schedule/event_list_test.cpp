@@ -81,8 +81,9 @@ TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
   auto lines = Expand({"******* 06:30 120 N Daily backup\n"}, kToday);
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(lines[i], std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) +
-                            " 120 N Daily backup\n");
+    EXPECT_EQ(
+        lines[static_cast<size_t>(i)],
+        std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
 }
 
 TEST_F(EventListBuild, SundayOnlyMask) {

@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.CFG:1:19: warning: forced flag \"Nightly\" is not Y or N; it is read as N "
               "(unforced), and the subject starts at column 27: \"clean-up\""},
              1}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+    [](const ::testing::TestParamInfo<Case>& test) {
       std::string name;
-      for (char c : std::string(info.param.what))
+      for (char c : std::string(test.param.what))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
@@ -229,7 +229,7 @@ TEST(ScheduleCheck, AFileThatCannotBeOpenedIsAnError) {
 }
 
 TEST(ScheduleLineRules, EachRuleWithTheFieldThatBreaksIt) {
-  struct Case {
+  struct RuleCase {
     const char* line;
     ScheduleRule rule;
     size_t offset;

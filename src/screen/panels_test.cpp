@@ -37,7 +37,9 @@ struct Shot {
   uint8_t attr = 0;
   bool taken = false;
 
-  const Cell& at(int col, int row) const { return cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
+  const Cell& at(int col, int row) const {
+    return cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
+  }
   std::string text(int col, int row, int len) const {
     std::string out;
     for (int c = col; c < col + len; ++c) out += testing::EncodeUtf8(at(c, row).ch);
@@ -132,7 +134,8 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
       bool inShadow = (col == p.left - 1 && row > p.top && row <= bottom + 1) ||
                       (row == bottom + 1 && col >= p.left - 1 && col < right);
       if (!inBox && !inShadow) {
-        EXPECT_EQ(shot.at(col, row), before[(row - 1) * SCREEN_COLS + (col - 1)])
+        EXPECT_EQ(shot.at(col, row),
+                  before[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))])
             << col << "," << row;
       }
     }
@@ -200,7 +203,7 @@ TEST_P(PanelFrameTest, KeyDuringTheWaitClosesAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(kPanels),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The Last event panel.
@@ -222,7 +225,7 @@ class LastEventPanelTest : public PanelTest {
   static std::string Row(const std::string& text) {
     std::string row = " " + text;
     size_t chars = 0;
-    for (unsigned char c : row) chars += (c & 0xC0) != 0x80;
+    for (char c : row) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return row + std::string(54 - chars, ' ');
   }
 };

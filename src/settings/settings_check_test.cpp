@@ -162,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
               "errorlevel)",
               "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no "
               "errorlevel)"}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+    [](const ::testing::TestParamInfo<Case>& test) {
       std::string name;
-      for (char c : std::string(info.param.what))
+      for (char c : std::string(test.param.what))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

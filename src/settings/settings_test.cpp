@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
                       FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX,
                                       kErrorlevel}),
-    [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
+    [](const auto& test) { return testing::CaseName(test.index, test.param.lines); });
 
 struct WordCase {
   const char* lines;  // followed by valid function-key lines
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, kLogDirectory},
         WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N",
                  "none", false, nullptr}),
-    [](const auto& info) { return testing::CaseName(info.index, info.param.lines); });
+    [](const auto& test) { return testing::CaseName(test.index, test.param.lines); });
 
 TEST(SettingsRules, EmptyFileMissesEveryValue) {
   Settings s = Parse("");
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
             "/a/././././././././././././././././././././././././././././././././././././././././"
             "././././././././././././././././././././logs",
             "/a/logs", true}),
-    [](const auto& info) { return testing::CaseName(info.index, info.param.directory); });
+    [](const auto& test) { return testing::CaseName(test.index, test.param.directory); });
 
 class SettingsFile : public testing::FakeWorld {
  protected:

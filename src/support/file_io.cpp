@@ -1,6 +1,7 @@
 // The parts of the file primitives that are the same on every platform.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,7 +47,10 @@ std::string FileFailureLine(const FileFailure& failure, std::string_view shownDi
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto n = ::write(fd, bytes.data(), bytes.size());
+    // At most 1 GiB at a time, as unsigned: what the Windows C library's
+    // write takes.
+    const auto n =
+        ::write(fd, bytes.data(), static_cast<unsigned>(std::min<size_t>(bytes.size(), 1u << 30)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -23,7 +24,11 @@ const std::string& ExitReason() { return exitReason; }
 void WriteExitReason() {
   size_t done = 0;
   while (done < exitReason.size()) {
-    ssize_t n = ::write(STDERR_FILENO, exitReason.data() + done, exitReason.size() - done);
+    // At most 1 GiB at a time, as unsigned: what the Windows C library's
+    // write takes.
+    ssize_t n =
+        ::write(STDERR_FILENO, exitReason.data() + done,
+                static_cast<unsigned>(std::min<size_t>(exitReason.size() - done, 1u << 30)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // nobody reads stderr: nothing to be done
     done += static_cast<size_t>(n);

@@ -32,7 +32,9 @@ bool ValidRect(int left, int top, int right, int bottom) {
 
 // Printable ASCII is itself in code page 437 and in UTF-8 alike: the
 // common case, taken without a table or a sequence check.
-Cell& At(int col, int row) { return state.cells[(row - 1) * SCREEN_COLS + (col - 1)]; }
+Cell& At(int col, int row) {
+  return state.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
+}
 
 // The cells of a row from `left` to `right` lie side by side, so a row's
 // part of a rectangle is copied or filled at one go.

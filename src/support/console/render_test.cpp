@@ -16,7 +16,8 @@ namespace {
 Frame Blank() { return Frame{}; }
 
 void Put(Frame& f, int col, int row, std::u32string_view text, uint8_t attr) {
-  for (char32_t ch : text) f.cells[(row - 1) * SCREEN_COLS + (col++ - 1)] = Cell{ch, attr};
+  for (char32_t ch : text)
+    f.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col++ - 1))] = Cell{ch, attr};
 }
 
 // Wide-character widths come from the locale; these tests need a UTF-8 one.
@@ -250,7 +251,7 @@ class ModelTerminal {
           return "character off the grid";
         if (attr_ < 0) return "character before any colour";
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return "not ASCII";
-        cells_[(row_ - 1) * SCREEN_COLS + (col_ - 1)] =
+        cells_[static_cast<size_t>((row_ - 1) * SCREEN_COLS + (col_ - 1))] =
             Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
         col_ = col_ == size_.cols ? 0 : col_ + 1;  // waiting to wrap: unknown
         ++i;
@@ -281,8 +282,8 @@ class ModelTerminal {
   std::string Differs(const Frame& next) const {
     for (int row = 1; row <= size_.rows; ++row)
       for (int col = 1; col <= size_.cols; ++col) {
-        const Cell& want = next.cells[(row - 1) * SCREEN_COLS + (col - 1)];
-        const Cell& got = cells_[(row - 1) * SCREEN_COLS + (col - 1)];
+        const Cell& want = next.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
+        const Cell& got = cells_[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
         if (got.ch != want.ch || got.attr != (want.attr & 0x7F))
           return "cell " + std::to_string(col) + "," + std::to_string(row);
       }

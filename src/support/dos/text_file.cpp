@@ -45,7 +45,9 @@ ssize_t ReadSome(int fd, const std::string& path, size_t done, char* buf, size_t
     }
     size = std::min(size, readFault->after - done);
   }
-  return ::read(fd, buf, size);
+  // The count as unsigned: what the Windows C library's read takes (the
+  // callers read a chunk at a time).
+  return ::read(fd, buf, static_cast<unsigned>(size));
 }
 
 }  // namespace

@@ -484,7 +484,7 @@ TEST_F(TextFileTest, FullPath) {
     EXPECT_EQ(FullPath(c.path, c.size), c.want);
   }
   // Climbing out of the current directory is fine up to the root.
-  size_t depth = std::count(cwd.begin(), cwd.end(), '/');
+  auto depth = static_cast<size_t>(std::count(cwd.begin(), cwd.end(), '/'));
   std::string up;
   for (size_t i = 0; i < depth; ++i) up += "../";
   EXPECT_EQ(FullPath(up, 80), "/");
