@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 build="$PWD/build-fuzz"
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZV_WERROR=ON -DZV_BUILD_FUZZERS=ON -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset fuzz -B "$build" -G Ninja -DZV_WERROR=ON >/dev/null
 cmake --build "$build" -j2
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then

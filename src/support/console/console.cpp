@@ -30,8 +30,6 @@ bool ValidRect(int left, int top, int right, int bottom) {
          bottom <= SCREEN_ROWS;
 }
 
-// Printable ASCII is itself in code page 437 and in UTF-8 alike: the
-// common case, taken without a table or a sequence check.
 Cell& At(int col, int row) {
   return state.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
 }
