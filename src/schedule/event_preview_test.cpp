@@ -139,7 +139,7 @@ TEST_F(EventPreview, EventsWrittenForTheSameWallClockTimeGetNoDaylightSavingNote
         "(the 01:00 event \"After it\" falls on the same moment and does not fire)"}},
   };
   for (const Case& c : cases) {
-    testing::ScopedTimeZone zone(c.zone);
+    testing::ScopedTimeZone inZone(c.zone);
     clock.Set(c.year, c.month, c.day, 12, 0);
     EXPECT_EQ(Shown(PreviewEvents(*Entries(c.lines), std::nullopt, clock.now, 1)), c.shown)
         << c.zone << " " << c.month;
