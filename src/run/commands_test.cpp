@@ -126,7 +126,7 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   WriteBytes("LASTEVEN.DAT", "");
   EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
 
-  testing::ScopedTimeZone zone("Europe/Berln");
+  testing::ScopedTimeZone inZone("Europe/Berln");
   out = RunCheckCommand("");
   EXPECT_EQ(out.out, summaries +
                          "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in "

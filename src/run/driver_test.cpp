@@ -135,7 +135,7 @@ TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired)
 }
 
 TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {
-  testing::ScopedTimeZone zone("Europe/Berln");
+  testing::ScopedTimeZone inZone("Europe/Berln");
   const std::string warning =
       "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in UTC";
   backend.window = false;
