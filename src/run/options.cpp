@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "support/chars.h"
+
 namespace zv {
 namespace {
 
@@ -27,9 +29,7 @@ std::optional<int> ListCount(std::string_view text) {
 
 // "-5" is a number (to be refused as a count), not an option; "-" alone is
 // an argument too, as in GNU tools.
-bool IsOption(std::string_view arg) {
-  return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
-}
+bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-' && !IsDigit(arg[1]); }
 
 std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 

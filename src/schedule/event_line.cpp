@@ -1,17 +1,16 @@
 #include "schedule/event_line.h"
 
+#include "support/chars.h"
 #include "support/console/utf8.h"
 #include "support/decimal.h"
 
 namespace zv {
 
-bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view NextField(std::string_view line, size_t& pos) {
   size_t at = pos < line.size() ? pos : line.size();
-  while (at < line.size() && IsFieldSeparator(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
   const size_t start = at;
-  while (at < line.size() && !IsFieldSeparator(line[at]) && line[at] != '\n') ++at;
+  while (at < line.size() && !IsBlank(line[at]) && line[at] != '\n') ++at;
   pos = at;
   return line.substr(start, at - start);
 }
@@ -75,7 +74,7 @@ Event ParseEventLine(std::string_view line) {
   event.time = LeadingNumberOrZero(NextField(line, pos));
   event.errorlevelToken = NextField(line, pos);
   event.forcedFlag = NextField(line, pos);
-  if (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
+  if (pos < line.size() && IsBlank(line[pos])) ++pos;
   std::string_view subject = line.substr(pos);
   if (!subject.empty() && subject.back() == '\n') subject.remove_suffix(1);
   event.subject = subject;

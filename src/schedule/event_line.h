@@ -16,10 +16,8 @@ inline constexpr size_t MAX_LINE = 255;
 // The subject as the event line holds it, line end excluded.
 inline constexpr size_t MAX_SUBJECT = 98;
 
-// Blanks and tabs both separate fields.
-bool IsFieldSeparator(char c);
-// The next field at or after `pos`: separators in front are skipped, and a
-// field ends at a separator or at the line end. `pos` moves behind it.
+// The next field at or after `pos`: blanks and tabs in front are skipped,
+// and a field ends at a blank, a tab or the line end. `pos` moves behind it.
 std::string_view NextField(std::string_view line, size_t& pos);
 
 // The decimal number at the start of `text` the way the C library reads one

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "schedule/event_line.h"
+#include "support/chars.h"
 #include "support/console/utf8.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
@@ -37,7 +38,7 @@ ParsedScheduleLine ParseScheduleLine(std::string_view line) {
   const std::string_view time = NextField(line, pos);
   const std::string_view errorlevelToken = NextField(line, pos);
   const std::string_view forcedFlag = NextField(line, pos);
-  while (pos < line.size() && IsFieldSeparator(line[pos])) ++pos;
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
   std::string_view subject = line.substr(pos);
   if (subject.size() < 3) {
     subject = "none";

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/chars.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
@@ -18,12 +19,6 @@ constexpr const char* kLoggingWord = " Error in ZVTIMER.INI (Logging not 'Y' of 
 constexpr const char* kLogDirectory = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
 constexpr const char* kErrorlevel = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
 
-// What the value readers pass over and stop at: blank, tab, the line end,
-// and the other white space a C reader would take for a blank.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -36,9 +31,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // The first word of a value; empty when the value holds only blanks.
 std::string_view FirstWord(std::string_view value) {
   size_t start = 0;
-  while (start < value.size() && IsBlank(value[start])) ++start;
+  // The value readers pass over and stop at white space as a C reader does.
+  while (start < value.size() && IsSpace(value[start])) ++start;
   size_t end = start;
-  while (end < value.size() && !IsBlank(value[end])) ++end;
+  while (end < value.size() && !IsSpace(value[end])) ++end;
   return value.substr(start, end - start);
 }
 
@@ -72,7 +68,7 @@ std::optional<std::string_view> SettingsValue(std::string_view line) {
   // One blank or tab after "=" is passed over, so that "F1 = 150" and
   // "F1=150" both read 150; any other character begins the value.
   size_t start = equals + 1;
-  if (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  if (start < line.size() && IsBlank(line[start])) ++start;
   if (start >= line.size()) return std::nullopt;
   return line.substr(start);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chars.h"
 #include "support/dos/text_file.h"
 #include "support/exit_codes.h"
 #include "support/files.h"
@@ -49,7 +50,7 @@ size_t ValueColumn(std::string_view line) {
   size_t equals = line.find('=');
   if (!value) return equals == std::string_view::npos ? 1 : equals + 2;
   auto start = static_cast<size_t>(value->data() - line.data());
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  while (start < line.size() && IsBlank(line[start])) ++start;
   return start + 1;
 }
 

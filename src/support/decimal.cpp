@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-namespace zv {
+#include "support/chars.h"
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace zv {
 
 bool IsDecimalNumber(std::string_view text) {
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
@@ -17,11 +17,8 @@ bool IsDecimalNumber(std::string_view text) {
 
 std::optional<int64_t> ReadDecimal(std::string_view text, bool skipSpace) {
   size_t pos = 0;
-  const auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  };
   if (skipSpace)
-    while (pos < text.size() && isSpace(text[pos])) ++pos;
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';

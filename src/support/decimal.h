@@ -7,7 +7,6 @@
 
 namespace zv {
 
-bool IsDigit(char c);
 // The whole text is a decimal number: an optional sign and digits only.
 bool IsDecimalNumber(std::string_view text);
 

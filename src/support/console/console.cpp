@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/chars.h"
 #include "support/console/utf8.h"
 #include "support/safe_text.h"
 
@@ -151,8 +152,6 @@ void GotoXY(int col, int row) {
 }
 
 uint8_t CurrentAttribute() { return state.attr; }
-
-bool IsPrintableAscii(char32_t ch) { return ch >= 0x20 && ch < 0x7F; }
 
 void ConsoleWrite(std::string_view cp437) {
   for (char c : cp437) {

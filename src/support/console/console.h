@@ -37,10 +37,6 @@ using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
 // rows).
 enum class Colours { Pc, None };
 
-// A character that is the same in ASCII, code page 437 and UTF-8: blank to
-// tilde.
-bool IsPrintableAscii(char32_t ch);
-
 // Where the screen is shown and keys come from.
 class ConsoleBackend {
  public:

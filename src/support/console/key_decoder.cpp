@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/chars.h"
 #include "support/console/utf8.h"
 
 namespace zv {
@@ -147,7 +148,7 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
     bool rxvtFinal = c == '$' && plain && j > start;  // rxvt's shifted keys end in '$'
     if (!IsFinal(c) && !rxvtFinal) {
       if (c >= 0x20 && c <= 0x3F) {
-        if (!((c >= '0' && c <= '9') || c == ';')) plain = false;
+        if (!(IsDigit(static_cast<char>(c)) || c == ';')) plain = false;
         continue;
       }
       return Settled(j);  // a broken sequence: drop it, decode this byte afresh
@@ -175,7 +176,7 @@ Step ParseSs3(std::string_view in, size_t start, bool timedOut, const KeyCodes& 
   if (start >= in.size()) return NeedMore(Settled(in.size(), altO), timedOut);
   for (size_t j = start; j < in.size(); ++j) {
     auto c = static_cast<unsigned char>(in[j]);
-    if (c >= '0' && c <= '9' && j - start < 4) continue;  // modifier digits
+    if (IsDigit(static_cast<char>(c)) && j - start < 4) continue;  // modifier digits
     if (!IsFinal(c)) return Settled(j);
     const char form[] = {'O', static_cast<char>(c)};
     return Settled(j + 1, Lookup({form, sizeof form}));

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cwchar>
 
+#include "support/chars.h"
 #include "support/console/utf8.h"
 
 namespace zv {
