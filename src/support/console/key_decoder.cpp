@@ -77,6 +77,8 @@ constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+// Parameter and intermediate bytes of a control sequence, before its final.
+bool IsCsiParameter(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 
 // What one key gives: nothing, a code, or 0 and a scan code.
 using KeyCodes = std::vector<int>;
@@ -147,7 +149,7 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
     }
     bool rxvtFinal = c == '$' && plain && j > start;  // rxvt's shifted keys end in '$'
     if (!IsFinal(c) && !rxvtFinal) {
-      if (c >= 0x20 && c <= 0x3F) {
+      if (IsCsiParameter(c)) {
         if (!(IsDigit(static_cast<char>(c)) || c == ';')) plain = false;
         continue;
       }
@@ -257,7 +259,7 @@ void KeyDecoder::Drain(std::deque<int>& keys, bool timedOut) {
   while (pos < pending_.size()) {
     if (skipping_) {
       auto c = static_cast<unsigned char>(pending_[pos]);
-      if (c >= 0x20 && c <= 0x3F) {
+      if (IsCsiParameter(c)) {
         ++pos;
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/chars.h"
 #include "support/console/key_decoder.h"
 
 namespace zv {
@@ -89,8 +90,8 @@ void TranslateConsoleKey(const ConsoleKeyEvent& event, std::deque<int>& keys) {
 }
 
 char16_t ConsoleCellChar(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return u'?';
-  if (ch < 0x7F) return static_cast<char16_t>(ch);
+  if (IsPrintableAscii(ch)) return static_cast<char16_t>(ch);
+  if (ch < 0x80) return u'?';  // control characters
   // Two columns wide, combining, or beyond 16 bits: the cell would not be
   // one cell on the console.
   const bool wide = (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) ||
