@@ -8,6 +8,7 @@
 
 #include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
+#include "support/chars.h"
 #include "support/decimal.h"
 #include "support/dos/text_file.h"
 #include "support/exit_codes.h"
@@ -161,7 +162,7 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line,
     // A line without its flag takes the subject's first word for one: the
     // subject then loses it.
     size_t at = static_cast<size_t>(flag.data() - line.data()) + flag.size();
-    while (at < line.size() && IsFieldSeparator(line[at])) ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
     const bool none = line.size() - at < 3;
     check.Add(number, column(flag), Severity::Warning,
               Joined({"forced flag ", Quoted(flag), " is not Y or N; it is read as ",
