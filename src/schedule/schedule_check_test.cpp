@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
              "*-*---* 99:99 123 N w\n",
              {"ZVTIMER.CFG:1:9: warning: -1:00 is 23:00 of the day before: fires Saturday",
               "ZVTIMER.CFG:2:9: warning: 06:61 fires at 07:01",
+              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
               "ZVTIMER.CFG:3:9: warning: 24:00 is 00:00 of the next day: fires Tuesday to "
               "Saturday",
               "ZVTIMER.CFG:4:9: warning: 23:60 is 00:00 of the next day: fires Sunday",
@@ -159,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"errorlevels outside 0..255 or the timer's own",
              "*------ 06:30 300 N a\n-*----- 06:30 258 N b\n--*---- 06:30 -1 N c\n---*--- 06:30 "
              "002 N d\n----*-- 06:30 3 N e\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
              {"ZVTIMER.CFG:1:15: warning: errorlevel 300 is outside 0..255; the timer ends with "
               "exit code 44",
               "ZVTIMER.CFG:2:15: warning: errorlevel 258 is outside 0..255; the timer ends with "
@@ -182,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
              "*------ 06:30 129 N a\n-*----- 06:30 130 N b\n--*---- 06:30 131 N c\n---*--- "
              "06:30 137 N d\n----*-- 06:30 143 N e\n-----*- 06:30 386 N f\n------* 06:30 "
              "132 N g\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
              {"ZVTIMER.CFG:1:15: warning: errorlevel 129 is also the exit code of a timer stopped "
               "by SIGHUP; a script cannot tell the event from the stop",
               "ZVTIMER.CFG:2:15: warning: errorlevel 130 is also the exit code of a timer stopped "
