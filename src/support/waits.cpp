@@ -15,6 +15,12 @@
 
 namespace zv {
 
+timespec Waits::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
 namespace {
 
 int64_t NanosecondsLeft(const timespec& now, const timespec& deadline) {
@@ -23,11 +29,6 @@ int64_t NanosecondsLeft(const timespec& now, const timespec& deadline) {
 
 class Plain : public Waits {
  public:
-  timespec Now() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-  }
 #ifdef _WIN32
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     std::vector<HANDLE> handles{InterruptWakeEvent()};

@@ -38,8 +38,9 @@ struct WakeOn {
 class Waits {
  public:
   virtual ~Waits() = default;
-  // Now, on the scale of CLOCK_MONOTONIC.
-  virtual timespec Now() = 0;
+  // Now, on the scale of CLOCK_MONOTONIC (the real waits all read that clock;
+  // fakes keep their own).
+  virtual timespec Now();
   // Waits until `deadline` (on the scale of Now) or until one of the things
   // `on` names happens, and says which. An implementation that cannot watch
   // something asked for waits for the deadline instead, so callers keep

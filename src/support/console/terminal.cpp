@@ -345,12 +345,6 @@ bool Before(const timespec& a, const timespec& b) {
 
 class TerminalWaitsImpl : public Waits {
  public:
-  timespec Now() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-  }
-
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {

@@ -179,12 +179,6 @@ DWORD MillisecondsUntil(const timespec& now, const timespec& deadline) {
 
 class ConsoleWaits : public Waits {
  public:
-  timespec Now() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-  }
-
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
