@@ -172,6 +172,8 @@ std::string DateAndTime(int64_t value) {
 LockProbe ProbeTimerLocks() {
   ClearFileFailure();
   const LockProbe file = ProbeLock(LOCK_FILE);
+  // A copy: the directory probe below replaces the last failure.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::optional<FileFailure> fileFailure = LastFileFailure();
   const LockProbe directory = ProbeLock(".");
   if (file == LockProbe::Held || directory == LockProbe::Held) return LockProbe::Held;

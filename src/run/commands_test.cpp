@@ -78,7 +78,7 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
 // Windows Notepad saves a UTF-8 byte-order mark in front of the first line
 // and CR LF line ends.
 TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
-  auto windowsText = [](std::string text) {
+  auto windowsText = [](const std::string& text) {
     std::string out = "\xEF\xBB\xBF";
     for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;

@@ -11,7 +11,7 @@ namespace {
 struct Case {
   std::vector<std::string> args;
   Command command;
-  std::string dir = "";
+  std::string dir{};
   int count = LIST_DEFAULT;
   bool strict = false;
 };

@@ -147,8 +147,7 @@ TEST_F(MainWindowTest, ControlCharactersInTheTextAreShownAndKeepTheFrame) {
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
     if (row == 12) continue;
     for (int col = 1; col <= SCREEN_COLS; ++col)
-      EXPECT_EQ(CellAt(col, row), before[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))])
-          << col << "," << row;
+      EXPECT_EQ(CellAt(col, row), before[CellIndex(col, row)]) << col << "," << row;
   }
   EXPECT_EQ(backend.beeps, 0);
 }

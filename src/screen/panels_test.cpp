@@ -37,9 +37,7 @@ struct Shot {
   uint8_t attr = 0;
   bool taken = false;
 
-  const Cell& at(int col, int row) const {
-    return cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
-  }
+  const Cell& at(int col, int row) const { return cells[CellIndex(col, row)]; }
   std::string text(int col, int row, int len) const {
     std::string out;
     for (int c = col; c < col + len; ++c) out += testing::EncodeUtf8(at(c, row).ch);
@@ -134,9 +132,7 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
       bool inShadow = (col == p.left - 1 && row > p.top && row <= bottom + 1) ||
                       (row == bottom + 1 && col >= p.left - 1 && col < right);
       if (!inBox && !inShadow) {
-        EXPECT_EQ(shot.at(col, row),
-                  before[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))])
-            << col << "," << row;
+        EXPECT_EQ(shot.at(col, row), before[CellIndex(col, row)]) << col << "," << row;
       }
     }
   }

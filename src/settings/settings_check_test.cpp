@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"errorlevels a signal's stop gives too",
              std::string("Logging = N\nLogDirectory = none\n") + kKeys +
                  "F2 = 130\nF5 = 143\nF6 = 131\nF7 = 129\nF8 = 137\nF9 = 132\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
              {"ZVTIMER.INI:13:6: warning: F2 errorlevel 130 is also the exit code of a timer "
               "stopped by SIGINT; a script cannot tell the key from the stop",
               "ZVTIMER.INI:14:6: warning: F5 errorlevel 143 is also the exit code of a timer "
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"missing values",
              "LogDirectory = none\nF1 = 150\n",
              {"ZVTIMER.INI: error: no Logging value (a Logging line with Y or N is required)",
+              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
               "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
               "errorlevel)",
               "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "
@@ -144,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters",
               "ZVTIMER.INI:3:6: error: F1 errorlevel 5 is outside 100..250 (0 for no errorlevel)",
               "ZVTIMER.INI:4:11: error: Logging \"Maybe\" begins with neither Y nor N",
+              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
               "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
               "errorlevel)",
               "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "

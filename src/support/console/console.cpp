@@ -31,9 +31,7 @@ bool ValidRect(int left, int top, int right, int bottom) {
          bottom <= SCREEN_ROWS;
 }
 
-Cell& At(int col, int row) {
-  return state.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
-}
+Cell& At(int col, int row) { return state.cells[CellIndex(col, row)]; }
 
 // The cells of a row from `left` to `right` lie side by side, so a row's
 // part of a rectangle is copied or filled at one go.

@@ -30,6 +30,12 @@ struct Cell {
 
 using ScreenCells = std::array<Cell, SCREEN_COLS * SCREEN_ROWS>;
 
+// Where the cell at (col, row), both from 1, sits in a ScreenCells.
+constexpr size_t CellIndex(int col, int row) {
+  const int index = (row - 1) * SCREEN_COLS + (col - 1);
+  return static_cast<size_t>(index);
+}
+
 // How a backend shows the attributes: in the PC's colours, or (NO_COLOR set
 // and not empty) in the terminal's own colours, with reverse video for a
 // light grey background (the pop-up panels) and bold or bright text for

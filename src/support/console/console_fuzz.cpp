@@ -67,8 +67,7 @@ void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
     for (int col = 1; col <= SCREEN_COLS; ++col) {
       bool inside =
           row >= window.top && row <= window.bottom && col >= window.left && col <= window.right;
-      if (!inside &&
-          !(CellAt(col, row) == before[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))]))
+      if (!inside && !(CellAt(col, row) == before[CellIndex(col, row)]))
         fuzz::Fail("a write changed a cell outside the window");
     }
   }

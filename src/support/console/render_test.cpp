@@ -16,8 +16,7 @@ namespace {
 Frame Blank() { return Frame{}; }
 
 void Put(Frame& f, int col, int row, std::u32string_view text, uint8_t attr) {
-  for (char32_t ch : text)
-    f.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col++ - 1))] = Cell{ch, attr};
+  for (char32_t ch : text) f.cells[CellIndex(col++, row)] = Cell{ch, attr};
 }
 
 // Wide-character widths come from the locale; these tests need a UTF-8 one.
@@ -251,8 +250,7 @@ class ModelTerminal {
           return "character off the grid";
         if (attr_ < 0) return "character before any colour";
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return "not ASCII";
-        cells_[static_cast<size_t>((row_ - 1) * SCREEN_COLS + (col_ - 1))] =
-            Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
+        cells_[CellIndex(col_, row_)] = Cell{static_cast<char32_t>(bytes[i]), uint8_t(attr_)};
         col_ = col_ == size_.cols ? 0 : col_ + 1;  // waiting to wrap: unknown
         ++i;
         continue;
@@ -282,8 +280,8 @@ class ModelTerminal {
   std::string Differs(const Frame& next) const {
     for (int row = 1; row <= size_.rows; ++row)
       for (int col = 1; col <= size_.cols; ++col) {
-        const Cell& want = next.cells[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
-        const Cell& got = cells_[static_cast<size_t>((row - 1) * SCREEN_COLS + (col - 1))];
+        const Cell& want = next.cells[CellIndex(col, row)];
+        const Cell& got = cells_[CellIndex(col, row)];
         if (got.ch != want.ch || got.attr != (want.attr & 0x7F))
           return "cell " + std::to_string(col) + "," + std::to_string(row);
       }
