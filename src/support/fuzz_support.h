@@ -39,7 +39,8 @@ class QuietBackend : public ConsoleBackend {
   std::fprintf(stderr, "invariant broken: %s\n", what);
   if (!detail.empty()) {
     std::fprintf(stderr, "  detail (%zu bytes): ", detail.size());
-    for (unsigned char c : detail) {
+    for (const char ch : detail) {
+      const auto c = static_cast<unsigned char>(ch);
       if (c >= 0x20 && c < 0x7F && c != '\\')
         std::fputc(c, stderr);
       else
