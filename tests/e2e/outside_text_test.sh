@@ -95,7 +95,10 @@ else
     printf '\n******* 06:30 120 N the right event\n'
   } > "$dir/ZVTIMER.CFG"
   # The file is read in pieces of 64 KiB: the second read of it fails.
-  EIO=(strace -o /dev/null -P "$dir/ZVTIMER.CFG" -e trace=read -e inject=read:error=EIO:when=2)
+  # LeakSanitizer cannot run under ptrace: a sanitizer build leaves leak
+  # checks out of these runs only.
+  EIO=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    strace -o /dev/null -P "$dir/ZVTIMER.CFG" -e trace=read -e inject=read:error=EIO:when=2)
   headless "$dir" "${EIO[@]}"
   check "EIO partway through ZVTIMER.CFG: exit 1, not a wait" test "$(cat "$dir/rc")" = 1
   check "with the schedule's message and the reason" test "$(cat "$dir/err")" = "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP
