@@ -350,6 +350,7 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
     Say(report, "foreground");
     Say(report, "keys: " + KeysWithin(10));
     StopTerminal();
+    Say(report, "stopped terminal");
     return 0;
   });
   const termios before = pty.InitialModes();
@@ -376,6 +377,8 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
   pty.Type("q");
   // The x typed meanwhile is read now, in the foreground.
   EXPECT_EQ(pty.Next(), "keys: 120 113 ");
+  // The modes are read once the terminal is given back, not before.
+  ASSERT_EQ(pty.Next(), "stopped terminal");
   termios after = pty.Modes();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(pty.Wait(), 0);
