@@ -28,11 +28,11 @@ bool WallAlarm::ArmAt(int64_t unixNs) {
   if (object_ < 0) return false;
   // A zero value would disarm the timer instead of ringing at once.
   if (unixNs < 1) unixNs = 1;
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(unixNs / kNsPerSecond);
-  spec.it_value.tv_nsec = static_cast<long>(unixNs % kNsPerSecond);
-  return ::timerfd_settime(object_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) ==
-         0;
+  itimerspec ringAt{};
+  ringAt.it_value.tv_sec = static_cast<time_t>(unixNs / kNsPerSecond);
+  ringAt.it_value.tv_nsec = static_cast<long>(unixNs % kNsPerSecond);
+  return ::timerfd_settime(object_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &ringAt,
+                           nullptr) == 0;
 }
 
 WallAlarm::Ring WallAlarm::Collect() {
