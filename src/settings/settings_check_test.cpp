@@ -38,6 +38,14 @@ Checked CheckText(const std::string& text) {
   return out;
 }
 
+// `findings`, then one for each function key after F1 that has no line.
+std::vector<std::string> NoKeysAfterF1(std::vector<std::string> findings) {
+  for (int key = 2; key <= 10; ++key)
+    findings.push_back("ZVTIMER.INI: error: no F" + std::to_string(key) +
+                       " value (every key from F1 to F10 needs a line; 0 for no errorlevel)");
+  return findings;
+}
+
 struct Case {
   const char* what;
   std::string text;
@@ -101,28 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a directory before the Logging line is none",
              std::string("LogDirectory = ab\nLogging = Y\n") + kKeys,
              {}},
-        Case{"missing values",
-             "LogDirectory = none\nF1 = 150\n",
-             {"ZVTIMER.INI: error: no Logging value (a Logging line with Y or N is required)",
-              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
-              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)"}},
+        Case{
+            "missing values", "LogDirectory = none\nF1 = 150\n",
+            NoKeysAfterF1(
+                {"ZVTIMER.INI: error: no Logging value (a Logging line with Y or N is required)"})},
         Case{"no LogDirectory line",
              std::string("Logging = N\n") + kKeys,
              {"ZVTIMER.INI: error: no LogDirectory value (a LogDirectory line is required; none "
@@ -143,28 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"every rule at once, in line order",
              // the directory counts, as it follows a Logging line with Y
              "Logging = Yes\nLogDirectory = ab\nF1 = 5\nLogging = Maybe\n",
-             {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters",
-              "ZVTIMER.INI:3:6: error: F1 errorlevel 5 is outside 100..250 (0 for no errorlevel)",
-              "ZVTIMER.INI:4:11: error: Logging \"Maybe\" begins with neither Y nor N",
-              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
-              "ZVTIMER.INI: error: no F2 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F3 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F4 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F5 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F6 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F8 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F9 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)",
-              "ZVTIMER.INI: error: no F10 value (every key from F1 to F10 needs a line; 0 for no "
-              "errorlevel)"}}),
+             NoKeysAfterF1(
+                 {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters",
+                  "ZVTIMER.INI:3:6: error: F1 errorlevel 5 is outside 100..250 (0 for no "
+                  "errorlevel)",
+                  "ZVTIMER.INI:4:11: error: Logging \"Maybe\" begins with neither Y nor N"})}),
     [](const ::testing::TestParamInfo<Case>& test) {
       std::string name;
       for (char c : std::string(test.param.what))
