@@ -37,7 +37,7 @@ fail() {
 check() {  # check "what" command...
   local what=$1
   shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+  if "$@"; then echo "ok: $what"; else fail "$what"; return 1; fi
 }
 
 wait_until() {  # wait_until SECONDS command... : polls until the command succeeds

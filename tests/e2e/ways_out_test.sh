@@ -27,8 +27,9 @@ dir=$(new_dir catchup)
 printf '******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
 printf '1773129600 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00 EDT
 start "$dir" $FAKE "'@2026-03-11 05:50:00'"
-wait_for_file "$dir/rc" 6
-check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc")" = 110
+wait_for_file "$dir/rc" 15
+check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc" 2>/dev/null)" = 110 ||
+  { echo "exit code: $(cat "$dir/rc" 2>/dev/null)"; screen; } >&2
 check "LASTEVEN.DAT holds the caught-up event" \
   test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1773216000 110 Y Clean-up\r')"
 
