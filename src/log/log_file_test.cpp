@@ -15,8 +15,7 @@ using testing::ReadBytes;
 using testing::WriteBytes;
 
 // A clock to set and a directory to run in; the log needs nothing else.
-class LogFile : public ::testing::Test {
- protected:
+struct LogFile : ::testing::Test {
   LogFile() { SetWallClock(&clock); }
   ~LogFile() override { SetWallClock(nullptr); }
   // The full path of a directory of the scratch directory, as the settings

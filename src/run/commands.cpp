@@ -122,7 +122,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
 namespace zv {
 namespace {
 
-constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
@@ -142,7 +142,7 @@ std::string ListLine(const PreviewedEvent& event) {
   DosDateTime local = ClockValueToLocal(e.time);
   char head[80];
   std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year,
-                local.month, local.day, kWeekdays[local.dayOfWeek % 7], local.hour, local.minute,
+                local.month, local.day, WEEKDAYS[local.dayOfWeek % 7], local.hour, local.minute,
                 e.Errorlevel() & 0xFF, e.IsShownAsForced() ? "forced" : "      ");
   // Operator text on a terminal: its controls are shown, not obeyed.
   std::string line = head + SafeText(e.subject);

@@ -20,8 +20,8 @@ using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr const char* kSettings = testing::kValidSettings;
-constexpr char kSchedule[] = "******* 06:30 120 N Daily backup\n";
+constexpr const char* SETTINGS = testing::VALID_SETTINGS;
+constexpr char SCHEDULE[] = "******* 06:30 120 N Daily backup\n";
 
 class CheckCommand : public FakeWorld {
  protected:
@@ -50,7 +50,7 @@ class CheckCommand : public FakeWorld {
 };
 
 TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) {
-  WriteBytes("ZVTIMER.INI", std::string(kSettings) + "F2=99\n");
+  WriteBytes("ZVTIMER.INI", std::string(SETTINGS) + "F2=99\n");
   WriteBytes("ZVTIMER.CFG",
              "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
   std::vector<std::string> before = Files();
@@ -66,8 +66,8 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(Files(), before);
 
-  WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   out = RunCheckCommand("/srv/timer/");
   EXPECT_EQ(out.out,
             "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
@@ -83,8 +83,8 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
     for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
   };
-  WriteBytes("ZVTIMER.INI", windowsText(kSettings));
-  WriteBytes("ZVTIMER.CFG", windowsText(kSchedule));
+  WriteBytes("ZVTIMER.INI", windowsText(SETTINGS));
+  WriteBytes("ZVTIMER.CFG", windowsText(SCHEDULE));
   CommandOutput out = RunCheckCommand("");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
@@ -97,18 +97,18 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
 }
 
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
-  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
   EXPECT_EQ(RunCheckCommand("").exitCode, 0);
   EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
 }
 
 // Neither stops a run, but each makes it do what nobody meant.
 TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow) {
-  WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   WriteBytes("LASTEVEN.DAT", "yesterday 130 Y Nightly\r\n");
   const std::string summaries =
       "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
@@ -136,10 +136,10 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
 }
 
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
-  std::string settings = kSettings;
+  std::string settings = SETTINGS;
   settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
   WriteBytes("ZVTIMER.INI", settings);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   CommandOutput out = RunCheckCommand("");
   EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
                          std::filesystem::current_path().string() +
@@ -157,8 +157,8 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
 }
 
 TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
-  WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   std::filesystem::create_directory("LASTEVEN.DAT");
   CommandOutput out = RunCheckCommand("");
   EXPECT_EQ(out.out,
@@ -172,8 +172,8 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
 
 TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
   // Both files are whole up to the failure; what follows it is unknown.
-  WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", std::string(kSchedule) + std::string(70 * 1024, ';') + "\n");
+  WriteBytes("ZVTIMER.INI", SETTINGS);
+  WriteBytes("ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
   {
     testing::ScopedReadFault fault("ZVTIMER.CFG", 64 * 1024);
     CommandOutput out = RunCheckCommand("");
@@ -196,7 +196,7 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
 TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
   // A LogDirectory that sets the terminal's clipboard and clears its screen,
   // and a schedule whose order warning echoes a time with an escape in it.
-  std::string settings = kSettings;
+  std::string settings = SETTINGS;
   settings.replace(0, settings.find("F1"),
                    "Logging = Y\nLogDirectory = /nowhere/\x1B]52;c;aGk=\x07\xC2\x9B"
                    "2J\n");
@@ -242,8 +242,8 @@ TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
     std::string bytes = ReadBytes(entry.path().string());
     for (bool asSchedule : {true, false}) {
       SCOPED_TRACE(entry.path().string() + (asSchedule ? " as ZVTIMER.CFG" : " as ZVTIMER.INI"));
-      WriteBytes("ZVTIMER.INI", asSchedule ? std::string(kSettings) : bytes);
-      WriteBytes("ZVTIMER.CFG", asSchedule ? bytes : std::string(kSchedule));
+      WriteBytes("ZVTIMER.INI", asSchedule ? std::string(SETTINGS) : bytes);
+      WriteBytes("ZVTIMER.CFG", asSchedule ? bytes : std::string(SCHEDULE));
       int checked = RunCheckCommand("").exitCode;
       bool accepted = RunAccepts();
       EXPECT_EQ(checked, accepted ? 0 : 1);
@@ -263,7 +263,7 @@ class ListCommand : public FakeWorld {
 };
 
 TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
-  WriteBytes("ZVTIMER.INI", kSettings);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG",
              "******* 02:00 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
              "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
@@ -329,16 +329,16 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
     const char* err;
   };
   const Case cases[] = {
-      {nullptr, kSchedule,
+      {nullptr, SCHEDULE,
        "zvtimer: Error: Could not open ZVTIMER.INI\nzvtimer: ZVTIMER.INI: No such file or "
        "directory\n"},
-      {"Logging = N\n", kSchedule, "zvtimer: Error in ZVTIMER.INI (required value missing)\n"},
-      {kSettings, nullptr,
+      {"Logging = N\n", SCHEDULE, "zvtimer: Error in ZVTIMER.INI (required value missing)\n"},
+      {SETTINGS, nullptr,
        "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP\nzvtimer: ZVTIMER.CFG: No such "
        "file or directory\n"},
-      {kSettings, "******* 7:30 120 N late\n",
+      {SETTINGS, "******* 7:30 120 N late\n",
        "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
-      {kSettings, "------- 07:30 120 N never\n",
+      {SETTINGS, "------- 07:30 120 N never\n",
        "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
   };
   for (const Case& c : cases) {
@@ -357,8 +357,8 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
             "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 
-  WriteBytes("ZVTIMER.INI", kSettings);
-  WriteBytes("ZVTIMER.CFG", kSchedule);
+  WriteBytes("ZVTIMER.INI", SETTINGS);
+  WriteBytes("ZVTIMER.CFG", SCHEDULE);
   for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG"}) {
     testing::ScopedReadFault fault(file);
     CommandOutput out = RunListCommand(10);

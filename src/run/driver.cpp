@@ -29,11 +29,11 @@
 namespace zv {
 namespace {
 
-constexpr int kEsc = 27;
-constexpr int kAltE = 0x12, kAltF = 0x21, kAltH = 0x23;
-constexpr int kF1 = 0x3B, kF10 = 0x44;
-constexpr int32_t kPassPause = 18;
-constexpr int32_t kIllegalSemaphorePause = 18;  // long enough to read the message
+constexpr int ESC = 27;
+constexpr int ALT_E = 0x12, ALT_F = 0x21, ALT_H = 0x23;
+constexpr int F1 = 0x3B, F10 = 0x44;
+constexpr int32_t PASS_PAUSE = 18;
+constexpr int32_t ILLEGAL_SEMAPHORE_PAUSE = 18;  // long enough to read the message
 
 // An event as --list shows it.
 std::string EventText(const Event& event) {
@@ -44,13 +44,13 @@ std::string EventText(const Event& event) {
 
 void DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case kAltE: ShowLastEventPanel(run.ticks); return;
-    case kAltF: ShowFunctionKeysPanel(run.ticks); return;
-    case kAltH: ShowAltKeysPanel(run.ticks); return;
+    case ALT_E: ShowLastEventPanel(run.ticks); return;
+    case ALT_F: ShowFunctionKeysPanel(run.ticks); return;
+    case ALT_H: ShowAltKeysPanel(run.ticks); return;
     default: break;
   }
-  if (scan < kF1 || scan > kF10) return;
-  const int key = scan - kF1 + 1;
+  if (scan < F1 || scan > F10) return;
+  const int key = scan - F1 + 1;
   const int16_t errorlevel = FunctionKeyErrorlevel(run.settings, key);
   if (errorlevel == NOT_ASSIGNED) return;
   run.pendingErrorlevel = errorlevel;
@@ -64,7 +64,7 @@ void HandleKey(TimerRun& run) {
   const int key = ReadKey();
   if (key == 0) {
     DispatchExtendedKey(run, ReadKey());
-  } else if (key == kEsc) {
+  } else if (key == ESC) {
     UserAbortExit(run, " ** User abort ** ");
   }
   // Every other plain character is ignored, also those whose codes equal a
@@ -103,10 +103,10 @@ void CheckSemaphore(TimerRun& run) {
   run.foundSemaphore = FindAbortSemaphore();
   if (!run.foundSemaphore) return;
   if (run.foundSemaphore->illegal) {
-    constexpr const char* kIllegal = " Error: Illegal value semaphore abort ";
-    run.log.WriteLine(kIllegal);
-    ShowMessage(kIllegal);
-    run.ticks.Pause(kIllegalSemaphorePause);
+    constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";
+    run.log.WriteLine(ILLEGAL);
+    ShowMessage(ILLEGAL);
+    run.ticks.Pause(ILLEGAL_SEMAPHORE_PAUSE);
   }
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
@@ -137,11 +137,11 @@ int64_t NextPassSecond(const TimerRun& run) {
 void WaitForNextPass(TimerRun& run) {
   WallWait* wait = run.env.wallWait;
   if (!wait || KeyWaiting()) {
-    run.ticks.Pause(kPassPause);
+    run.ticks.Pause(PASS_PAUSE);
     return;
   }
-  constexpr int64_t kNsPerSecond = 1000000000;
-  wait->Wait(NextPassSecond(run) * kNsPerSecond, wait->WatchesDirectory() ? 0 : kPassPause,
+  constexpr int64_t NS_PER_SECOND = 1000000000;
+  wait->Wait(NextPassSecond(run) * NS_PER_SECOND, wait->WatchesDirectory() ? 0 : PASS_PAUSE,
              /*wakeOnKey=*/true);
 }
 

@@ -27,12 +27,12 @@ using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr const char* kSettings = testing::kValidSettings;
+constexpr const char* SETTINGS = testing::VALID_SETTINGS;
 
 class DriverTest : public FakeWorld {
  protected:
   void SetUp() override {
-    WriteBytes("ZVTIMER.INI", kSettings);
+    WriteBytes("ZVTIMER.INI", SETTINGS);
     // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
     SetExitReason("");
@@ -192,9 +192,9 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
     const char* message;
   } cases[] = {
       {nullptr, "******* 06:30 120 N x\n", " Error: Could not open ZVTIMER.INI "},
-      {kSettings, nullptr, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP "},
-      {kSettings, "******* 6:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
-      {kSettings, "------- 06:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
+      {SETTINGS, nullptr, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP "},
+      {SETTINGS, "******* 6:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
+      {SETTINGS, "------- 06:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
   };
   for (const Case& c : cases) {
     std::remove("ZVTIMER.INI");
@@ -382,7 +382,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
       {[] { WriteBytes("ZVTIMER.INI", "Logging = Q\nLogDirectory = none\n"); }, nullptr, ""},
   };
   for (const Case& c : cases) {
-    WriteBytes("ZVTIMER.INI", kSettings);
+    WriteBytes("ZVTIMER.INI", SETTINGS);
     for (const char* name : {"EVENTS.TMP", "NEXTEVEN.DAT", "ZVWAIT.SEM"})
       std::filesystem::remove(name);
     c.arrange();
@@ -449,7 +449,7 @@ TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
   std::filesystem::create_directory("logs");
   WriteBytes("logs/ZVTIMER.LOG", "old\r\n");
   WriteBytes("ZVTIMER.INI",
-             std::string(kSettings) + "LogDirectory = " + dir.path().string() + "/logs\n");
+             std::string(SETTINGS) + "LogDirectory = " + dir.path().string() + "/logs\n");
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");
@@ -482,8 +482,7 @@ TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
 
 // The run waiting for what happens, on a wait that watches the directory
 // and is told of a set clock.
-class EventDrivenDriverTest : public DriverTest {
- protected:
+struct EventDrivenDriverTest : DriverTest {
   EventDrivenDriverTest() {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
@@ -501,7 +500,7 @@ class EventDrivenDriverTest : public DriverTest {
     return (target * 1675 + 91) / 92;
   }
   testing::FakeWallWait wait{waits, clock};
-  const std::string kEventRecord = "1773225000 120 N Daily backup\r\n";
+  const std::string EVENT_RECORD = "1773225000 120 N Daily backup\r\n";
 };
 
 TEST_F(EventDrivenDriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSecond) {
@@ -510,7 +509,7 @@ TEST_F(EventDrivenDriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSeco
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(wait.wakes.size(), 40u);
   EXPECT_EQ(waits.slept, TicksUntil(0, 40 * 60) + 18);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
 }
 
 TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothingElse) {
@@ -521,11 +520,11 @@ TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothi
   bool stillWaiting = false;
   waits.at.emplace_back(TicksUntil(92, 5 * 60), [&] {
     stillWaiting = Exists("ZVWAIT.SEM") && !Exists("LASTEVEN.DAT") &&
-                   ReadBytes("NEXTEVEN.DAT") == kEventRecord && backend.notices.empty();
+                   ReadBytes("NEXTEVEN.DAT") == EVENT_RECORD && backend.notices.empty();
   });
   EXPECT_EQ(Run(), 120);
   EXPECT_TRUE(stillWaiting);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
   EXPECT_EQ(waits.slept, TicksUntil(92, 30 * 60 + 55) + 18);
   EXPECT_EQ(std::count(wait.wakes.begin(), wait.wakes.end(), WallWake::ClockSet), 1);
 }
@@ -535,7 +534,7 @@ TEST_F(EventDrivenDriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(waits.slept, 500 + 18);
   EXPECT_EQ(wait.wakes.back(), WallWake::ClockSet);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), kEventRecord);
+  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
 }
 
 TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char USAGE[] =
     "Usage: zvtimer [--dir DIR]\n"
     "       zvtimer --check [--strict] [--dir DIR]\n"
     "       zvtimer --list [N] [--dir DIR]\n"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   zv::Options options = zv::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.command) {
     case zv::Command::Run: break;
-    case zv::Command::Help: return Answer(kUsage, 0);
+    case zv::Command::Help: return Answer(USAGE, 0);
     case zv::Command::Version: return Answer(std::string("zvtimer ") + ZV_VERSION + "\n", 0);
     case zv::Command::Check:
     case zv::Command::List:

@@ -13,8 +13,8 @@
 namespace zv {
 namespace {
 
-constexpr int32_t kLongPause = 36;  // user abort and error: time to read why
-constexpr int32_t kShortPause = 18;
+constexpr int32_t LONG_PAUSE = 36;  // user abort and error: time to read why
+constexpr int32_t SHORT_PAUSE = 18;
 
 // Every way out runs the same steps in the same order; nothing on the way
 // may stop it, so every result is ignored. This is all of it before the
@@ -46,21 +46,21 @@ void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view lo
 }  // namespace
 
 void UserAbortExit(TimerRun& run, std::string_view message) {
-  Terminate(run, message, message, kLongPause, 2);
+  Terminate(run, message, message, LONG_PAUSE, 2);
 }
 
 void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
   if (cause) SetExitReason(ExitReason() + FileFailureLine(*cause, run.shownDir));
-  Terminate(run, message, message, kLongPause, 1);
+  Terminate(run, message, message, LONG_PAUSE, 1);
 }
 
 void FunctionKeyAbortExit(TimerRun& run, std::string_view message) {
-  Terminate(run, message, message, kShortPause, run.pendingErrorlevel);
+  Terminate(run, message, message, SHORT_PAUSE, run.pendingErrorlevel);
 }
 
 void EventAbortExit(TimerRun& run, std::string_view message) {
   // The log names the errorlevel; the screen does not.
-  Terminate(run, " ** Event abort ** ", message, kShortPause, run.pendingErrorlevel);
+  Terminate(run, " ** Event abort ** ", message, SHORT_PAUSE, run.pendingErrorlevel);
 }
 
 void InterruptedExit(TimerRun& run, int sig) {
@@ -75,8 +75,8 @@ void InterruptedExit(TimerRun& run, int sig) {
 void SemaphoreAbortExit(TimerRun& run, std::string_view message) {
   // Without a semaphore found there is nothing to delete, and no number
   // was read.
-  if (!run.foundSemaphore) Terminate(run, message, message, kShortPause, NO_ABORT_NUMBER);
-  Terminate(run, message, message, kShortPause, run.foundSemaphore->value,
+  if (!run.foundSemaphore) Terminate(run, message, message, SHORT_PAUSE, NO_ABORT_NUMBER);
+  Terminate(run, message, message, SHORT_PAUSE, run.foundSemaphore->value,
             &run.foundSemaphore->name);
 }
 

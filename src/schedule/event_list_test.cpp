@@ -14,23 +14,22 @@ namespace {
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr int kWednesday = 3;
-constexpr int64_t kDay = 86400;
+constexpr int WEDNESDAY = 3;
+constexpr int64_t DAY = 86400;
 
 // A day of March 2026 (the 11th is a Wednesday) and the clock value of its
 // start in UTC, the zone of the tests without a fake world.
 DosDateTime March(int day) {
   return DosDateTime{2026, 3, day, DayOfWeek(2026, 3, day), 12, 0, 0, 0};
 }
-int64_t MidnightOfMarch(int day) { return DaysFromCivil(2026, 3, day) * kDay; }
-const DosDateTime kToday = March(11);
-const int64_t kMidnight = MidnightOfMarch(11);
+int64_t MidnightOfMarch(int day) { return DaysFromCivil(2026, 3, day) * DAY; }
+const DosDateTime TODAY = March(11);
+const int64_t MIDNIGHT = MidnightOfMarch(11);
 
-class EventListWindow : public ::testing::Test {
- protected:
+struct EventListWindow : ::testing::Test {
   testing::ScopedTimeZone zone{"UTC"};
 };
-class EventListBuild : public EventListWindow {};
+struct EventListBuild : EventListWindow {};
 
 // The event list of schedule lines (all valid), expanded in memory.
 std::vector<std::string> Expand(std::initializer_list<const char*> lines,
@@ -48,7 +47,7 @@ TEST_F(EventListWindow, WeekdaysOfTheNineDays) {
   // Started on a Wednesday: Tuesday, then Wednesday round to Wednesday.
   const int expected[] = {2, 3, 4, 5, 6, 0, 1, 2, 3};
   for (int d = FIRST_DAY_OFFSET; d <= LAST_DAY_OFFSET; ++d)
-    EXPECT_EQ(WeekdayOfOffset(kWednesday, d), expected[d + 1]) << d;
+    EXPECT_EQ(WeekdayOfOffset(WEDNESDAY, d), expected[d + 1]) << d;
   EXPECT_EQ(WeekdayOfOffset(0, -1), 6);
   EXPECT_EQ(WeekdayOfOffset(6, 7), 6);
   EXPECT_EQ(MaskPosition(0), 6);  // Sunday is the last mask character
@@ -64,26 +63,26 @@ TEST_F(EventListWindow, EventTimes) {
   } cases[] = {
       {0, 0, 0, 0},  // the start of today, already past
       {0, 6, 30, 6 * 3600 + 30 * 60},
-      {-1, 23, 59, -kDay + 23 * 3600 + 59 * 60},
-      {7, 12, 0, 7 * kDay + 12 * 3600},
+      {-1, 23, 59, -DAY + 23 * 3600 + 59 * 60},
+      {7, 12, 0, 7 * DAY + 12 * 3600},
       // Hours and minutes are not limited: 25:30 is 01:30 of the next day.
-      {2, 25, 30, 3 * kDay + 1 * 3600 + 30 * 60},
+      {2, 25, 30, 3 * DAY + 1 * 3600 + 30 * 60},
       {0, 99, 99, 99 * 3600 + 99 * 60},
       {0, -5, 0, -5 * 3600},
-      {0, -1, 0, -kDay + 23 * 3600},  // -1:00 is 23:00 of the day before
+      {0, -1, 0, -DAY + 23 * 3600},  // -1:00 is 23:00 of the day before
   };
   for (const Case& c : cases)
-    EXPECT_EQ(times.At(c.d, c.h, c.m), kMidnight + c.offset) << c.d << " " << c.h << ":" << c.m;
+    EXPECT_EQ(times.At(c.d, c.h, c.m), MIDNIGHT + c.offset) << c.d << " " << c.h << ":" << c.m;
   EXPECT_EQ(times.At(2, 25, 30), times.At(3, 1, 30));
 }
 
 TEST_F(EventListBuild, EveryDayGivesNineLinesInDayOrder) {
-  auto lines = Expand({"******* 06:30 120 N Daily backup\n"}, kToday);
+  auto lines = Expand({"******* 06:30 120 N Daily backup\n"}, TODAY);
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(
         lines[static_cast<size_t>(i)],
-        std::to_string(kMidnight + (i - 1) * kDay + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
+        std::to_string(MIDNIGHT + (i - 1) * DAY + 6 * 3600 + 30 * 60) + " 120 N Daily backup\n");
 }
 
 TEST_F(EventListBuild, SundayOnlyMask) {
@@ -99,19 +98,19 @@ TEST_F(EventListBuild, SundayOnlyMask) {
     auto lines = Expand({"------* 10:00 7 Y Sunday\n"}, March(c.today));
     ASSERT_EQ(lines.size(), c.offsets.size()) << c.today;
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * kDay + 36000) +
+      EXPECT_EQ(lines[i], std::to_string(MidnightOfMarch(c.today) + c.offsets[i] * DAY + 36000) +
                               " 7 Y Sunday\n");
   }
 }
 
 TEST_F(EventListBuild, ScheduleOrderWithinADayNotTimeOrder) {
-  auto lines = Expand({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}, kToday);
+  auto lines = Expand({"--*---- 18:00 20 N Evening\n", "--*---- 09:00 10 N Morning\n"}, TODAY);
   // Wednesday is today and a week from today.
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], std::to_string(kMidnight + 18 * 3600) + " 20 N Evening\n");
-  EXPECT_EQ(lines[1], std::to_string(kMidnight + 9 * 3600) + " 10 N Morning\n");
-  EXPECT_EQ(lines[2], std::to_string(kMidnight + 7 * kDay + 18 * 3600) + " 20 N Evening\n");
-  EXPECT_EQ(lines[3], std::to_string(kMidnight + 7 * kDay + 9 * 3600) + " 10 N Morning\n");
+  EXPECT_EQ(lines[0], std::to_string(MIDNIGHT + 18 * 3600) + " 20 N Evening\n");
+  EXPECT_EQ(lines[1], std::to_string(MIDNIGHT + 9 * 3600) + " 10 N Morning\n");
+  EXPECT_EQ(lines[2], std::to_string(MIDNIGHT + 7 * DAY + 18 * 3600) + " 20 N Evening\n");
+  EXPECT_EQ(lines[3], std::to_string(MIDNIGHT + 7 * DAY + 9 * 3600) + " 10 N Morning\n");
 }
 
 TEST_F(EventListBuild, GoesOnFromAPlaceInTheList) {
@@ -119,17 +118,17 @@ TEST_F(EventListBuild, GoesOnFromAPlaceInTheList) {
   ScheduleReader reader(schedule);
   ASSERT_TRUE(reader.Add("--*---- 18:00 20 N Evening\n"));
   ASSERT_TRUE(reader.Add("******* 09:00 10 N Morning\n"));
-  EventListGenerator generator(schedule, kToday);
+  EventListGenerator generator(schedule, TODAY);
   // Today's second line, then the days after.
   generator.MoveTo({0, 1});
   const Event* event = generator.Next();
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(event->time, kMidnight + 9 * 3600);
+  EXPECT_EQ(event->time, MIDNIGHT + 9 * 3600);
   EXPECT_EQ(generator.Last().dayOffset, 0);
   EXPECT_EQ(generator.Last().entry, 1u);
   event = generator.Next();
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(event->time, kMidnight + kDay + 9 * 3600);
+  EXPECT_EQ(event->time, MIDNIGHT + DAY + 9 * 3600);
   // Behind the list's end there is nothing.
   generator.MoveTo({LAST_DAY_OFFSET + 1, 0});
   EXPECT_EQ(generator.Next(), nullptr);
@@ -148,9 +147,9 @@ TEST_F(EventListBuild, FieldsAreWrittenWithSingleBlanks) {
       {"--*---- 06:30 120 N\n", " 120 N none\n"},
   };
   for (const Case& c : cases) {
-    auto lines = Expand({c.scheduleLine}, kToday);
+    auto lines = Expand({c.scheduleLine}, TODAY);
     ASSERT_EQ(lines.size(), 2u) << c.scheduleLine;
-    EXPECT_EQ(lines[0], std::to_string(kMidnight + 6 * 3600 + 30 * 60) + c.eventLineTail)
+    EXPECT_EQ(lines[0], std::to_string(MIDNIGHT + 6 * 3600 + 30 * 60) + c.eventLineTail)
         << c.scheduleLine;
   }
 }
@@ -171,8 +170,8 @@ TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   std::string expected;
   for (int d = -1; d <= 7; ++d) {
-    expected += std::to_string(Midnight() + d * kDay + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
-    if (d == 4) expected += std::to_string(Midnight() + 4 * kDay + 36000) + " 7 Y Sunday\r\n";
+    expected += std::to_string(Midnight() + d * DAY + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
+    if (d == 4) expected += std::to_string(Midnight() + 4 * DAY + 36000) + " 7 Y Sunday\r\n";
   }
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), expected);
 }
@@ -194,13 +193,13 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
-            std::to_string(midnight - kDay + 25200) + " 1 Y Mon to Wed\r\n" +
+            std::to_string(midnight - DAY + 25200) + " 1 Y Mon to Wed\r\n" +
                 std::to_string(midnight + 23400) + " 120 N Wednesdays\r\n" +
                 std::to_string(midnight + 25200) + " 1 Y Mon to Wed\r\n" +
-                std::to_string(midnight + 5 * kDay + 25200) + " 1 Y Mon to Wed\r\n" +
-                std::to_string(midnight + 6 * kDay + 25200) + " 1 Y Mon to Wed\r\n" +
-                std::to_string(midnight + 7 * kDay + 23400) + " 120 N Wednesdays\r\n" +
-                std::to_string(midnight + 7 * kDay + 25200) + " 1 Y Mon to Wed\r\n");
+                std::to_string(midnight + 5 * DAY + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 6 * DAY + 25200) + " 1 Y Mon to Wed\r\n" +
+                std::to_string(midnight + 7 * DAY + 23400) + " 120 N Wednesdays\r\n" +
+                std::to_string(midnight + 7 * DAY + 25200) + " 1 Y Mon to Wed\r\n");
   SetWallClock(&clock);
 }
 
@@ -214,8 +213,8 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
   std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
             std::to_string(Midnight() + 23400) + tail + std::to_string(Midnight() + 25200) +
-                " 1 Y next\r\n" + std::to_string(Midnight() + 7 * kDay + 23400) + tail +
-                std::to_string(Midnight() + 7 * kDay + 25200) + " 1 Y next\r\n");
+                " 1 Y next\r\n" + std::to_string(Midnight() + 7 * DAY + 23400) + tail +
+                std::to_string(Midnight() + 7 * DAY + 25200) + " 1 Y next\r\n");
 }
 
 TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
@@ -224,7 +223,7 @@ TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
                                 "--*---- 07:00 1 Y kept\r\n");
   ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
-                                         std::to_string(Midnight() + 7 * kDay + 25200) +
+                                         std::to_string(Midnight() + 7 * DAY + 25200) +
                                          " 1 Y kept\r\n");
 }
 

@@ -12,14 +12,14 @@
 namespace zv {
 namespace {
 
-constexpr int64_t kDay = 86400;
+constexpr int64_t DAY = 86400;
 
 int64_t DayNumber(const DosDateTime& t) { return DaysFromCivil(t.year, t.month, t.day); }
 
 // A local date and time written without a zone: seconds from 1970-01-01
 // 00:00 as the wall clock counts them.
 int64_t WallSeconds(const DosDateTime& t) {
-  return DayNumber(t) * kDay + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
+  return DayNumber(t) * DAY + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
 }
 
 std::string WallText(int64_t wall, const char* format) {
@@ -35,7 +35,7 @@ std::string WallText(int64_t wall, const char* format) {
 // rolled over by the calendar), against the one it fires at.
 void DaylightNotes(PreviewedEvent& previewed, int64_t day, const ScheduleEntry& entry) {
   const int64_t time = previewed.event.time;
-  int64_t written = day * kDay + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
+  int64_t written = day * DAY + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
   int64_t fires = WallSeconds(ClockValueToLocal(time));
   if (fires != written) {
     previewed.notes.push_back(WallText(written, "%H:%M") + " does not exist on " +
@@ -57,7 +57,7 @@ void DaylightNotes(PreviewedEvent& previewed, int64_t day, const ScheduleEntry& 
 // The wall-clock time an entry is written for on a day (days from
 // 1970-01-01), as seconds without a zone.
 int64_t WrittenAt(int64_t day, const ScheduleEntry& entry) {
-  return day * kDay + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
+  return day * DAY + int64_t{entry.hour} * 3600 + int64_t{entry.minute} * 60;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
@@ -80,9 +80,9 @@ void MergeNotes(PreviewedEvent& previewed, const Schedule& schedule, const Expan
     if (int32_t{other.hour} * 60 + other.minute == int32_t{me.hour} * 60 + me.minute) continue;
     const int64_t ofDay = WrittenAt(0, other);
     const int64_t from = std::max<int64_t>(
-        FloorDiv(written - jump - ofDay + kDay - 1, kDay) - firstDay, FIRST_DAY_OFFSET);
+        FloorDiv(written - jump - ofDay + DAY - 1, DAY) - firstDay, FIRST_DAY_OFFSET);
     const int64_t to =
-        std::min<int64_t>(FloorDiv(written + jump - ofDay, kDay) - firstDay, LAST_DAY_OFFSET);
+        std::min<int64_t>(FloorDiv(written + jump - ofDay, DAY) - firstDay, LAST_DAY_OFFSET);
     for (int64_t day = from; day <= to; ++day) near.push_back({static_cast<int>(day), i});
   }
   std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {

@@ -18,7 +18,7 @@
 namespace zv {
 namespace {
 
-constexpr const char* kDayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+constexpr const char* DAY_NAMES[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                       "Friday", "Saturday", "Sunday"};
 
 std::string RuleText(const ParsedScheduleLine& broken, size_t lineLength) {
@@ -61,9 +61,9 @@ std::string DayList(unsigned days) {
     int end = p;
     while (has(end + 1)) ++end;
     if (end - p >= 2) {
-      items.push_back(Joined({kDayNames[p], " to ", kDayNames[end % 7]}));
+      items.push_back(Joined({DAY_NAMES[p], " to ", DAY_NAMES[end % 7]}));
     } else {
-      for (int q = p; q <= end; ++q) items.emplace_back(kDayNames[q % 7]);
+      for (int q = p; q <= end; ++q) items.emplace_back(DAY_NAMES[q % 7]);
     }
   }
   std::string text;
@@ -79,10 +79,10 @@ std::string DayList(unsigned days) {
 std::optional<std::string> BeyondTheClock(std::string_view time, int16_t hour, int16_t minute,
                                           unsigned days) {
   if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) return std::nullopt;
-  constexpr int32_t kDay = 24 * 60;
+  constexpr int32_t DAY = 24 * 60;
   const int32_t total = int32_t{hour} * 60 + minute;
-  const int32_t shift = total >= 0 ? total / kDay : -((kDay - 1 - total) / kDay);
-  const int32_t minutes = total - shift * kDay;
+  const int32_t shift = total >= 0 ? total / DAY : -((DAY - 1 - total) / DAY);
+  const int32_t minutes = total - shift * DAY;
   const std::string at =
       TimeText(static_cast<int16_t>(minutes / 60), static_cast<int16_t>(minutes % 60));
   if (shift == 0) return Joined({time, " fires at ", at});
@@ -206,13 +206,13 @@ class OrderCheck {
     auto warnOrder = [&] {
       check.Add(line, timeColumn, Severity::Warning,
                 Joined({time, " is listed after the later ", later.time, " of line ",
-                        std::to_string(later.line), " on ", kDayNames[orderDay],
+                        std::to_string(later.line), " on ", DAY_NAMES[orderDay],
                         "; it is passed over once that one fires"}));
     };
     auto warnSame = [&] {
       check.Add(line, timeColumn, Severity::Warning,
                 Joined({"same day and time as line ", std::to_string(sameAs), " (",
-                        kDayNames[sameDay], " ", time, "); only the first of them fires"}));
+                        DAY_NAMES[sameDay], " ", time, "); only the first of them fires"}));
     };
     // Each warning names the first day it holds on; the two come in the
     // order of their days.

@@ -18,11 +18,11 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 // F1 150, F10 200, the others without errorlevel.
-const FunctionKeyLevels kKeys = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
+const FunctionKeyLevels KEYS = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
 
 // The check of ZVTIMER.CFG with the findings it hands on, in their order.
 FileCheck Check(std::vector<Diagnostic>& found) {
-  return CheckScheduleFile(kKeys, [&found](const Diagnostic& d) { found.push_back(d); });
+  return CheckScheduleFile(KEYS, [&found](const Diagnostic& d) { found.push_back(d); });
 }
 
 struct Case {
@@ -49,15 +49,15 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   EXPECT_EQ(check.Count(Severity::Error) == 0, ExpandEventList() == ExpandResult::Written);
 }
 
-const std::string kGood = "******* 06:30 120 N Daily backup\n";
+const std::string GOOD = "******* 06:30 120 N Daily backup\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScheduleCheckTable,
     ::testing::Values(
-        Case{"a good file", "; days\n" + kGood + "\n", {}, 1},
+        Case{"a good file", "; days\n" + GOOD + "\n", {}, 1},
         // errors: every rule the run applies, at the field that breaks it
         Case{"time not HH:MM",
-             kGood + "\n\n\n\n\n\n\n\n\n\n******* 7:30 120 N Late\n",
+             GOOD + "\n\n\n\n\n\n\n\n\n\n******* 7:30 120 N Late\n",
              {"ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM"},
              2},
         Case{"too short",
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.CFG: error: no event on any day (every day mask is all \"-\")"},
              1},
         Case{"every bad line, not only the first",
-             "******* 06:30 120 X a\n" + kGood + "******* 6:30 1 N b\n",
+             "******* 06:30 120 X a\n" + GOOD + "******* 6:30 1 N b\n",
              {"ZVTIMER.CFG:1:19: error: forced flag \"X\" begins with neither Y nor N",
               "ZVTIMER.CFG:3:9: error: time \"6:30\" is not HH:MM"},
              3},
@@ -111,16 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
               "first of them fires"},
              3},
         Case{"last line without line end",
-             kGood + "******* 06:30 120 N never read",
+             GOOD + "******* 06:30 120 N never read",
              {"ZVTIMER.CFG:2: warning: last line without a line end; it is ignored"},
              1},
-        Case{"a last comment without line end is no matter", kGood + "; end", {}, 1},
+        Case{"a last comment without line end is no matter", GOOD + "; end", {}, 1},
         Case{"line longer than 255 characters",
              "******* 06:30 120 N " + std::string(240, 's') + "\n",
              {"ZVTIMER.CFG:1: warning: line of 261 characters; only its first 254 are read"},
              1},
         Case{"long comment",
-             ";" + std::string(300, '-') + "******* 00:01 199 Y commented out\n" + kGood,
+             ";" + std::string(300, '-') + "******* 00:01 199 Y commented out\n" + GOOD,
              {"ZVTIMER.CFG:1: warning: line of 335 characters; only its first 254 are read"},
              1},
         Case{

@@ -12,16 +12,16 @@ namespace zv {
 namespace {
 
 // The console window of the main window, in screen coordinates.
-constexpr int kLeft = 10, kTop = 5, kRight = 72, kBottom = 19;
+constexpr int LEFT = 10, TOP = 5, RIGHT = 72, BOTTOM = 19;
 
-constexpr int kLightGrey = 7, kLightBlue = 9, kLightRed = 12, kWhite = 15;
+constexpr int LIGHT_GREY = 7, LIGHT_BLUE = 9, LIGHT_RED = 12, WHITE = 15;
 
-constexpr char kTitle[] = " Zorvane Event timer v1.1 ";
-constexpr char kAbortHint[] = " <ESC> to abort ";
-constexpr char kHelpHint[] = " <Alt-H> for help ";
+constexpr char TITLE[] = " Zorvane Event timer v1.1 ";
+constexpr char ABORT_HINT[] = " <ESC> to abort ";
+constexpr char HELP_HINT[] = " <Alt-H> for help ";
 // Appended to a status-row text that had to be cut.
-constexpr char kShorteningSuffix[] = " ";
-constexpr size_t kRowTextLimit = 52;
+constexpr char SHORTENING_SUFFIX[] = " ";
+constexpr size_t ROW_TEXT_LIMIT = 52;
 
 const std::string& TopBorder() {
   static const std::string row = FrameRow('\xC9', '\xCD', '\xBB', 60);
@@ -41,12 +41,12 @@ struct StatusRow {
   int textColor;
   int cursorCol, cursorRow;
 };
-constexpr StatusRow kNextEventRow{6, kWhite, 11, 1};
-constexpr StatusRow kSubjectRow{8, kWhite, 11, 1};
-constexpr StatusRow kMessageRow{12, kLightRed, 3, 14};
+constexpr StatusRow NEXT_EVENT_ROW{6, WHITE, 11, 1};
+constexpr StatusRow SUBJECT_ROW{8, WHITE, 11, 1};
+constexpr StatusRow MESSAGE_ROW{12, LIGHT_RED, 3, 14};
 
 void WriteStatusRow(const StatusRow& where, std::string_view text) {
-  SetTextColor(kLightGrey);
+  SetTextColor(LIGHT_GREY);
   GotoXY(1, where.row);
   ConsoleWrite(MiddleRow());  // wipes any earlier text on the row
   GotoXY(5, where.row);
@@ -55,18 +55,18 @@ void WriteStatusRow(const StatusRow& where, std::string_view text) {
   // and a wide character takes two. The text is written as it stands, never
   // used as a format, and its control characters are shown too: a backspace
   // or line end in a subject would otherwise carry the text over the frame.
-  if (Utf8Cells(text) <= kRowTextLimit) {
+  if (Utf8Cells(text) <= ROW_TEXT_LIMIT) {
     ConsoleWriteUtf8Literal(text);
   } else {
-    std::string_view head = Utf8HeadCells(text, kRowTextLimit);
+    std::string_view head = Utf8HeadCells(text, ROW_TEXT_LIMIT);
     ConsoleWriteUtf8Literal(head);
     // A wide character that would have straddled the limit leaves its cell
     // blank: the cut text ends in the same column either way.
-    ConsoleWrite(std::string(kRowTextLimit - Utf8Cells(head), ' '));
-    ConsoleWrite(kShorteningSuffix);
+    ConsoleWrite(std::string(ROW_TEXT_LIMIT - Utf8Cells(head), ' '));
+    ConsoleWrite(SHORTENING_SUFFIX);
   }
   GotoXY(where.cursorCol, where.cursorRow);
-  SetTextColor(kLightGrey);
+  SetTextColor(LIGHT_GREY);
 }
 
 }  // namespace
@@ -90,23 +90,23 @@ std::string FormatDateLabel(int day, int month, int hour, int minute) {
 
 void DrawMainWindow() {
   ClearWindow();
-  SetWindow(kLeft, kTop, kRight, kBottom);
-  SetTextColor(kLightGrey);
+  SetWindow(LEFT, TOP, RIGHT, BOTTOM);
+  SetTextColor(LIGHT_GREY);
   // Only the low three bits of a background count: this is blue, the value
   // the pop-up panels put back.
-  SetBackground(kLightBlue);
+  SetBackground(LIGHT_BLUE);
   ConsoleWrite(TopBorder());
   for (int row = 2; row <= 13; ++row) ConsoleWrite(MiddleRow());
   ConsoleWrite(BottomBorder());
-  SetTextColor(kWhite);
+  SetTextColor(WHITE);
   GotoXY(18, 1);
-  ConsoleWrite(kTitle);
+  ConsoleWrite(TITLE);
   GotoXY(3, 14);
-  ConsoleWrite(kAbortHint);
+  ConsoleWrite(ABORT_HINT);
   GotoXY(43, 14);
-  ConsoleWrite(kHelpHint);
+  ConsoleWrite(HELP_HINT);
   GotoXY(3, 14);
-  SetTextColor(kLightGrey);
+  SetTextColor(LIGHT_GREY);
 }
 
 void RefreshClock() {
@@ -117,14 +117,14 @@ void RefreshClock() {
 void ShowClockField(std::string_view text) {
   // Not cleared first: when the label loses a digit, the column after it
   // keeps the blank that ended the longer text.
-  SetTextColor(kWhite);
+  SetTextColor(WHITE);
   GotoXY(47, 1);
   ConsoleWrite(text);
-  SetTextColor(kLightGrey);
+  SetTextColor(LIGHT_GREY);
   GotoXY(3, 14);
 }
 
-void ShowNextEventRow(std::string_view text) { WriteStatusRow(kNextEventRow, text); }
+void ShowNextEventRow(std::string_view text) { WriteStatusRow(NEXT_EVENT_ROW, text); }
 
 std::string NextEventRowText(const Event& event) {
   DosDateTime when = ClockValueToLocal(event.time);
@@ -140,17 +140,17 @@ void ShowNextEvent(const Event& event) {
   ShowNextEventRow(NextEventRowText(event));
   ShowSubjectRow(SubjectRowText(event));
 }
-void ShowSubjectRow(std::string_view text) { WriteStatusRow(kSubjectRow, text); }
+void ShowSubjectRow(std::string_view text) { WriteStatusRow(SUBJECT_ROW, text); }
 
 void ShowMessage(std::string_view text) {
-  WriteStatusRow(kMessageRow, text);
+  WriteStatusRow(MESSAGE_ROW, text);
   ConsoleNotice(text);
 }
 
 void RestoreScreen() {
   ClearWindow();
   SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
-  SetTextColor(kLightGrey);
+  SetTextColor(LIGHT_GREY);
   SetBackground(0);
   ClearWindow();
 }

@@ -18,8 +18,8 @@ fuzz::FixedClock fixedClock;
 fuzz::QuietBackend quietBackend;
 
 // The main window's status rows, in screen coordinates.
-constexpr int kWindowLeft = 10, kWindowTop = 5, kFrameRight = 71;
-constexpr int kNextEventRow = kWindowTop + 5, kSubjectRow = kWindowTop + 7;
+constexpr int WINDOW_LEFT = 10, WINDOW_TOP = 5, FRAME_RIGHT = 71;
+constexpr int NEXT_EVENT_ROW = WINDOW_TOP + 5, SUBJECT_ROW = WINDOW_TOP + 7;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < after.size(); ++i) {
     int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
     bool statusText =
-        (row == kNextEventRow || row == kSubjectRow) && col > kWindowLeft && col < kFrameRight;
+        (row == NEXT_EVENT_ROW || row == SUBJECT_ROW) && col > WINDOW_LEFT && col < FRAME_RIGHT;
     if (!statusText && !(before[i] == after[i]))
       fuzz::Fail("announcement wrote outside its rows", line);
   }

@@ -22,22 +22,22 @@
 namespace zv {
 namespace {
 
-constexpr int kBlue = 1, kLightGrey = 7;
+constexpr int BLUE = 1, LIGHT_GREY = 7;
 
-constexpr char kShadowChar = '\xDB';
-constexpr char kHint[] = " Press any key ";
-constexpr char kNoLastEvent[] = " No last event information available ";
+constexpr char SHADOW_CHAR = '\xDB';
+constexpr char HINT[] = " Press any key ";
+constexpr char NO_LAST_EVENT[] = " No last event information available ";
 // A record that is there but cannot be read is not the same as none: a
 // missed forced event may hang on it.
-constexpr char kLastEventUnreadable[] = " LASTEVEN.DAT could not be read ";
-constexpr char kSettingsUnreadable[] = "Could not read ZVTIMER.INI\r\n";
-constexpr char kShorteningSuffix[] = " ";
-constexpr size_t kLastEventLimit = 50;
+constexpr char LAST_EVENT_UNREADABLE[] = " LASTEVEN.DAT could not be read ";
+constexpr char SETTINGS_UNREADABLE[] = "Could not read ZVTIMER.INI\r\n";
+constexpr char SHORTENING_SUFFIX[] = " ";
+constexpr size_t LAST_EVENT_LIMIT = 50;
 // Each key text has three columns; a longer one ends in this mark (a
 // right-pointing double angle) in the third, so that the five lines keep
 // their layout and the operator still sees that the value is out of range.
-constexpr size_t kKeyTextWidth = 3;
-constexpr char kCutMark = '\xAF';
+constexpr size_t KEY_TEXT_WIDTH = 3;
+constexpr char CUT_MARK = '\xAF';
 
 // One module-level copy of the whole screen: only one panel is ever open.
 ScreenCells saveArea;
@@ -53,19 +53,19 @@ struct PanelGeometry {
   int titleCol;  // in the top border, relative to the box window
 };
 
-constexpr PanelGeometry kLastEvent{13, 11, 56, 5, " Last Event ", 25};
-constexpr PanelGeometry kFunctionKeys{39, 7, 30, 9, " Function keys ", 8};
-constexpr PanelGeometry kAltKeys{39, 9, 30, 7, " Alt keys ", 10};
+constexpr PanelGeometry LAST_EVENT{13, 11, 56, 5, " Last Event ", 25};
+constexpr PanelGeometry FUNCTION_KEYS{39, 7, 30, 9, " Function keys ", 8};
+constexpr PanelGeometry ALT_KEYS{39, 9, 30, 7, " Alt keys ", 10};
 
 // The content windows of the two panels that write more than one line.
-constexpr int kContentLeft = 42, kContentRight = 69, kContentBottom = 16;
-constexpr int kFunctionKeysContentTop = 9;
-constexpr int kAltKeysContentTop = 10;
+constexpr int CONTENT_LEFT = 42, CONTENT_RIGHT = 69, CONTENT_BOTTOM = 16;
+constexpr int FUNCTION_KEYS_CONTENT_TOP = 9;
+constexpr int ALT_KEYS_CONTENT_TOP = 10;
 
 void SetBoxWindow(const PanelGeometry& g) {
   SetWindow(g.boxLeft, g.boxTop, g.boxLeft + g.width, g.boxTop + g.height);
-  SetTextColor(kBlue);
-  SetBackground(kLightGrey);
+  SetTextColor(BLUE);
+  SetBackground(LIGHT_GREY);
 }
 
 // Saves the screen and draws shadow, box, title and hint.
@@ -75,10 +75,10 @@ void OpenPanel(const PanelGeometry& g) {
   // The background stays the main window's blue, so the block characters
   // make solid blue cells.
   SetWindow(g.boxLeft - 1, g.boxTop + 1, g.boxLeft - 1 + g.width, g.boxTop + g.height + 1);
-  SetTextColor(kBlue);
-  const std::string shadowEdge = {kShadowChar, '\r', '\n'};
+  SetTextColor(BLUE);
+  const std::string shadowEdge = {SHADOW_CHAR, '\r', '\n'};
   for (int row = 1; row < g.height; ++row) ConsoleWrite(shadowEdge);
-  ConsoleWrite(std::string(static_cast<size_t>(g.width), kShadowChar).append("\r\n"));
+  ConsoleWrite(std::string(static_cast<size_t>(g.width), SHADOW_CHAR).append("\r\n"));
 
   SetBoxWindow(g);
   const int inner = g.width - 2;
@@ -86,11 +86,11 @@ void OpenPanel(const PanelGeometry& g) {
   for (int row = 2; row < g.height; ++row) ConsoleWrite(FrameRow('\xBA', ' ', '\xBA', inner));
   ConsoleWrite(FrameRow('\xC8', '\xCD', '\xBC', inner));
 
-  SetTextColor(kBlue);
+  SetTextColor(BLUE);
   GotoXY(g.titleCol, 1);
   ConsoleWrite(g.title);
   GotoXY(3, g.height);
-  ConsoleWrite(kHint);
+  ConsoleWrite(HINT);
 }
 
 // Waits for a key or about five seconds, consumes the key whole, and gives
@@ -114,8 +114,8 @@ void ClosePanel(Ticks& ticks, const PanelGeometry& g) {
   RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
 
   SetWindow(10, 5, 72, 19);
-  SetBackground(kBlue);
-  SetTextColor(kLightGrey);
+  SetBackground(BLUE);
+  SetTextColor(LIGHT_GREY);
   GotoXY(3, 14);
 }
 
@@ -140,10 +140,10 @@ std::string LastEventText(const Event& event) {
   text += ' ';
   // Cut by screen cells, never inside a character; a wide one that would
   // straddle the limit leaves a blank instead.
-  if (Utf8Cells(text) > kLastEventLimit) {
-    text = std::string(Utf8HeadCells(text, kLastEventLimit));
-    text.append(kLastEventLimit - Utf8Cells(text), ' ');
-    text += kShorteningSuffix;
+  if (Utf8Cells(text) > LAST_EVENT_LIMIT) {
+    text = std::string(Utf8HeadCells(text, LAST_EVENT_LIMIT));
+    text.append(LAST_EVENT_LIMIT - Utf8Cells(text), ' ');
+    text += SHORTENING_SUFFIX;
   }
   return text;
 }
@@ -151,9 +151,9 @@ std::string LastEventText(const Event& event) {
 std::string FunctionKeyText(int16_t value) {
   if (value == NOT_ASSIGNED) return " ";
   std::string text = std::to_string(value);
-  if (text.size() > kKeyTextWidth) {
-    text.resize(kKeyTextWidth - 1);
-    text += kCutMark;
+  if (text.size() > KEY_TEXT_WIDTH) {
+    text.resize(KEY_TEXT_WIDTH - 1);
+    text += CUT_MARK;
   }
   return text;
 }
@@ -185,7 +185,7 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
 }  // namespace
 
 void ShowLastEventPanel(Ticks& ticks) {
-  OpenPanel(kLastEvent);
+  OpenPanel(LAST_EVENT);
   GotoXY(3, 3);
   std::optional<Event> event;
   // Missing means no record; there and not readable does not.
@@ -203,9 +203,9 @@ void ShowLastEventPanel(Ticks& ticks) {
     // its control characters shown rather than moving the cursor.
     ConsoleWriteUtf8Literal(LastEventText(*event));
   } else {
-    ConsoleWrite(unreadable ? kLastEventUnreadable : kNoLastEvent);
+    ConsoleWrite(unreadable ? LAST_EVENT_UNREADABLE : NO_LAST_EVENT);
   }
-  ClosePanel(ticks, kLastEvent);
+  ClosePanel(ticks, LAST_EVENT);
 }
 
 void ShowFunctionKeysPanel(Ticks& ticks) {
@@ -216,28 +216,28 @@ void ShowFunctionKeysPanel(Ticks& ticks) {
   std::optional<std::array<int16_t, 10>> values = ReadFunctionKeys(*file);
   file->Close();
 
-  OpenPanel(kFunctionKeys);
-  SetWindow(kContentLeft, kFunctionKeysContentTop, kContentRight, kContentBottom);
-  SetTextColor(kBlue);
-  SetBackground(kLightGrey);
+  OpenPanel(FUNCTION_KEYS);
+  SetWindow(CONTENT_LEFT, FUNCTION_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
+  SetTextColor(BLUE);
+  SetBackground(LIGHT_GREY);
   // Values read before a failing read could be stale ones of an earlier
   // line: none is shown.
-  ConsoleWrite(values ? FunctionKeyLines(*values) : std::string(kSettingsUnreadable));
-  SetBoxWindow(kFunctionKeys);
-  ClosePanel(ticks, kFunctionKeys);
+  ConsoleWrite(values ? FunctionKeyLines(*values) : std::string(SETTINGS_UNREADABLE));
+  SetBoxWindow(FUNCTION_KEYS);
+  ClosePanel(ticks, FUNCTION_KEYS);
 }
 
 void ShowAltKeysPanel(Ticks& ticks) {
-  OpenPanel(kAltKeys);
-  SetWindow(kContentLeft, kAltKeysContentTop, kContentRight, kContentBottom);
-  SetTextColor(kBlue);
-  SetBackground(kLightGrey);
+  OpenPanel(ALT_KEYS);
+  SetWindow(CONTENT_LEFT, ALT_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
+  SetTextColor(BLUE);
+  SetBackground(LIGHT_GREY);
   ConsoleWrite("\r\n");
   ConsoleWrite("Alt-E  = Last event\r\n");
   ConsoleWrite("Alt-F  = Function keys\r\n");
   ConsoleWrite("Alt-H  = Help\r\n");
-  SetBoxWindow(kAltKeys);
-  ClosePanel(ticks, kAltKeys);
+  SetBoxWindow(ALT_KEYS);
+  ClosePanel(ticks, ALT_KEYS);
 }
 
 }  // namespace zv

@@ -21,11 +21,11 @@ namespace {
 using testing::FakeWorld;
 using testing::WriteBytes;
 
-constexpr uint8_t kBoxAttr = 0x71;     // blue on light grey
-constexpr uint8_t kShadowAttr = 0x11;  // blue on the main window's blue
-constexpr uint8_t kMainAttr = 0x17;    // light grey on blue
+constexpr uint8_t BOX_ATTR = 0x71;     // blue on light grey
+constexpr uint8_t SHADOW_ATTR = 0x11;  // blue on the main window's blue
+constexpr uint8_t MAIN_ATTR = 0x17;    // light grey on blue
 
-constexpr char kIni[] =
+constexpr char INI[] =
     "Logging = N\r\nLogDirectory = none\r\n"
     "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = "
     "0\r\nF10 = 200\r\n";
@@ -52,7 +52,7 @@ class PanelTest : public FakeWorld {
   PanelTest() {
     // The terminal's sleep ends when a key arrives; so does this one.
     waits.keyArrived = [this] { return !backend.typed.empty(); };
-    WriteBytes("ZVTIMER.INI", kIni);
+    WriteBytes("ZVTIMER.INI", INI);
     DrawMainWindow();
     RefreshClock();
     ShowSubjectRow(" Subject: Daily backup ");
@@ -87,7 +87,7 @@ struct PanelCase {
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
 
-const PanelCase kPanels[] = {
+const PanelCase PANELS[] = {
     {"LastEvent", ShowLastEventPanel, 13, 11, 56, 5, " Last Event ", 25},
     {"FunctionKeys", ShowFunctionKeysPanel, 39, 7, 30, 9, " Function keys ", 8},
     {"AltKeys", ShowAltKeysPanel, 39, 9, 30, 7, " Alt keys ", 10},
@@ -101,25 +101,25 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   Shot shot = ShowAndCapture(p.show);
   const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
 
-  EXPECT_EQ(shot.at(p.left, p.top), (Cell{Cp(0xC9), kBoxAttr}));
-  EXPECT_EQ(shot.at(p.left + 1, p.top), (Cell{Cp(0xCD), kBoxAttr}));
-  EXPECT_EQ(shot.at(right, p.top), (Cell{Cp(0xBB), kBoxAttr}));
-  EXPECT_EQ(shot.at(p.left, p.top + 1), (Cell{Cp(0xBA), kBoxAttr}));
-  EXPECT_EQ(shot.at(p.left + 1, p.top + 1), (Cell{U' ', kBoxAttr}));
-  EXPECT_EQ(shot.at(right, bottom - 1), (Cell{Cp(0xBA), kBoxAttr}));
-  EXPECT_EQ(shot.at(p.left, bottom), (Cell{Cp(0xC8), kBoxAttr}));
-  EXPECT_EQ(shot.at(p.left + 1, bottom), (Cell{Cp(0xCD), kBoxAttr}));
-  EXPECT_EQ(shot.at(right, bottom), (Cell{Cp(0xBC), kBoxAttr}));
+  EXPECT_EQ(shot.at(p.left, p.top), (Cell{Cp(0xC9), BOX_ATTR}));
+  EXPECT_EQ(shot.at(p.left + 1, p.top), (Cell{Cp(0xCD), BOX_ATTR}));
+  EXPECT_EQ(shot.at(right, p.top), (Cell{Cp(0xBB), BOX_ATTR}));
+  EXPECT_EQ(shot.at(p.left, p.top + 1), (Cell{Cp(0xBA), BOX_ATTR}));
+  EXPECT_EQ(shot.at(p.left + 1, p.top + 1), (Cell{U' ', BOX_ATTR}));
+  EXPECT_EQ(shot.at(right, bottom - 1), (Cell{Cp(0xBA), BOX_ATTR}));
+  EXPECT_EQ(shot.at(p.left, bottom), (Cell{Cp(0xC8), BOX_ATTR}));
+  EXPECT_EQ(shot.at(p.left + 1, bottom), (Cell{Cp(0xCD), BOX_ATTR}));
+  EXPECT_EQ(shot.at(right, bottom), (Cell{Cp(0xBC), BOX_ATTR}));
 
   const std::string title = p.title;
   EXPECT_EQ(shot.text(p.left + p.titleCol - 1, p.top, static_cast<int>(title.size())), title);
-  EXPECT_EQ(shot.at(p.left + p.titleCol - 1, p.top).attr, kBoxAttr);
+  EXPECT_EQ(shot.at(p.left + p.titleCol - 1, p.top).attr, BOX_ATTR);
   EXPECT_EQ(shot.text(p.left + 2, bottom, 15), " Press any key ");
-  EXPECT_EQ(shot.at(p.left + 2, bottom).attr, kBoxAttr);
+  EXPECT_EQ(shot.at(p.left + 2, bottom).attr, BOX_ATTR);
 
   // The shadow: one column left of the box from its second row down, and
   // one row below it, ending one column short of the box's right edge.
-  const Cell block{Cp(0xDB), kShadowAttr};
+  const Cell block{Cp(0xDB), SHADOW_ATTR};
   for (int row = p.top + 1; row <= bottom; ++row)
     EXPECT_EQ(shot.at(p.left - 1, row), block) << "row " << row;
   for (int col = p.left - 1; col < right; ++col)
@@ -140,7 +140,7 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   // While waiting the cursor stands on the hint, in the box's colours.
   EXPECT_EQ(shot.x, p.left + 2);
   EXPECT_EQ(shot.y, bottom);
-  EXPECT_EQ(shot.attr, kBoxAttr);
+  EXPECT_EQ(shot.attr, BOX_ATTR);
 }
 
 TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
@@ -156,9 +156,9 @@ TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
 
   // The main window's console state is back: a write lands on the blank
   // before "<ESC>" in light grey on blue.
-  EXPECT_EQ(CurrentAttribute(), kMainAttr);
+  EXPECT_EQ(CurrentAttribute(), MAIN_ATTR);
   ConsoleWrite("Z");
-  EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', kMainAttr}));
+  EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
 }
 
 TEST_P(PanelFrameTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
@@ -198,7 +198,7 @@ TEST_P(PanelFrameTest, KeyDuringTheWaitClosesAtOnce) {
   EXPECT_TRUE(ScreenContents() == before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(kPanels),
+INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(PANELS),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -351,7 +351,7 @@ class FunctionKeysPanelTest : public PanelTest {
                   b.c_str());
     return buf;
   }
-  const std::string kEmptyRow = std::string(28, ' ');
+  const std::string EMPTY_ROW = std::string(28, ' ');
 };
 
 TEST_F(FunctionKeysPanelTest, ShowsTheValuesOfTheFileUnchecked) {
@@ -360,7 +360,7 @@ TEST_F(FunctionKeysPanelTest, ShowsTheValuesOfTheFileUnchecked) {
              "f5 = 120\r\nF6 = 99\r\nF7 = -1\r\nF9 = 251\r\nF10 = 250\r\n");
   const std::vector<std::string> expected = {
       Line("", "99", 1),     Line("", "-1", 2),     Line("", "0", 3),
-      Line("150", "251", 4), Line("120", "250", 5), kEmptyRow,
+      Line("150", "251", 4), Line("120", "250", 5), EMPTY_ROW,
   };
   EXPECT_EQ(KeyRows(), expected);
 }
@@ -370,7 +370,7 @@ TEST_F(FunctionKeysPanelTest, TextLongerThanThreeCharactersIsCutAndMarked) {
   const std::string mark = testing::EncodeUtf8(Cp(0xAF));
   const std::vector<std::string> expected = {
       Line("10" + mark, "0", 1), Line("32" + mark, "0", 2), Line("150", "0", 3),
-      Line("0", "0", 4),         Line("0", "-1" + mark, 5), kEmptyRow,
+      Line("0", "0", 4),         Line("0", "-1" + mark, 5), EMPTY_ROW,
   };
   // A marked text fills its three columns, so no padding follows it.
   EXPECT_EQ(KeyRows(), expected);
@@ -399,7 +399,7 @@ TEST_F(FunctionKeysPanelTest, AFileThatCannotBeReadShowsThatAndNoValue) {
   testing::ScopedReadFault fault("ZVTIMER.INI", 10);
   const std::vector<std::string> rows = KeyRows();
   EXPECT_EQ(rows[0], "  Could not read ZVTIMER.INI");
-  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], kEmptyRow) << i;
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], EMPTY_ROW) << i;
 }
 
 TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
@@ -428,7 +428,7 @@ TEST_F(PanelTest, AltKeysPanelListsTheAltKeysBelowAnEmptyLine) {
   EXPECT_EQ(inner(12), pad("Alt-F  = Function keys"));
   EXPECT_EQ(inner(13), pad("Alt-H  = Help"));
   EXPECT_EQ(inner(14), pad(""));
-  EXPECT_EQ(shot.at(42, 11).attr, kBoxAttr);
+  EXPECT_EQ(shot.at(42, 11).attr, BOX_ATTR);
 }
 
 }  // namespace

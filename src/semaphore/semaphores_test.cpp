@@ -15,7 +15,7 @@ using testing::Exists;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr int16_t kNone = -1;  // no abort semaphore found
+constexpr int16_t NONE = -1;  // no abort semaphore found
 
 TEST(AbortNumberOfName, ReadsTheExtensionSafely) {
   struct Case {
@@ -67,7 +67,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
       {{"ZVABORT.65548"}, 3, "ZVABORT.65548", true},
       {{"zvabort.12"}, 12, "zvabort.12", false},  // another program's spelling
       {{"ZVABORT.2", "ZVABORT.1"}, 1, "ZVABORT.1", false},
-      {{}, kNone, "", false},
+      {{}, NONE, "", false},
   };
   for (const AbortCase& c : cases) {
     SCOPED_TRACE(c.files.empty() ? "none" : c.files[0]);
@@ -77,7 +77,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     int64_t sleptBefore = waits.slept;
 
     std::optional<AbortSemaphore> found = FindAbortSemaphore();
-    ASSERT_EQ(found.has_value(), c.result != kNone);
+    ASSERT_EQ(found.has_value(), c.result != NONE);
     if (found) {
       EXPECT_EQ(found->value, c.result);
       EXPECT_EQ(found->name, c.found);

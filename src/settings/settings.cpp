@@ -12,12 +12,12 @@ namespace zv {
 namespace {
 
 // LogPath holds 79 characters and its terminator.
-constexpr size_t kLogPathSize = 80;
+constexpr size_t LOG_PATH_SIZE = 80;
 
-constexpr const char* kMissing = " Error in ZVTIMER.INI (required value missing) ";
-constexpr const char* kLoggingWord = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
-constexpr const char* kLogDirectory = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
-constexpr const char* kErrorlevel = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
+constexpr const char* MISSING = " Error in ZVTIMER.INI (required value missing) ";
+constexpr const char* LOGGING_WORD = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
+constexpr const char* LOG_DIRECTORY = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
+constexpr const char* ERRORLEVEL = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -143,7 +143,7 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
     } else {
       std::optional<std::string> path;
       if (!IsNoneValue(s.LogDirectory)) {
-        path = FullDosPath(s.LogDirectory, kLogPathSize);
+        path = FullDosPath(s.LogDirectory, LOG_PATH_SIZE);
         if (!path)
           problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
       }
@@ -161,13 +161,13 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
 
 const char* SettingsRuleMessage(SettingsRule rule) {
   switch (rule) {
-    case SettingsRule::ValueMissing: return kMissing;
-    case SettingsRule::LoggingNotYesOrNo: return kLoggingWord;
+    case SettingsRule::ValueMissing: return MISSING;
+    case SettingsRule::LoggingNotYesOrNo: return LOGGING_WORD;
     case SettingsRule::LogDirectoryTooShort:
-    case SettingsRule::LogDirectoryNoFullPath: return kLogDirectory;
-    case SettingsRule::ErrorlevelOutOfRange: return kErrorlevel;
+    case SettingsRule::LogDirectoryNoFullPath: return LOG_DIRECTORY;
+    case SettingsRule::ErrorlevelOutOfRange: return ERRORLEVEL;
   }
-  return kMissing;
+  return MISSING;
 }
 
 const char* SettingsError(Settings& s) {

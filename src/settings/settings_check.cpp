@@ -84,10 +84,10 @@ bool ApplyAndSayIfChanged(Settings& s, std::string_view line, SettingsKeyMatch m
 std::optional<std::string_view> NotANumber(std::string_view line) {
   std::optional<std::string_view> value = SettingsValue(line);
   if (!value) return std::nullopt;
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = value->find_first_not_of(kBlanks);
+  constexpr std::string_view BLANKS = " \t\r\n";
+  const size_t first = value->find_first_not_of(BLANKS);
   if (first == std::string_view::npos) return std::nullopt;
-  std::string_view text = value->substr(first, value->find_last_not_of(kBlanks) - first + 1);
+  std::string_view text = value->substr(first, value->find_last_not_of(BLANKS) - first + 1);
   std::string_view digits = text;
   if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
   if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)

@@ -14,7 +14,7 @@ namespace {
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-constexpr char kKeys[] =
+constexpr char KEYS[] =
     "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 0\n";
 
 struct Checked {
@@ -68,32 +68,32 @@ TEST_P(SettingsCheckTable, FindingsAndTheRunsVerdict) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsCheckTable,
     ::testing::Values(
-        Case{"a good file", std::string("Logging = N\nLogDirectory = none\n") + kKeys, {}},
-        Case{"no blank after =", std::string("Logging=Y\nLogDirectory=none\n") + kKeys, {}},
+        Case{"a good file", std::string("Logging = N\nLogDirectory = none\n") + KEYS, {}},
+        Case{"no blank after =", std::string("Logging=Y\nLogDirectory=none\n") + KEYS, {}},
         Case{"Logging word not Y or N",
-             std::string("Logging = X\nLogDirectory = none\n") + kKeys,
+             std::string("Logging = X\nLogDirectory = none\n") + KEYS,
              {"ZVTIMER.INI:1:11: error: Logging \"X\" begins with neither Y nor N"}},
         Case{"Logging Yes is Y",
-             std::string("Logging =  Yes\nLogDirectory = none\n") + kKeys,
+             std::string("Logging =  Yes\nLogDirectory = none\n") + KEYS,
              {"ZVTIMER.INI:1:12: warning: Logging \"Yes\" is not Y or N; it is read as Y"}},
         Case{"the last Logging line counts",
-             std::string("Logging = X\nLogging = no\nLogDirectory = none\n") + kKeys,
+             std::string("Logging = X\nLogging = no\nLogDirectory = none\n") + KEYS,
              {"ZVTIMER.INI:2:11: warning: Logging \"no\" is not Y or N; it is read as N"}},
         Case{"directory too short",
-             std::string("Logging = Y\nLogDirectory = ab\n") + kKeys,
+             std::string("Logging = Y\nLogDirectory = ab\n") + KEYS,
              {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters"}},
         Case{"directory without full path",
-             std::string("Logging = Y\nLogDirectory = X:dir\n") + kKeys,
+             std::string("Logging = Y\nLogDirectory = X:dir\n") + KEYS,
              {"ZVTIMER.INI:2:16: error: LogDirectory \"X:dir\" gives no full path (a drive letter "
               "needs a path from the root, \"..\" must not climb above the root, and the full path "
               "must fit in 79 characters)"}},
         Case{"errorlevels out of range at their lines",
-             std::string("Logging = N\nLogDirectory = none\n") + kKeys + "F3=99\nF10 =  251\n",
+             std::string("Logging = N\nLogDirectory = none\n") + KEYS + "F3=99\nF10 =  251\n",
              {"ZVTIMER.INI:13:4: error: F3 errorlevel 99 is outside 100..250 (0 for no errorlevel)",
               "ZVTIMER.INI:14:8: error: F10 errorlevel 251 is outside 100..250 (0 for no "
               "errorlevel)"}},
         Case{"errorlevels a signal's stop gives too",
-             std::string("Logging = N\nLogDirectory = none\n") + kKeys +
+             std::string("Logging = N\nLogDirectory = none\n") + KEYS +
                  "F2 = 130\nF5 = 143\nF6 = 131\nF7 = 129\nF8 = 137\nF9 = 132\n",
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
              {"ZVTIMER.INI:13:6: warning: F2 errorlevel 130 is also the exit code of a timer "
@@ -107,21 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
               "ZVTIMER.INI:17:6: warning: F8 errorlevel 137 is also the exit code of a timer "
               "stopped by SIGKILL; a script cannot tell the key from the stop"}},
         Case{"a directory before the Logging line is none",
-             std::string("LogDirectory = ab\nLogging = Y\n") + kKeys,
+             std::string("LogDirectory = ab\nLogging = Y\n") + KEYS,
              {}},
         Case{
             "missing values", "LogDirectory = none\nF1 = 150\n",
             NoKeysAfterF1(
                 {"ZVTIMER.INI: error: no Logging value (a Logging line with Y or N is required)"})},
         Case{"no LogDirectory line",
-             std::string("Logging = N\n") + kKeys,
+             std::string("Logging = N\n") + KEYS,
              {"ZVTIMER.INI: error: no LogDirectory value (a LogDirectory line is required; none "
               "for no directory)"}},
         Case{"a long line is one line",
-             "Logging = N\nLogDirectory = none" + std::string(300, ' ') + "\n" + kKeys,
+             "Logging = N\nLogDirectory = none" + std::string(300, ' ') + "\n" + KEYS,
              {"ZVTIMER.INI:2: warning: line of 320 characters; only its first 254 count"}},
         Case{"function-key values that are not numbers",
-             std::string("Logging = N\nLogDirectory = none\n") + kKeys +
+             std::string("Logging = N\nLogDirectory = none\n") + KEYS +
                  "F2 = \x1B]52;c;aGk=\x07\nF3 = abc\nF1 = 160x\nF1 = ten\nF4 =  -0 \nF5 =\n",
              {"ZVTIMER.INI:13:6: warning: F2 value \"^[]52;c;aGk=^G\" is not a number; it is read "
               "as 0 (no errorlevel)",
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
   ScratchDir dir;
   WriteBytes("ZVTIMER.INI",
-             std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + kKeys);
+             std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + KEYS);
   SettingsCheck check = CheckSettingsFile();
   EXPECT_TRUE(check.file.opened);
   EXPECT_EQ(check.file.lines, 12u);

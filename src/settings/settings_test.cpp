@@ -12,10 +12,10 @@
 namespace zv {
 namespace {
 
-constexpr const char* kMissing = " Error in ZVTIMER.INI (required value missing) ";
-constexpr const char* kLoggingWord = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
-constexpr const char* kLogDirectory = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
-constexpr const char* kErrorlevel = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
+constexpr const char* MISSING = " Error in ZVTIMER.INI (required value missing) ";
+constexpr const char* LOGGING_WORD = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
+constexpr const char* LOG_DIRECTORY = " Error in ZVTIMER.INI (illegal value LogDirectory) ";
+constexpr const char* ERRORLEVEL = " Error in ZVTIMER.INI (Errorlevel not 100..250) ";
 
 // Applies the lines of `text` one by one, each with its "\n", as the loader
 // hands them on.
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FunctionKeyCase{"F1=100\n", 1, 100, nullptr},
                       FunctionKeyCase{"F1=\t120\n", 1, 120, nullptr},
                       FunctionKeyCase{"F1=  +130\n", 1, 130, nullptr},
-                      FunctionKeyCase{"F1=99\n", 1, 99, kErrorlevel},
+                      FunctionKeyCase{"F1=99\n", 1, 99, ERRORLEVEL},
                       FunctionKeyCase{"F1 = 0\n", 1, NOT_ASSIGNED, nullptr},
                       FunctionKeyCase{"F1 = abc\n", 1, NOT_ASSIGNED, nullptr},
                       FunctionKeyCase{"F1\n", 1, NOT_ASSIGNED, nullptr},
@@ -85,22 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FunctionKeyCase{"f3 = 120\n", 3, 120, nullptr},
                       FunctionKeyCase{"F11 = 120\n", 1, 120, nullptr},
                       FunctionKeyCase{"F10 = 130\n", 10, 130, nullptr},
-                      FunctionKeyCase{"F10 = 130\n", 1, 0, kMissing},  // F10 is not F1
-                      FunctionKeyCase{" F3 = 120\n", 3, 0, kMissing},
+                      FunctionKeyCase{"F10 = 130\n", 1, 0, MISSING},  // F10 is not F1
+                      FunctionKeyCase{" F3 = 120\n", 3, 0, MISSING},
                       FunctionKeyCase{"F1 = 100\n", 1, 100, nullptr},
                       FunctionKeyCase{"F1 = 250\n", 1, 250, nullptr},
                       FunctionKeyCase{"F1 = 999\n", 1, NOT_ASSIGNED, nullptr},
-                      FunctionKeyCase{"F1 = 99\n", 1, 99, kErrorlevel},
-                      FunctionKeyCase{"F1 = 251\n", 1, 251, kErrorlevel},
-                      FunctionKeyCase{"F1 = 998\n", 1, 998, kErrorlevel},
-                      FunctionKeyCase{"F1 = -1\n", 1, -1, kErrorlevel},
-                      FunctionKeyCase{"F10 = 251\n", 10, 251, kErrorlevel},
+                      FunctionKeyCase{"F1 = 99\n", 1, 99, ERRORLEVEL},
+                      FunctionKeyCase{"F1 = 251\n", 1, 251, ERRORLEVEL},
+                      FunctionKeyCase{"F1 = 998\n", 1, 998, ERRORLEVEL},
+                      FunctionKeyCase{"F1 = -1\n", 1, -1, ERRORLEVEL},
+                      FunctionKeyCase{"F10 = 251\n", 10, 251, ERRORLEVEL},
                       // 65636 would wrap round to 100 in 16 bits; a huge number must not
                       // pass for a valid errorlevel
-                      FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, kErrorlevel},
-                      FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, kErrorlevel},
+                      FunctionKeyCase{"F1 = 65636\n", 1, INT16_MAX, ERRORLEVEL},
+                      FunctionKeyCase{"F1 = -65436\n", 1, INT16_MIN, ERRORLEVEL},
                       FunctionKeyCase{"F1 = 99999999999999999999999999\n", 1, INT16_MAX,
-                                      kErrorlevel}),
+                                      ERRORLEVEL}),
     [](const auto& test) { return testing::CaseName(test.index, test.param.lines); });
 
 struct WordCase {
@@ -142,25 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"Logging = Y\nLogging = \nLogDirectory = none\n", "Y", "none", true, nullptr},
         WordCase{"Logging = Y\nLogging = N\nLogDirectory = /var/log\n", "N", "none", false,
                  nullptr},
-        WordCase{"Logging = X\nLogDirectory = none\n", "X", "none", false, kLoggingWord},
-        WordCase{"Logging = N\n", "N", "", false, kMissing},
-        WordCase{"LogDirectory = none\n", "", "none", false, kMissing},
+        WordCase{"Logging = X\nLogDirectory = none\n", "X", "none", false, LOGGING_WORD},
+        WordCase{"Logging = N\n", "N", "", false, MISSING},
+        WordCase{"LogDirectory = none\n", "", "none", false, MISSING},
         WordCase{"Logging=Y\nLogDirectory = none\n", "Y", "none", true, nullptr},
         WordCase{"Logging=\tN\nLogDirectory=none\n", "N", "none", false, nullptr},
-        WordCase{"Logging=\nLogDirectory = none\n", "", "none", false, kMissing},
-        WordCase{"Logging = Y\nLogDirectory = \n", "Y", "", false, kMissing},
-        WordCase{" Logging = Y\nLogDirectory = none\n", "", "none", false, kMissing},
-        WordCase{"Logging = Y\nLogDirectory = C:\n", "Y", "C:", false, kLogDirectory},
-        WordCase{"Logging = Y\nLogDirectory = ab\n", "Y", "ab", false, kLogDirectory},
+        WordCase{"Logging=\nLogDirectory = none\n", "", "none", false, MISSING},
+        WordCase{"Logging = Y\nLogDirectory = \n", "Y", "", false, MISSING},
+        WordCase{" Logging = Y\nLogDirectory = none\n", "", "none", false, MISSING},
+        WordCase{"Logging = Y\nLogDirectory = C:\n", "Y", "C:", false, LOG_DIRECTORY},
+        WordCase{"Logging = Y\nLogDirectory = ab\n", "Y", "ab", false, LOG_DIRECTORY},
         // relative on a drive, and this system has no drives
-        WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, kLogDirectory},
+        WordCase{"Logging = Y\nLogDirectory = X:dir\n", "Y", "X:dir", false, LOG_DIRECTORY},
         WordCase{"[Timer]\n; Logging = Y\n\nColour = 7\nLogging = N\nLogDirectory = none\n", "N",
                  "none", false, nullptr}),
     [](const auto& test) { return testing::CaseName(test.index, test.param.lines); });
 
 TEST(SettingsRules, EmptyFileMissesEveryValue) {
   Settings s = Parse("");
-  EXPECT_EQ(Message(SettingsError(s)), Message(kMissing));
+  EXPECT_EQ(Message(SettingsError(s)), Message(MISSING));
 }
 
 TEST(SettingsRules, FirstFailingRuleDecides) {
@@ -170,10 +170,10 @@ TEST(SettingsRules, FirstFailingRuleDecides) {
     const char* error;
   };
   const Case cases[] = {
-      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines(5) + "F1 = 50\n", kMissing},
-      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines() + "F1 = 50\n", kLoggingWord},
-      {BaseFile() + "Logging = Y\nLogDirectory = ab\nF1 = 50\n", kLogDirectory},
-      {BaseFile() + "Logging = Y\nLogDirectory = X:dir\nF1 = 50\n", kLogDirectory},
+      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines(5) + "F1 = 50\n", MISSING},
+      {"Logging = X\nLogDirectory = ab\n" + FunctionKeyLines() + "F1 = 50\n", LOGGING_WORD},
+      {BaseFile() + "Logging = Y\nLogDirectory = ab\nF1 = 50\n", LOG_DIRECTORY},
+      {BaseFile() + "Logging = Y\nLogDirectory = X:dir\nF1 = 50\n", LOG_DIRECTORY},
   };
   for (const Case& c : cases) {
     Settings s = Parse(c.text);
@@ -183,7 +183,7 @@ TEST(SettingsRules, FirstFailingRuleDecides) {
 
 TEST(SettingsRules, LoggingOnIsSetBeforeTheLaterRulesFail) {
   Settings s = Parse(BaseFile(1) + "F1 = 99\nLogging = y\n");
-  EXPECT_EQ(Message(SettingsError(s)), Message(kErrorlevel));
+  EXPECT_EQ(Message(SettingsError(s)), Message(ERRORLEVEL));
   EXPECT_TRUE(s.LoggingOn);
 }
 
@@ -245,7 +245,7 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   Settings s =
       Parse("Logging = Y\nLogDirectory = " + std::string(c.directory) + "\n" + FunctionKeyLines());
   if (!c.valid) {
-    EXPECT_EQ(Message(SettingsError(s)), Message(kLogDirectory));
+    EXPECT_EQ(Message(SettingsError(s)), Message(LOG_DIRECTORY));
     return;
   }
   std::string expected = c.logPath;
@@ -328,7 +328,7 @@ TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->LogDirectory, "");
   EXPECT_EQ(second->F[0], 0);
-  EXPECT_STREQ(SettingsError(*second), kMissing);
+  EXPECT_STREQ(SettingsError(*second), MISSING);
 }
 
 TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
@@ -339,7 +339,7 @@ TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
   std::filesystem::create_directory("logs");
   std::optional<Settings> read = ReadSettingsFile();
   ASSERT_TRUE(read);
-  EXPECT_STREQ(SettingsError(*read), kErrorlevel);
+  EXPECT_STREQ(SettingsError(*read), ERRORLEVEL);
   // Nothing was shown or logged: that is the driver's part.
   EXPECT_TRUE(backend.notices.empty());
   EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));

@@ -8,8 +8,8 @@ namespace zv {
 namespace {
 
 TEST(ReadDecimal, ReadsLikeTheCLibraryAndNeverOverflows) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
   struct Case {
     const char* text;
     std::optional<int64_t> value;
@@ -26,12 +26,12 @@ TEST(ReadDecimal, ReadsLikeTheCLibraryAndNeverOverflows) {
       {"- 5", std::nullopt},
       {"999999999999999999 ", 999999999999999999},
       {"-999999999999999999", -999999999999999999},
-      {"9223372036854775807", kMax},
-      {"9223372036854775808", kMax},
+      {"9223372036854775807", MAX},
+      {"9223372036854775808", MAX},
       {"00000000000000000000042", 42},
-      {"-9223372036854775808", kMin},
-      {"99999999999999999999999", kMax},
-      {"-99999999999999999999999", kMin},
+      {"-9223372036854775808", MIN},
+      {"99999999999999999999999", MAX},
+      {"-99999999999999999999999", MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
   EXPECT_EQ(ReadDecimal(" 5", /*skipSpace=*/false), std::nullopt);

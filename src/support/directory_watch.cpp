@@ -15,7 +15,7 @@ namespace {
 
 // f_type values (linux/magic.h and the file systems' own sources). Spelled
 // out: not every C library's headers name them all.
-constexpr int64_t kSharedTypes[] = {
+constexpr int64_t SHARED_TYPES[] = {
     0x6969,      // NFS
     0x517B,      // SMB
     0xFF534D42,  // CIFS
@@ -24,7 +24,7 @@ constexpr int64_t kSharedTypes[] = {
     0x65735546,  // FUSE (sshfs, bindfs, rclone, virtiofs, ...)
     0x73757245,  // Coda
     0x5346414F,  // AFS
-    0x6B414653,  // kAFS
+    0x6B414653,  // AFS
     0x00C36400,  // Ceph
     0x01021997,  // 9p (v9fs)
     0x01161970,  // GFS2
@@ -42,7 +42,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 bool WatchSeesEveryChange(int64_t fileSystemType) {
   // f_type is signed on some systems: compare its low 32 bits.
   const int64_t type = fileSystemType & 0xFFFFFFFF;
-  for (int64_t shared : kSharedTypes)
+  for (int64_t shared : SHARED_TYPES)
     if (type == shared) return false;
   return true;
 }

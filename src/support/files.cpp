@@ -18,7 +18,7 @@ namespace zv {
 namespace {
 
 // Never the controlling terminal, never kept by programs the timer starts.
-constexpr int kCommonFlags = O_NOCTTY | O_CLOEXEC;
+constexpr int COMMON_FLAGS = O_NOCTTY | O_CLOEXEC;
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
@@ -74,7 +74,7 @@ int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& si
     NoteNotRegular(path, st);
     return -1;
   }
-  int flags = O_RDONLY | O_NONBLOCK | kCommonFlags;
+  int flags = O_RDONLY | O_NONBLOCK | COMMON_FLAGS;
   if (symlinks == Symlinks::Refuse) flags |= O_NOFOLLOW;
   int fd = OpenRetrying(path.c_str(), flags);
   if (fd < 0) {
@@ -113,22 +113,22 @@ int CreateNewFile(const std::string& path, int access) {
     NoteFileFailure(path, errno);
     return -1;
   }
-  int fd = OpenRetrying(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | kCommonFlags, 0666);
+  int fd = OpenRetrying(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | COMMON_FLAGS, 0666);
   if (fd < 0) NoteFileFailure(path, errno);
   return fd;
 }
 
 namespace {
 
-constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK | kCommonFlags;
+constexpr int APPEND_FLAGS = O_WRONLY | O_APPEND | O_NONBLOCK | COMMON_FLAGS;
 // As many links as the system itself follows in one path.
-constexpr int kMaxLinks = 40;
+constexpr int MAX_LINKS = 40;
 
 #ifdef O_PATH
 // A handle on a directory or a link itself, needing no read permission.
-constexpr int kHandleFlags = O_PATH | O_CLOEXEC;
+constexpr int HANDLE_FLAGS = O_PATH | O_CLOEXEC;
 #else
-constexpr int kHandleFlags = O_RDONLY | O_CLOEXEC;
+constexpr int HANDLE_FLAGS = O_RDONLY | O_CLOEXEC;
 #endif
 
 // Whether users other than the directory's owner may add, remove or rename
@@ -187,10 +187,10 @@ std::string LinkTarget(int dirFd, const std::string& name, const struct stat& lo
 int OpenAppendTarget(std::string path, bool create, std::string& why) {
   why.clear();
   bool throughLink = false;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+  for (int hops = 0; hops <= MAX_LINKS; ++hops) {
     std::string dirName, name;
     SplitPath(path, dirName, name);
-    Fd dir(OpenRetrying(dirName.c_str(), kHandleFlags | O_DIRECTORY));
+    Fd dir(OpenRetrying(dirName.c_str(), HANDLE_FLAGS | O_DIRECTORY));
     struct stat dirSt;
     if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0) {
       why = std::strerror(errno);
@@ -215,7 +215,7 @@ int OpenAppendTarget(std::string path, bool create, std::string& why) {
       }
       int fd;
       do {
-        fd = ::openat(dir.get(), name.c_str(), kAppendFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
       } while (fd < 0 && errno == EINTR);
       if (fd >= 0) return fd;
       if (errno == EEXIST) continue;  // created meanwhile: look at it anew
@@ -244,7 +244,7 @@ int OpenAppendTarget(std::string path, bool create, std::string& why) {
     }
     int fd;
     do {
-      fd = ::openat(dir.get(), name.c_str(), kAppendFlags | O_NOFOLLOW);
+      fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       if (errno == ELOOP) continue;  // a link swapped in after the look
@@ -311,8 +311,8 @@ int FlockRetrying(int fd, int operation) {
 // look by ProbeLock, which lasts an instant), it is tried again for up to a
 // second; an exclusive lock (a timer's) makes it Held at once.
 LockResult TakeLock(int fd, std::string_view path, bool note) {
-  constexpr int kPauseMs = 10;
-  constexpr int kTries = 1000 / kPauseMs;
+  constexpr int PAUSE_MS = 10;
+  constexpr int TRIES = 1000 / PAUSE_MS;
   for (int tried = 0;; ++tried) {
     if (FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
     const int err = errno;
@@ -320,9 +320,9 @@ LockResult TakeLock(int fd, std::string_view path, bool note) {
       if (note) NoteFileFailure(path, err);
       return LockResult::Failed;
     }
-    if (tried == kTries || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
+    if (tried == TRIES || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
     FlockRetrying(fd, LOCK_UN);
-    const timespec pause{0, kPauseMs * 1000000L};
+    const timespec pause{0, PAUSE_MS * 1000000L};
     ::nanosleep(&pause, nullptr);
   }
 }
@@ -335,7 +335,7 @@ LockResult LockFile(const std::string& path, int& lockFd) {
   // needs a file open for writing. Read access is enough elsewhere, and
   // lets a timer lock a file that another user's timer created in a shared
   // directory.
-  const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | kCommonFlags;
+  const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
   int fd = OpenRetrying(path.c_str(), O_RDWR | flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = OpenRetrying(path.c_str(), O_RDONLY | flags, 0666);
@@ -355,7 +355,7 @@ LockResult LockFile(const std::string& path, int& lockFd) {
 
 LockResult LockCurrentDirectory(int& dirFd) {
   dirFd = -1;
-  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | kCommonFlags);
+  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
   if (fd < 0) return LockResult::Failed;
   const LockResult result = TakeLock(fd, ".", /*note=*/false);
   if (result != LockResult::Locked) {
@@ -378,7 +378,7 @@ void ReleaseLock(int& fd) {
 }
 
 LockProbe ProbeLock(const std::string& path) {
-  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags;
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
   const int fd = OpenRetrying(path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
   if (fd < 0) {
     if (errno == ENOENT) return LockProbe::Free;

@@ -12,16 +12,14 @@
 namespace zv::fuzz {
 
 // The same reading every time, so that a run depends on its input only.
-class FixedClock : public WallClock {
- public:
+struct FixedClock : WallClock {
   ClockReading Read() override { return ClockReading{now, 0}; }
   int64_t now = 1773222600;  // Wednesday 11 March 2026, 09:50 UTC
 };
 
 // Notices must not flood stderr, and no key ever arrives; the cursor shown
 // last is kept.
-class QuietBackend : public ConsoleBackend {
- public:
+struct QuietBackend : ConsoleBackend {
   void Present(const ScreenCells&, int col, int row) override {
     cursorCol = col;
     cursorRow = row;

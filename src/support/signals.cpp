@@ -14,7 +14,7 @@ namespace {
 volatile sig_atomic_t gInterrupt = 0;
 int gWakePipe[2] = {-1, -1};
 
-constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int INTERRUPTING[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void OnInterrupt(int sig) {
   // The first one decides how the process ends.
@@ -31,7 +31,7 @@ void InstallInterruptHandlers() {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int sig : kInterrupting) {
+  for (int sig : INTERRUPTING) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};

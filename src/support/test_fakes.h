@@ -30,14 +30,13 @@
 namespace zv::testing {
 
 // Settings that pass every rule: no log, F1 150, F10 250, the others unused.
-inline constexpr char kValidSettings[] =
+inline constexpr char VALID_SETTINGS[] =
     "Logging = N\nLogDirectory = none\n"
     "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
 
 // A wall clock you set: it holds a clock value (Unix time) and gives it with
 // no hundredths.
-class FakeClock : public WallClock {
- public:
+struct FakeClock : WallClock {
   int64_t now = 0;
   ClockReading Read() override { return ClockReading{now, 0}; }
   // The local wall-clock time given, in the zone TZ names when it is set.
@@ -78,8 +77,7 @@ class ScopedTimeZone {
 // Waits whose monotonic time moves only while the code waits (or a test
 // says so), one tick (92 s / 1675) at a time. When a clock is attached it
 // moves with them.
-class FakeWaits : public Waits {
- public:
+struct FakeWaits : Waits {
   int64_t tick = 0;   // the monotonic tick count now
   int64_t slept = 0;  // all ticks waited so far
   int waits = 0;      // calls of WaitUntil
@@ -125,8 +123,7 @@ class FakeWaits : public Waits {
 // `directoryNews` says a name appeared, or a test's action sets the clock:
 // a clock that moves other than by the ticks was set, which the system tells
 // at once.
-class FakeWallWait : public WallWait {
- public:
+struct FakeWallWait : WallWait {
   FakeWallWait(FakeWaits& waits, FakeClock& clock) : waits_(waits), clock_(clock) {}
   bool watching = true;
   bool directoryNews = false;   // set by a test's action; taken by the wait
@@ -246,8 +243,7 @@ inline bool Exists(const std::string& name) { return std::filesystem::exists(nam
 
 // All seams replaced by fakes, a blank console and a scratch directory, for
 // the life of the fixture.
-class FakeWorld : public ::testing::Test {
- protected:
+struct FakeWorld : ::testing::Test {
   FakeWorld() {
     waits.clock = &clock;
     clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday

@@ -15,8 +15,7 @@ namespace {
 constexpr uint32_t LAST_TICK = TICKS_PER_DAY - 1;
 
 // Fake waits that count how often the time is read.
-class WatchedWaits : public testing::FakeWaits {
- public:
+struct WatchedWaits : testing::FakeWaits {
   int reads = 0;
   timespec Now() override {
     ++reads;
@@ -25,8 +24,7 @@ class WatchedWaits : public testing::FakeWaits {
 };
 
 // The tick count equals the fake's monotonic count: set `waits.tick` to set it.
-class TickTimerTest : public ::testing::Test {
- protected:
+struct TickTimerTest : ::testing::Test {
   WatchedWaits waits;
   Ticks ticks{waits, 0};
 };

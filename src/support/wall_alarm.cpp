@@ -12,7 +12,7 @@ namespace zv {
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t NS_PER_SECOND = 1000000000;
 
 }  // namespace
 
@@ -29,8 +29,8 @@ bool WallAlarm::ArmAt(int64_t unixNs) {
   // A zero value would disarm the timer instead of ringing at once.
   if (unixNs < 1) unixNs = 1;
   itimerspec ringAt{};
-  ringAt.it_value.tv_sec = static_cast<time_t>(unixNs / kNsPerSecond);
-  ringAt.it_value.tv_nsec = static_cast<long>(unixNs % kNsPerSecond);
+  ringAt.it_value.tv_sec = static_cast<time_t>(unixNs / NS_PER_SECOND);
+  ringAt.it_value.tv_nsec = static_cast<long>(unixNs % NS_PER_SECOND);
   return ::timerfd_settime(object_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &ringAt,
                            nullptr) == 0;
 }

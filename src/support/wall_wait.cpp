@@ -14,23 +14,23 @@ namespace zv {
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1000000000;
-constexpr int64_t kNsPerHundredth = 10000000;
+constexpr int64_t NS_PER_SECOND = 1000000000;
+constexpr int64_t NS_PER_HUNDREDTH = 10000000;
 // With the alarm, the monotonic limit of a wait goes this far past the
 // moment: the alarm rings first where it works, and where it does not (or
 // where the wall clock moved without telling) the moment is still noticed
 // this late. Without it, the limit is the moment itself, a little late
 // rather than early: a wall-clock reading has only hundredths.
-constexpr int64_t kBackstopNs = 20000000;
-constexpr int64_t kRoundingNs = 2000000;
+constexpr int64_t BACKSTOP_NS = 20000000;
+constexpr int64_t ROUNDING_NS = 2000000;
 // A ring this far before the moment by the clock the program reads means
 // that the alarm and that clock disagree (a clock faked for the program
 // alone); a ring just before it is the hundredths of the reading.
-constexpr int64_t kEarlyRingNs = 2 * kNsPerHundredth;
-int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * kNsPerSecond + t.tv_nsec; }
+constexpr int64_t EARLY_RING_NS = 2 * NS_PER_HUNDREDTH;
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * NS_PER_SECOND + t.tv_nsec; }
 
 timespec Instant(int64_t ns) {
-  return timespec{static_cast<time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+  return timespec{static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
 }
 
 class SystemWallWait : public WallWait {
@@ -41,7 +41,7 @@ class SystemWallWait : public WallWait {
 
   int64_t WallNs() {
     const ClockReading r = clock_.Read();
-    return r.seconds * kNsPerSecond + int64_t{r.hundredths} * kNsPerHundredth;
+    return r.seconds * NS_PER_SECOND + int64_t{r.hundredths} * NS_PER_HUNDREDTH;
   }
 
   bool WatchesDirectory() const override {
@@ -63,7 +63,7 @@ class SystemWallWait : public WallWait {
       const int64_t monoNow = Nanoseconds(waits_.Now());
       const int64_t left = std::max<int64_t>(unixNs - WallNs(), 0);
       const int64_t deadline =
-          std::min(monoNow + left + (useAlarm ? kBackstopNs : kRoundingNs), limitNs);
+          std::min(monoNow + left + (useAlarm ? BACKSTOP_NS : ROUNDING_NS), limitNs);
       std::vector<WaitObject> objects;
       const WaitObject alarmObject = useAlarm ? alarm_.Object() : NO_WAIT_OBJECT;
       const WaitObject watchObject = watch_.Object();
@@ -91,7 +91,7 @@ class SystemWallWait : public WallWait {
             // Rung before the moment by the program's clock: the rest is
             // slept on the monotonic clock, and if the two clocks disagree
             // by more than a reading's rounding, the alarm is not used again.
-            if (early > kEarlyRingNs) alarmTrusted_ = false;
+            if (early > EARLY_RING_NS) alarmTrusted_ = false;
             useAlarm = false;
             continue;
           }

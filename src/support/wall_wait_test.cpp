@@ -19,7 +19,7 @@ namespace {
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-constexpr int64_t kMs = 1000000;
+constexpr int64_t MS = 1000000;
 
 int64_t Ns(clockid_t id) {
   timespec now{};
@@ -36,35 +36,35 @@ class WallWaitTest : public ::testing::Test {
 };
 
 TEST_F(WallWaitTest, EndsAtTheMomentOfTheWallClock) {
-  const int64_t moment = Ns(CLOCK_REALTIME) + 150 * kMs;
+  const int64_t moment = Ns(CLOCK_REALTIME) + 150 * MS;
   EXPECT_EQ(wait->Wait(moment, 0, true), WallWake::Time);
   const int64_t now = Ns(CLOCK_REALTIME);
   EXPECT_GE(now, moment);
-  EXPECT_LT(now, moment + 1000 * kMs);  // generous for a loaded machine
+  EXPECT_LT(now, moment + 1000 * MS);  // generous for a loaded machine
 }
 
 TEST_F(WallWaitTest, ANewAbortSemaphoreEndsItOtherNamesDoNot) {
   if (!wait->WatchesDirectory()) GTEST_SKIP() << "the scratch directory cannot be watched";
   WriteBytes("OTHER.TXT", "");
   const int64_t start = Ns(CLOCK_MONOTONIC);
-  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 100 * kMs, 0, true), WallWake::Time);
-  EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 100 * kMs);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 100 * MS, 0, true), WallWake::Time);
+  EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 100 * MS);
 
   WriteBytes("ZVABORT.12", "");
-  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 0, true), WallWake::Directory);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * MS, 0, true), WallWake::Directory);
 }
 
 TEST_F(WallWaitTest, ALimitOfTicksEndsAWaitForALaterMoment) {
   const int64_t start = Ns(CLOCK_MONOTONIC);
-  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 2, true), WallWake::Time);
-  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * kMs);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * MS, 2, true), WallWake::Time);
+  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * MS);
 }
 
 TEST_F(WallWaitTest, AnInterruptEndsItAtOnce) {
   SetPendingInterrupt(SIGTERM);
   const int64_t start = Ns(CLOCK_MONOTONIC);
-  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * kMs, 0, true), WallWake::Signal);
-  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * kMs);
+  EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * MS, 0, true), WallWake::Signal);
+  EXPECT_LT(Ns(CLOCK_MONOTONIC) - start, 1000 * MS);
 }
 
 TEST_F(WallWaitTest, AClockOfItsOwnIsNotLeftToTheSystemsAlarm) {
@@ -75,11 +75,11 @@ TEST_F(WallWaitTest, AClockOfItsOwnIsNotLeftToTheSystemsAlarm) {
   testing::FakeClock clock;
   clock.Set(2020, 1, 1, 12, 0, 0);
   wait = MakeSystemWallWait(PlainWaits(), clock, ".", {ABORT_SEMAPHORE_PREFIX});
-  const int64_t moment = clock.now * 1000000000 + 200 * kMs;
+  const int64_t moment = clock.now * 1000000000 + 200 * MS;
   for (int i = 0; i < 2; ++i) {
     const int64_t start = Ns(CLOCK_MONOTONIC);
     EXPECT_EQ(wait->Wait(moment, 0, true), WallWake::Time);
-    EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 200 * kMs) << "wait " << i;
+    EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 200 * MS) << "wait " << i;
   }
 }
 

@@ -14,8 +14,7 @@ using testing::EncodeUtf8;
 using testing::FakeBackend;
 
 // Only the console and a backend: no other seam is involved.
-class ConsoleTest : public ::testing::Test {
- protected:
+struct ConsoleTest : ::testing::Test {
   ConsoleTest() {
     SetConsoleBackend(&backend);
     ConsoleReset();

@@ -9,7 +9,7 @@ namespace {
 
 // Sixteen characters a line, one line for each high nibble. Byte 0 shows as
 // a blank on the PC, and 0xFF is the no-break space.
-constexpr std::u32string_view kCp437 =
+constexpr std::u32string_view CP437 =
     U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"
     U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
     U" !\"#$%&'()*+,-./"
@@ -26,10 +26,10 @@ constexpr std::u32string_view kCp437 =
     U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
     U"αßΓπΣσµτΦΘΩδ∞φε∩"
     U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-static_assert(kCp437.size() == 256);
+static_assert(CP437.size() == 256);
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t byte) { return kCp437[byte]; }
+char32_t Cp437ToUnicode(uint8_t byte) { return CP437[byte]; }
 
 }  // namespace zv

@@ -16,16 +16,14 @@ namespace {
 // code in the low byte.
 constexpr int EXT = 0x100;
 
-constexpr int kUp = EXT | 0x48, kDown = EXT | 0x50, kLeft = EXT | 0x4B, kRight = EXT | 0x4D;
-constexpr int kHome = EXT | 0x47, kEnd = EXT | 0x4F, kPgUp = EXT | 0x49, kPgDn = EXT | 0x51;
-constexpr int kIns = EXT | 0x52, kDel = EXT | 0x53;
-constexpr int kF1 = EXT | 0x3B, kF2 = EXT | 0x3C, kF3 = EXT | 0x3D, kF4 = EXT | 0x3E,
-              kF5 = EXT | 0x3F;
-constexpr int kF6 = EXT | 0x40, kF7 = EXT | 0x41, kF8 = EXT | 0x42, kF9 = EXT | 0x43,
-              kF10 = EXT | 0x44;
-constexpr int kF11 = EXT | 0x85, kF12 = EXT | 0x86;
-constexpr int kShiftTab = EXT | 0x0F;
-constexpr int kAltO = EXT | 0x18;
+constexpr int UP = EXT | 0x48, DOWN = EXT | 0x50, LEFT = EXT | 0x4B, RIGHT = EXT | 0x4D;
+constexpr int HOME = EXT | 0x47, END = EXT | 0x4F, PG_UP = EXT | 0x49, PG_DN = EXT | 0x51;
+constexpr int INS = EXT | 0x52, DEL = EXT | 0x53;
+constexpr int F1 = EXT | 0x3B, F2 = EXT | 0x3C, F3 = EXT | 0x3D, F4 = EXT | 0x3E, F5 = EXT | 0x3F;
+constexpr int F6 = EXT | 0x40, F7 = EXT | 0x41, F8 = EXT | 0x42, F9 = EXT | 0x43, F10 = EXT | 0x44;
+constexpr int F11 = EXT | 0x85, F12 = EXT | 0x86;
+constexpr int SHIFT_TAB = EXT | 0x0F;
+constexpr int ALT_O = EXT | 0x18;
 
 struct Sequence {
   std::string_view form;  // the sequence after ESC, modifiers taken out
@@ -36,44 +34,45 @@ struct Sequence {
 // for CSI (a lone parameter 1 dropped before a letter, so that ESC [1;5P
 // reads as ESC [P; rxvt's ^ $ @ endings read as ~), "O" + final for SS3
 // (its modifier digits dropped), "[[" + letter for the Linux console.
-constexpr Sequence kSequences[] =
-    {
-        {"[A", kUp},  // cursor keys, normal mode (all terminals)
-        {"[B", kDown},  {"[C", kRight},    {"[D", kLeft},
-        {"OA", kUp},  // cursor keys, application mode (xterm, tmux, screen)
-        {"OB", kDown},  {"OC", kRight},    {"OD", kLeft},
-        {"[H", kHome},                   // xterm Home / End
-        {"[F", kEnd},   {"OH", kHome},   // xterm Home / End, application mode
-        {"OF", kEnd},   {"[1~", kHome},  // Linux console, tmux, screen Home
-        {"[7~", kHome},                  // rxvt Home
-        {"[4~", kEnd},                   // Linux console, tmux, screen End
-        {"[8~", kEnd},                   // rxvt End
-        {"[2~", kIns},                   // Insert (all)
-        {"[3~", kDel},                   // Delete (all)
-        {"[5~", kPgUp},                  // Page Up (all)
-        {"[6~", kPgDn},                  // Page Down (all)
-        {"OP", kF1},                     // F1-F4: xterm, tmux, screen (VT100 PF1-PF4)
-        {"OQ", kF2},    {"OR", kF3},       {"OS", kF4},
-        {"[P", kF1},  // F1-F4 with modifiers in xterm: ESC [1;2P and the like
-        {"[Q", kF2},    {"[R", kF3},       {"[S", kF4},
-        {"[11~", kF1},  // F1-F4: rxvt, older xterm, putty
-        {"[12~", kF2},  {"[13~", kF3},     {"[14~", kF4},
-        {"[[A", kF1},  // F1-F5: Linux console
-        {"[[B", kF2},   {"[[C", kF3},      {"[[D", kF4},
-        {"[[E", kF5},   {"[15~", kF5},  // F5-F12 (all but the Linux console's F1-F5)
-        {"[17~", kF6},  {"[18~", kF7},     {"[19~", kF8},
-        {"[20~", kF9},  {"[21~", kF10},    {"[23~", kF11},
-        {"[24~", kF12}, {"[Z", kShiftTab},  // Shift-Tab (back tab)
-        {"OM", '\r'},                       // keypad Enter in application keypad mode
+constexpr Sequence
+    SEQUENCES[] =
+        {
+            {"[A", UP},  // cursor keys, normal mode (all terminals)
+            {"[B", DOWN},   {"[C", RIGHT},     {"[D", LEFT},
+            {"OA", UP},  // cursor keys, application mode (xterm, tmux, screen)
+            {"OB", DOWN},   {"OC", RIGHT},     {"OD", LEFT},
+            {"[H", HOME},                   // xterm Home / End
+            {"[F", END},    {"OH", HOME},   // xterm Home / End, application mode
+            {"OF", END},    {"[1~", HOME},  // Linux console, tmux, screen Home
+            {"[7~", HOME},                  // rxvt Home
+            {"[4~", END},                   // Linux console, tmux, screen End
+            {"[8~", END},                   // rxvt End
+            {"[2~", INS},                   // Insert (all)
+            {"[3~", DEL},                   // Delete (all)
+            {"[5~", PG_UP},                 // Page Up (all)
+            {"[6~", PG_DN},                 // Page Down (all)
+            {"OP", F1},                     // F1-F4: xterm, tmux, screen (VT100 PF1-PF4)
+            {"OQ", F2},     {"OR", F3},        {"OS", F4},
+            {"[P", F1},  // F1-F4 with modifiers in xterm: ESC [1;2P and the like
+            {"[Q", F2},     {"[R", F3},        {"[S", F4},
+            {"[11~", F1},  // F1-F4: rxvt, older xterm, putty
+            {"[12~", F2},   {"[13~", F3},      {"[14~", F4},
+            {"[[A", F1},  // F1-F5: Linux console
+            {"[[B", F2},    {"[[C", F3},       {"[[D", F4},
+            {"[[E", F5},    {"[15~", F5},  // F5-F12 (all but the Linux console's F1-F5)
+            {"[17~", F6},   {"[18~", F7},      {"[19~", F8},
+            {"[20~", F9},   {"[21~", F10},     {"[23~", F11},
+            {"[24~", F12},  {"[Z", SHIFT_TAB},  // Shift-Tab (back tab)
+            {"OM", '\r'},                       // keypad Enter in application keypad mode
 };
 
 // PC scan codes of the letter keys, which the Alt letters give.
-constexpr std::array<uint8_t, 26> kLetterScan = {
+constexpr std::array<uint8_t, 26> LETTER_SCAN = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A-M
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N-Z
 };
 
-constexpr size_t kMaxCsi = 32;  // longer parameter strings are nobody's key
+constexpr size_t MAX_CSI = 32;  // longer parameter strings are nobody's key
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
@@ -94,15 +93,15 @@ KeyCodes AltLetter(unsigned char letter) {
 
 static_assert(
     [] {
-      for (size_t i = 0; i < std::size(kSequences); ++i)
-        for (size_t j = i + 1; j < std::size(kSequences); ++j)
-          if (kSequences[i].form == kSequences[j].form) return false;
+      for (size_t i = 0; i < std::size(SEQUENCES); ++i)
+        for (size_t j = i + 1; j < std::size(SEQUENCES); ++j)
+          if (SEQUENCES[i].form == SEQUENCES[j].form) return false;
       return true;
     }(),
     "every form names one key");
 
 KeyCodes Lookup(std::string_view form) {
-  for (const Sequence& s : kSequences)
+  for (const Sequence& s : SEQUENCES)
     if (s.form == form) return Codes(s.code);
   return {};  // an unknown key is dropped whole
 }
@@ -142,7 +141,7 @@ Step ParseCsi(std::string_view in, size_t start, bool timedOut) {
   bool plain = true;  // digits and semicolons only
   for (size_t j = start; j < in.size(); ++j) {
     auto c = static_cast<unsigned char>(in[j]);
-    if (j - start > kMaxCsi) {
+    if (j - start > MAX_CSI) {
       Step s = Settled(j);
       s.skipRest = true;
       return s;
@@ -210,7 +209,7 @@ Step ParseOne(std::string_view in, bool timedOut) {
     if (in.size() < 2) return NeedMore(Settled(1, {27}), timedOut);
     auto c = static_cast<unsigned char>(in[1]);
     if (c == '[') return ParseCsi(in, 2, timedOut);
-    if (c == 'O') return ParseSs3(in, 2, timedOut, Codes(kAltO));
+    if (c == 'O') return ParseSs3(in, 2, timedOut, Codes(ALT_O));
     if (c == 0x1B) {
       // ESC ESC [ ... and ESC ESC O ...: a special key with Alt, no PC key.
       if (in.size() < 3) return NeedMore(Settled(1, {27}), timedOut);
@@ -242,7 +241,7 @@ Step ParseOne(std::string_view in, bool timedOut) {
 
 }  // namespace
 
-int LetterScanCode(char letter) { return kLetterScan[static_cast<size_t>((letter | 0x20) - 'a')]; }
+int LetterScanCode(char letter) { return LETTER_SCAN[static_cast<size_t>((letter | 0x20) - 'a')]; }
 
 void KeyDecoder::Feed(std::string_view bytes, std::deque<int>& keys) {
   pending_.append(bytes);

@@ -29,7 +29,7 @@ std::vector<int> Decode(const std::vector<std::string>& reads) {
   return {keys.begin(), keys.end()};
 }
 
-const DecodeCase kCases[] = {
+const DecodeCase CASES[] = {
     // Plain keys
     {"ascii", {"aZ9 ~"}, {'a', 'Z', '9', ' ', '~'}},
     {"enter tab", {"\r\t"}, {13, 9}},
@@ -125,7 +125,7 @@ const DecodeCase kCases[] = {
 };
 
 TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {
-  for (const auto& c : kCases) EXPECT_EQ(Decode(c.reads), c.keys) << c.name;
+  for (const auto& c : CASES) EXPECT_EQ(Decode(c.reads), c.keys) << c.name;
 }
 
 TEST(KeyDecoderTest, PendingUntilTheSequenceEndsOrTimesOut) {

@@ -12,7 +12,7 @@ namespace {
 
 // Unchanged cells up to this many between two changes are sent again
 // rather than jumped over: a cursor move costs more.
-constexpr int kMaxGap = 3;
+constexpr int MAX_GAP = 3;
 
 // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
 int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -207,7 +207,7 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
       continue;
     }
     // One pass over the row: a run starts at a changed cell and takes in
-    // the next changed cell as long as no more than kMaxGap unchanged ones
+    // the next changed cell as long as no more than MAX_GAP unchanged ones
     // lie between them.
     while (now != end) {
       if (*now == *was) {
@@ -222,7 +222,7 @@ std::string RenderFrame(const Frame* shown, const Frame& next, TerminalSize size
       int gap = 0;
       while (now != end) {
         if (*now == *was) {
-          if (++gap > kMaxGap) break;
+          if (++gap > MAX_GAP) break;
         } else {
           for (; unsent != now; ++unsent) writer.Put(*unsent);
           writer.Put(*now);

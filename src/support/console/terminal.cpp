@@ -31,7 +31,7 @@ volatile sig_atomic_t gContinued = 0;
 
 // The signals that end the run are the run's (support/signals): it cleans up
 // before it ends by them.
-constexpr int kHandledSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int HANDLED_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 void OnSignal(int sig) {
   switch (sig) {
@@ -74,53 +74,60 @@ class NoTerminal : public ConsoleBackend {
 };
 
 class Terminal : public ConsoleBackend {
- public:
-  int inFd = STDIN_FILENO;
-  int outFd = STDOUT_FILENO;
-  int modeFd = -1;  // the terminal whose modes we change
-  bool reading = false;
-  bool active = false;
-  bool rawOn = false;  // our modes are set; `saved` holds the ones found
+  // Its state is its own, the wait's and the start's and stop's: nothing
+  // else in the program touches the terminal.
+  friend class TerminalWaitsImpl;
+  friend ConsoleBackend& zv::StartTerminal();
+  friend void zv::StopTerminal();
+
+  int inFd_ = STDIN_FILENO;
+  int outFd_ = STDOUT_FILENO;
+  int modeFd_ = -1;  // the terminal whose modes we change
+  bool reading_ = false;
+  bool active_ = false;
+  bool rawOn_ = false;  // our modes are set; `saved_` holds the ones found
   // The terminal is ours: we are its foreground job and set our modes. A job
   // in the background neither draws nor reads.
-  bool owned = false;
-  bool stderrIsTerminal = false;
-  bool dumb = false;  // TERM=dumb: draws nothing, still reads keys
-  termios saved{};
-  TerminalSize size;
-  Charset charset = Charset::Ascii;
-  Colours colours = Colours::Pc;
-  Frame shown;
-  bool shownValid = false;
+  bool owned_ = false;
+  bool stderrIsTerminal_ = false;
+  bool dumb_ = false;  // TERM=dumb: draws nothing, still reads keys
+  termios saved_{};
+  TerminalSize size_;
+  Charset charset_ = Charset::Ascii;
+  Colours colours_ = Colours::Pc;
+  Frame shown_;
+  bool shownValid_ = false;
   // In a terminal too small for the screen: the notice that stands in for
   // it, and whether the terminal shows it now.
-  std::string notice;
-  bool noticeShown = false;
+  std::string notice_;
+  bool noticeShown_ = false;
   // The last text of the message row, as a notice line without its end.
-  std::string message;
-  KeyDecoder decoder;
-  struct sigaction oldActions[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
-  bool installed[sizeof kHandledSignals / sizeof kHandledSignals[0]]{};
+  std::string message_;
+  KeyDecoder decoder_;
+  struct sigaction oldActions_[sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0]]{};
+  bool installed_[sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0]]{};
 
+ public:
   // A job moved to the background must neither draw, nor read, nor change
   // the terminal's modes: each would stop it by SIGTTOU or SIGTTIN.
-  bool InForeground() const { return tcgetpgrp(inFd) == getpgrp(); }
+  bool InForeground() const { return tcgetpgrp(inFd_) == getpgrp(); }
 
   void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
-    if (!active || dumb || !owned || !InForeground()) return;
-    if (!HoldsScreen(size)) {
+    if (!active_ || dumb_ || !owned_ || !InForeground()) return;
+    if (!HoldsScreen(size_)) {
       PresentNotice(cells);
       return;
     }
-    noticeShown = false;
+    noticeShown_ = false;
     Frame next;
     next.cells = cells;
     next.cursorCol = cursorCol;
     next.cursorRow = cursorRow;
-    std::string bytes = RenderFrame(shownValid ? &shown : nullptr, next, size, charset, colours);
-    shown = next;
-    shownValid = true;
-    if (!bytes.empty()) WriteAll(outFd, bytes);
+    std::string bytes =
+        RenderFrame(shownValid_ ? &shown_ : nullptr, next, size_, charset_, colours_);
+    shown_ = next;
+    shownValid_ = true;
+    if (!bytes.empty()) WriteAll(outFd_, bytes);
   }
 
   // A terminal too small for the screen shows one line in its place: that
@@ -130,12 +137,12 @@ class Terminal : public ConsoleBackend {
     const bool blank = std::all_of(cells.begin(), cells.end(), [](const Cell& c) {
       return c.ch == U' ' && (c.attr & 0x7F) == 0x07;
     });
-    std::string text = blank ? "" : !message.empty() ? message : SmallTerminalText(size);
-    if (noticeShown && text == notice) return;  // nothing new to send
-    WriteAll(outFd, RenderNotice(text, size, charset));
-    notice = std::move(text);
-    noticeShown = true;
-    shownValid = false;  // the whole screen is drawn again once it fits
+    std::string text = blank ? "" : !message_.empty() ? message_ : SmallTerminalText(size_);
+    if (noticeShown_ && text == notice_) return;  // nothing new to send
+    WriteAll(outFd_, RenderNotice(text, size_, charset_));
+    notice_ = std::move(text);
+    noticeShown_ = true;
+    shownValid_ = false;  // the whole screen is drawn again once it fits
   }
 
   // Keys read while the program slept, waiting for the next key read.
@@ -154,65 +161,65 @@ class Terminal : public ConsoleBackend {
   // another key merged with it into one Alt key, or was dropped with it.
   void Gather() {
     std::deque<int>& keys = arrived;
-    if (!active || !reading || !owned || !InForeground()) return;
+    if (!active_ || !reading_ || !owned_ || !InForeground()) return;
     int waitMs = 0;
     for (;;) {
-      pollfd p{inFd, POLLIN, 0};
+      pollfd p{inFd_, POLLIN, 0};
       int r = poll(&p, 1, waitMs);
       if (r < 0 && errno == EINTR) r = 0;
       if (r <= 0) {
-        if (decoder.Pending()) decoder.Timeout(keys);
+        if (decoder_.Pending()) decoder_.Timeout(keys);
         return;
       }
       if (p.revents & POLLIN) {
         char buf[256];
-        ssize_t n = read(inFd, buf, sizeof buf);
+        ssize_t n = read(inFd_, buf, sizeof buf);
         if (n > 0) {
-          decoder.Feed(std::string_view(buf, static_cast<size_t>(n)), keys);
-          waitMs = decoder.Pending() ? KEY_SEQUENCE_TIMEOUT_MS : 0;
+          decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), keys);
+          waitMs = decoder_.Pending() ? KEY_SEQUENCE_TIMEOUT_MS : 0;
           continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       }
       // End of input or a hung-up terminal: no key can come any more, and
       // polling it again would return at once forever.
-      reading = false;
-      decoder.Timeout(keys);
+      reading_ = false;
+      decoder_.Timeout(keys);
       return;
     }
   }
 
   void Beep() override {
-    if (active && owned && InForeground()) WriteAll(outFd, "\a");
+    if (active_ && owned_ && InForeground()) WriteAll(outFd_, "\a");
   }
 
   void Notice(std::string_view text) override {
-    message = NoticeLine(text);
-    message.pop_back();  // its line end
+    message_ = NoticeLine(text);
+    message_.pop_back();  // its line end
     // On the terminal the message row shows it; elsewhere, and while the
     // window is not shown (a job in the background), stderr keeps it.
-    if (!stderrIsTerminal || dumb || !owned) WriteAll(STDERR_FILENO, NoticeLine(text));
+    if (!stderrIsTerminal_ || dumb_ || !owned_) WriteAll(STDERR_FILENO, NoticeLine(text));
   }
 
-  bool DrawsWindow() const override { return !dumb; }
+  bool DrawsWindow() const override { return !dumb_; }
 
   void QuerySize() {
     winsize ws{};
-    if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      size.cols = ws.ws_col;
-      size.rows = ws.ws_row;
+    if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      size_.cols = ws.ws_col;
+      size_.rows = ws.ws_row;
     } else {
-      size = TerminalSize{};
+      size_ = TerminalSize{};
     }
   }
 
   void EnterRaw() {
-    if (modeFd < 0 || !InForeground()) return;
+    if (modeFd_ < 0 || !InForeground()) return;
     // The modes to give back are those found when the terminal is taken, not
     // at the start: a job started in the background finds the shell's line
     // editor's modes then. Once ours are set, `saved` keeps the ones found.
-    if (!rawOn && tcgetattr(modeFd, &saved) != 0) return;
-    termios raw = saved;
+    if (!rawOn_ && tcgetattr(modeFd_, &saved_) != 0) return;
+    termios raw = saved_;
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     // ISIG stays on: Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
@@ -223,7 +230,7 @@ class Terminal : public ConsoleBackend {
     raw.c_cc[VTIME] = 0;
     // TCSANOW: keys typed before the start (ESC while the last event's job
     // still ran) stay for the run loop to read.
-    rawOn = tcsetattr(modeFd, TCSANOW, &raw) == 0;
+    rawOn_ = tcsetattr(modeFd_, TCSANOW, &raw) == 0;
   }
 
   // Leaves the screen as it is, puts colours, cursor and modes back. With
@@ -231,18 +238,18 @@ class Terminal : public ConsoleBackend {
   // prompt does not land inside the window.
   void Release(bool below) {
     std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
-    if (below && noticeShown) {
+    if (below && noticeShown_) {
       out += "\r\n";  // the notice is one row
     } else if (below) {
-      int row = std::min(size.rows, SCREEN_ROWS);
+      int row = std::min(size_.rows, SCREEN_ROWS);
       out += "\x1b[" + std::to_string(row) + ";1H\r\n";
     }
-    const bool wasOwned = owned;
-    owned = false;
+    const bool wasOwned = owned_;
+    owned_ = false;
     if (!InForeground()) return;  // the shell has the terminal now
-    if (!dumb && wasOwned) WriteAll(outFd, out);
-    if (rawOn) tcsetattr(modeFd, TCSADRAIN, &saved);
-    rawOn = false;
+    if (!dumb_ && wasOwned) WriteAll(outFd_, out);
+    if (rawOn_) tcsetattr(modeFd_, TCSADRAIN, &saved_);
+    rawOn_ = false;
   }
 
   // Takes the terminal when this job is (again) in its foreground: our
@@ -250,46 +257,46 @@ class Terminal : public ConsoleBackend {
   // drew on it meanwhile.
   void Resume() {
     if (!InForeground()) {
-      owned = false;
+      owned_ = false;
       return;
     }
     EnterRaw();
-    owned = true;
+    owned_ = true;
     QuerySize();
-    shownValid = false;
-    noticeShown = false;
+    shownValid_ = false;
+    noticeShown_ = false;
   }
 
   // A job in the background is told nothing when its shell brings it to the
   // foreground (bash's fg sends no SIGCONT to a job that runs): it looks.
   // true when the screen must be sent anew.
   bool TakeBackIfForeground() {
-    if (!active) return false;
+    if (!active_) return false;
     const bool foreground = InForeground();
-    if (owned && !foreground) owned = false;  // moved away without a stop
-    if (owned || !foreground) return false;
+    if (owned_ && !foreground) owned_ = false;  // moved away without a stop
+    if (owned_ || !foreground) return false;
     Resume();
     return true;
   }
 
   void InstallHandlers() {
-    for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    for (size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
       struct sigaction sa {};
       sa.sa_handler = OnSignal;
       sigemptyset(&sa.sa_mask);
       sa.sa_flags = SA_RESTART;
-      if (sigaction(kHandledSignals[i], nullptr, &oldActions[i]) != 0) continue;
+      if (sigaction(HANDLED_SIGNALS[i], nullptr, &oldActions_[i]) != 0) continue;
       // A signal the caller set to be ignored (nohup, a background job)
       // stays ignored.
-      if (oldActions[i].sa_handler == SIG_IGN) continue;
-      installed[i] = sigaction(kHandledSignals[i], &sa, nullptr) == 0;
+      if (oldActions_[i].sa_handler == SIG_IGN) continue;
+      installed_[i] = sigaction(HANDLED_SIGNALS[i], &sa, nullptr) == 0;
     }
   }
 
   void RestoreHandlers() {
-    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
-      if (installed[i]) sigaction(kHandledSignals[i], &oldActions[i], nullptr);
-    std::fill(std::begin(installed), std::end(installed), false);
+    for (size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i)
+      if (installed_[i]) sigaction(HANDLED_SIGNALS[i], &oldActions_[i], nullptr);
+    std::fill(std::begin(installed_), std::end(installed_), false);
   }
 
   void Suspend() {
@@ -307,7 +314,7 @@ class Terminal : public ConsoleBackend {
 
   // Acts on what the handlers noted; true when the screen must be sent anew.
   bool HandleSignals() {
-    if (!active) return false;
+    if (!active_) return false;
     bool repaint = false;
     if (gStopRequested) {
       gStopRequested = 0;
@@ -324,8 +331,8 @@ class Terminal : public ConsoleBackend {
     if (gResized) {
       gResized = 0;
       QuerySize();
-      shownValid = false;
-      noticeShown = false;
+      shownValid_ = false;
+      noticeShown_ = false;
       repaint = true;
     }
     return repaint;
@@ -337,7 +344,7 @@ Terminal gTerminal;
 bool gStarted = false;
 ConsoleBackend* gBackend = nullptr;
 
-constexpr time_t kBackgroundLookSeconds = 1;
+constexpr time_t BACKGROUND_LOOK_SECONDS = 1;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -366,12 +373,12 @@ class TerminalWaitsImpl : public Waits {
       }
       // In the background, a look once a second for the foreground.
       if (gTerminal.TakeBackIfForeground()) ConsoleFlush();
-      if (gTerminal.active && !gTerminal.owned && left.tv_sec >= kBackgroundLookSeconds) {
-        left.tv_sec = kBackgroundLookSeconds;
+      if (gTerminal.active_ && !gTerminal.owned_ && left.tv_sec >= BACKGROUND_LOOK_SECONDS) {
+        left.tv_sec = BACKGROUND_LOOK_SECONDS;
         left.tv_nsec = 0;
       }
-      const bool keys = gTerminal.active && gTerminal.reading && gTerminal.owned;
-      fds[1].fd = keys ? gTerminal.inFd : -1;
+      const bool keys = gTerminal.active_ && gTerminal.reading_ && gTerminal.owned_;
+      fds[1].fd = keys ? gTerminal.inFd_ : -1;
       const int r = ppoll(fds.data(), fds.size(), &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
@@ -393,7 +400,7 @@ class TerminalWaitsImpl : public Waits {
           gTerminal.Gather();
           continue;
         }
-        gTerminal.reading = false;  // hung up: keys cannot come
+        gTerminal.reading_ = false;  // hung up: keys cannot come
       }
     }
   }
@@ -421,25 +428,25 @@ ConsoleBackend& StartTerminal() {
     return *gBackend;
   }
   Terminal& t = gTerminal;
-  t.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
+  t.charset_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
   // https://no-color.org: set and not empty.
   const char* noColour = std::getenv("NO_COLOR");
-  t.colours = noColour && *noColour ? Colours::None : Colours::Pc;
-  t.reading = true;
-  t.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+  t.colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
+  t.reading_ = true;
+  t.stderrIsTerminal_ = isatty(STDERR_FILENO) == 1;
   const char* term = std::getenv("TERM");
-  t.dumb = term && std::strcmp(term, "dumb") == 0;
-  t.outFd = STDOUT_FILENO;
+  t.dumb_ = term && std::strcmp(term, "dumb") == 0;
+  t.outFd_ = STDOUT_FILENO;
   if (isatty(STDOUT_FILENO) != 1) {
     // Drawn on the terminal itself; stdin may be open for reading only.
     int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    t.outFd = tty >= 0 ? tty : STDIN_FILENO;
+    t.outFd_ = tty >= 0 ? tty : STDIN_FILENO;
   }
-  t.modeFd = STDIN_FILENO;
-  if (tcgetattr(t.modeFd, &t.saved) != 0) t.modeFd = -1;
+  t.modeFd_ = STDIN_FILENO;
+  if (tcgetattr(t.modeFd_, &t.saved_) != 0) t.modeFd_ = -1;
   InstallInterruptHandlers();  // for the wake-up pipe; done already by main
   t.QuerySize();
-  t.active = true;
+  t.active_ = true;
   t.InstallHandlers();
   t.Resume();
   std::atexit(StopTerminal);
@@ -452,10 +459,10 @@ Waits& TerminalWaits() { return gWaits; }
 
 void StopTerminal() {
   Terminal& t = gTerminal;
-  if (!t.active) return;
+  if (!t.active_) return;
   ConsoleFlush();
   t.Release(false);
-  t.active = false;
+  t.active_ = false;
   t.RestoreHandlers();
   SetConsoleBackend(nullptr);
 }

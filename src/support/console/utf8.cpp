@@ -88,7 +88,7 @@ namespace {
 struct Range {
   char32_t first, last;
 };
-constexpr Range kWide[] = {
+constexpr Range WIDE[] = {
     {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
     {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
     {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
@@ -130,18 +130,18 @@ Step StepAt(std::string_view text) {
 }  // namespace
 
 int CharCells(char32_t c) {
-  if (c < kWide[0].first) return 1;
+  if (c < WIDE[0].first) return 1;
   // The first range that does not end before c.
-  size_t lo = 0, hi = std::size(kWide);
+  size_t lo = 0, hi = std::size(WIDE);
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    if (kWide[mid].last < c) {
+    if (WIDE[mid].last < c) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  return lo < std::size(kWide) && kWide[lo].first <= c ? 2 : 1;
+  return lo < std::size(WIDE) && WIDE[lo].first <= c ? 2 : 1;
 }
 
 size_t Utf8Cells(std::string_view text) {

@@ -8,10 +8,10 @@
 namespace zv {
 namespace {
 
-constexpr uint32_t kAlt = winkey::LEFT_ALT | winkey::RIGHT_ALT;
-constexpr uint32_t kCtrl = winkey::LEFT_CTRL | winkey::RIGHT_CTRL;
+constexpr uint32_t ALT = winkey::LEFT_ALT | winkey::RIGHT_ALT;
+constexpr uint32_t CTRL = winkey::LEFT_CTRL | winkey::RIGHT_CTRL;
 // A held key repeats; more than this many at once is a stuck key.
-constexpr uint16_t kMaxRepeat = 16;
+constexpr uint16_t MAX_REPEAT = 16;
 
 bool IsModifier(uint16_t vk) {
   switch (vk) {
@@ -61,8 +61,8 @@ std::vector<int> KeyCodes(const ConsoleKeyEvent& e) {
     return {0, n < 10 ? 0x3B + n : 0x85 + (n - 10)};
   }
   if (vk == winkey::VK_ESC) return {27};
-  const bool alt = (e.controlKeyState & kAlt) != 0;
-  const bool ctrl = (e.controlKeyState & kCtrl) != 0;
+  const bool alt = (e.controlKeyState & ALT) != 0;
+  const bool ctrl = (e.controlKeyState & CTRL) != 0;
   // Right Alt with Ctrl is AltGr, which types characters.
   if (alt && !ctrl) {
     if (vk >= 'A' && vk <= 'Z') return {0, LetterScanCode(static_cast<char>(vk))};
@@ -85,7 +85,7 @@ void TranslateConsoleKey(const ConsoleKeyEvent& event, std::deque<int>& keys) {
   if (!event.keyDown || IsModifier(event.virtualKey)) return;
   const std::vector<int> codes = KeyCodes(event);
   if (codes.empty()) return;
-  const uint16_t times = std::clamp<uint16_t>(event.repeatCount, 1, kMaxRepeat);
+  const uint16_t times = std::clamp<uint16_t>(event.repeatCount, 1, MAX_REPEAT);
   for (uint16_t i = 0; i < times; ++i) keys.insert(keys.end(), codes.begin(), codes.end());
 }
 

@@ -23,7 +23,7 @@ ConsoleKeyEvent Key(uint16_t vk, char16_t ch, uint32_t state = 0, bool down = tr
   return ConsoleKeyEvent{down, repeat, vk, ch, state};
 }
 
-const KeyCase kKeyCases[] = {
+const KeyCase KEY_CASES[] = {
     {"escape", Key(0x1B, 0x1B), {27}},
     {"escape with alt, as a tty sends it", Key(0x1B, 0x1B, LALT), {27}},
     {"escape without a character", Key(0x1B, 0), {27}},
@@ -77,7 +77,7 @@ std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyTest, ::testing::ValuesIn(kKeyCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyTest, ::testing::ValuesIn(KEY_CASES), CaseName);
 
 TEST(ConsoleCellTest, CharactersOneColumnWideAreShownAsTheyAre) {
   EXPECT_EQ(ConsoleCellChar(U'A'), u'A');

@@ -36,7 +36,7 @@ int64_t Utc(int y, int mo, int d, int h, int mi, int s = 0) {
 
 // The zones of the tables: rules from zone files, POSIX strings with and
 // without rules, a 30-minute change, and none at all.
-const char* const kZones[] = {
+const char* const ZONES[] = {
     "America/New_York",           "Europe/Berlin", "Australia/Lord_Howe", "UTC", "EST5EDT",
     "CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST",     "Asia/Tokyo"};
 
@@ -187,7 +187,7 @@ TEST(ClockWallClockTimes, CachedTimesAgreeWithTheDirectWayAllYear) {
   // Every quarter hour of 2026 from one expansion object, against the
   // conversion that asks the zone each time.
   if (!HaveZoneFiles()) GTEST_SKIP() << "zone files missing: install tzdata";
-  for (const char* zone : kZones) {
+  for (const char* zone : ZONES) {
     SCOPED_TRACE(zone);
     ScopedTimeZone tz(zone);
     WallClockTimes times(2026, 1, 1);
@@ -232,7 +232,7 @@ TEST(ClockValueToLocal, RoundTripsAllYearButTheSecondOccurrence) {
   // came from, except an overlap's second occurrence, which gives its
   // first.
   if (!HaveZoneFiles()) GTEST_SKIP() << "zone files missing: install tzdata";
-  for (const char* zone : kZones) {
+  for (const char* zone : ZONES) {
     SCOPED_TRACE(zone);
     ScopedTimeZone tz(zone);
     int overlapped = 0;

@@ -25,7 +25,7 @@ DosPathContext Context(const std::string& current = "C:\\work\\timer") {
                         }};
 }
 
-const PathCase kCases[] = {
+const PathCase CASES[] = {
     {"absolute on the current drive", "C:\\logs", "C:\\logs"},
     {"absolute on another drive", "D:\\logs", "D:\\logs"},
     {"absolute on a drive that does not exist", "Q:\\logs", "Q:\\logs"},
@@ -70,7 +70,7 @@ std::string CaseName(const ::testing::TestParamInfo<PathCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DosPathTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, DosPathTest, ::testing::ValuesIn(CASES), CaseName);
 
 TEST(DosPathLengthTest, SeventyNineCharactersFitEightyDoNot) {
   const std::string fits = "C:\\" + std::string(76, 'a');

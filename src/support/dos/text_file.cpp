@@ -78,9 +78,9 @@ struct TextFile::Impl {
 
   void PassOverMark() {
     atStart = false;
-    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    if (streaming) Fill(kMark.size());
-    if (std::string_view(text).substr(pos, kMark.size()) == kMark) pos += kMark.size();
+    static constexpr std::string_view MARK = "\xEF\xBB\xBF";
+    if (streaming) Fill(MARK.size());
+    if (std::string_view(text).substr(pos, MARK.size()) == MARK) pos += MARK.size();
   }
 
   bool Flush() {
@@ -256,8 +256,8 @@ std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, 
   // Longer than `keep` characters, or the file's last line without a line end.
   std::string head = line.substr(0, std::min(line.size(), keep));
   std::string piece;
-  constexpr size_t kPiece = size_t{64} * 1024;
-  while (file.ReadLine(piece, kPiece)) {
+  constexpr size_t PIECE = size_t{64} * 1024;
+  while (file.ReadLine(piece, PIECE)) {
     found.length += piece.size();
     if (!piece.empty() && piece.back() == '\n') {
       found.terminated = true;

@@ -71,9 +71,9 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
   std::string bestKey;
   do {
     if (entries) ++*entries;
-    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+    constexpr DWORD NOT_ORDINARY = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    if (found.dwFileAttributes & kNotOrdinary) continue;
+    if (found.dwFileAttributes & NOT_ORDINARY) continue;
     std::string name = NarrowPath(found.cFileName);
     if (name.empty() || !MatchDosName(pattern, name)) continue;
     std::string key = DosNameKey(name);

@@ -16,7 +16,7 @@ namespace zv {
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The system's words for the error, without the closing full stop and line
 // end, as the Unix form has them.
@@ -83,7 +83,7 @@ bool IsLink(HANDLE h) {
 
 int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size) {
   const DWORD flags = symlinks == Symlinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-  HANDLE h = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, flags);
+  HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING, flags);
   if (h == INVALID_HANDLE_VALUE) {
     NoteLastError(path);
     return -1;
@@ -126,7 +126,7 @@ int CreateNewFile(const std::string& path, int access) {
     return -1;
   }
   const DWORD rights = (access & O_RDWR) ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-  HANDLE h = Open(path, rights, kShareAll, CREATE_NEW);
+  HANDLE h = Open(path, rights, SHARE_ALL, CREATE_NEW);
   if (h == INVALID_HANDLE_VALUE) {
     NoteLastError(path);
     return -1;
@@ -135,7 +135,7 @@ int CreateNewFile(const std::string& path, int access) {
 }
 
 int OpenForAppend(const std::string& path) {
-  HANDLE h = Open(path, FILE_APPEND_DATA, kShareAll, OPEN_ALWAYS);
+  HANDLE h = Open(path, FILE_APPEND_DATA, SHARE_ALL, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) {
     NoteLastError(path);
     return -1;
@@ -152,7 +152,7 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
     // Opened and closed at once, without creating or truncating: nothing
     // changes.
     HANDLE h =
-        CreateFileW(wide.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        CreateFileW(wide.c_str(), FILE_APPEND_DATA, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Reason(GetLastError());
     const bool regular = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
@@ -210,7 +210,7 @@ LockProbe ProbeLock(const std::string& path) {
     NoteFileFailure(path, std::string_view("Directories are not locked on Windows"));
     return LockProbe::Failed;
   }
-  HANDLE h = Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+  HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockProbe::Held;

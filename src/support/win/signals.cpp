@@ -16,9 +16,9 @@ namespace {
 
 // What each interrupt is called in the run: Ctrl-C is SIGINT as with the C
 // runtime; the closing window stands in for SIGTERM.
-constexpr int kCtrlC = SIGINT;
-constexpr int kCtrlBreak = SIGBREAK;
-constexpr int kClose = SIGTERM;
+constexpr int CTRL_C = SIGINT;
+constexpr int CTRL_BREAK = SIGBREAK;
+constexpr int CLOSE = SIGTERM;
 
 std::atomic<int> gInterrupt{0};
 HANDLE gWake = nullptr;
@@ -27,23 +27,23 @@ HANDLE gCleanedUp = nullptr;
 // Windows ends the process once the handler returns from a close, and at
 // the latest about five seconds after the close: the run gets most of that
 // time to clean up and end the process itself.
-constexpr DWORD kCloseGraceMs = 4500;
+constexpr DWORD CLOSE_GRACE_MS = 4500;
 
 BOOL WINAPI OnControl(DWORD type) {
   int sig = 0;
   switch (type) {
-    case CTRL_C_EVENT: sig = kCtrlC; break;
-    case CTRL_BREAK_EVENT: sig = kCtrlBreak; break;
+    case CTRL_C_EVENT: sig = CTRL_C; break;
+    case CTRL_BREAK_EVENT: sig = CTRL_BREAK; break;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: sig = kClose; break;
+    case CTRL_SHUTDOWN_EVENT: sig = CLOSE; break;
     default: return FALSE;
   }
   // The first one decides how the process ends.
   int none = 0;
   gInterrupt.compare_exchange_strong(none, sig);
   WakeFromSignalHandler();
-  if (sig == kClose) WaitForSingleObject(gCleanedUp, kCloseGraceMs);
+  if (sig == CLOSE) WaitForSingleObject(gCleanedUp, CLOSE_GRACE_MS);
   return TRUE;
 }
 
@@ -62,9 +62,9 @@ void SetPendingInterrupt(int sig) { gInterrupt.store(sig); }
 
 const char* SignalName(int sig) {
   switch (sig) {
-    case kCtrlC: return "Ctrl-C";
-    case kCtrlBreak: return "Ctrl-Break";
-    case kClose: return "closing the console";
+    case CTRL_C: return "Ctrl-C";
+    case CTRL_BREAK: return "Ctrl-Break";
+    case CLOSE: return "closing the console";
     default: return "an interrupt";
   }
 }

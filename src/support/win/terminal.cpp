@@ -18,7 +18,7 @@ namespace zv {
 namespace {
 
 // The console's records come in batches of this many.
-constexpr DWORD kInputBatch = 64;
+constexpr DWORD INPUT_BATCH = 64;
 
 bool IsConsole(HANDLE h) {
   DWORD mode = 0;
@@ -42,73 +42,80 @@ class NoConsole : public ConsoleBackend {
 };
 
 class WinConsole : public ConsoleBackend {
- public:
-  HANDLE in = INVALID_HANDLE_VALUE;
-  HANDLE out = INVALID_HANDLE_VALUE;
-  bool reading = false;
-  bool active = false;
-  bool stderrIsConsole = false;
-  DWORD savedInMode = 0;
-  DWORD savedOutMode = 0;
-  bool inModeSaved = false;
-  bool outModeSaved = false;
-  CONSOLE_CURSOR_INFO savedCursor{};
-  bool cursorSaved = false;
-  WORD savedAttributes = 0x07;
-  Colours colours = Colours::Pc;
+  // Its state is its own, the wait's and the start's and stop's: nothing
+  // else in the program touches the console.
+  friend class ConsoleWaits;
+  friend ConsoleBackend& zv::StartTerminal();
+  friend void zv::StopTerminal();
+
+  HANDLE in_ = INVALID_HANDLE_VALUE;
+  HANDLE out_ = INVALID_HANDLE_VALUE;
+  bool reading_ = false;
+  bool active_ = false;
+  bool stderrIsConsole_ = false;
+  DWORD savedInMode_ = 0;
+  DWORD savedOutMode_ = 0;
+  bool inModeSaved_ = false;
+  bool outModeSaved_ = false;
+  CONSOLE_CURSOR_INFO savedCursor_{};
+  bool cursorSaved_ = false;
+  WORD savedAttributes_ = 0x07;
+  Colours colours_ = Colours::Pc;
   // The part of the screen buffer the window shows: the screen is drawn
   // from its top-left corner.
-  SMALL_RECT view{0, 0, SCREEN_COLS - 1, SCREEN_ROWS - 1};
-  ScreenCells shown{};
-  bool shownValid = false;
-  int shownCol = 0, shownRow = 0;
-  std::deque<int> arrived;
+  SMALL_RECT view_{0, 0, SCREEN_COLS - 1, SCREEN_ROWS - 1};
+  ScreenCells shown_{};
+  bool shownValid_ = false;
+  int shownCol_ = 0;
+  int shownRow_ = 0;
+  std::deque<int> arrived_;
 
+ public:
   void QueryView() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(out, &info)) view = info.srWindow;
+    if (GetConsoleScreenBufferInfo(out_, &info)) view_ = info.srWindow;
   }
 
   void Present(const ScreenCells& cells, int cursorCol, int cursorRow) override {
-    if (!active) return;
-    const int cols = view.Right - view.Left + 1;
-    const int rows = view.Bottom - view.Top + 1;
-    for (const CellRun& run : ChangedRuns(shownValid ? &shown : nullptr, cells, cols, rows)) {
+    if (!active_) return;
+    const int cols = view_.Right - view_.Left + 1;
+    const int rows = view_.Bottom - view_.Top + 1;
+    for (const CellRun& run : ChangedRuns(shownValid_ ? &shown_ : nullptr, cells, cols, rows)) {
       CHAR_INFO buffer[SCREEN_COLS];
       const int length = run.last - run.first + 1;
       for (int i = 0; i < length; ++i) {
         const Cell& cell =
             cells[static_cast<size_t>(run.row) * SCREEN_COLS + static_cast<size_t>(run.first + i)];
         buffer[i].Char.UnicodeChar = static_cast<WCHAR>(ConsoleCellChar(cell.ch));
-        buffer[i].Attributes = ConsoleCellAttribute(cell.attr, colours, savedAttributes);
+        buffer[i].Attributes = ConsoleCellAttribute(cell.attr, colours_, savedAttributes_);
       }
       SMALL_RECT region{
-          static_cast<SHORT>(view.Left + run.first), static_cast<SHORT>(view.Top + run.row),
-          static_cast<SHORT>(view.Left + run.last), static_cast<SHORT>(view.Top + run.row)};
-      WriteConsoleOutputW(out, buffer, COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &region);
+          static_cast<SHORT>(view_.Left + run.first), static_cast<SHORT>(view_.Top + run.row),
+          static_cast<SHORT>(view_.Left + run.last), static_cast<SHORT>(view_.Top + run.row)};
+      WriteConsoleOutputW(out_, buffer, COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &region);
     }
-    if (!shownValid || cursorCol != shownCol || cursorRow != shownRow) {
+    if (!shownValid_ || cursorCol != shownCol_ || cursorRow != shownRow_) {
       const int col = std::min(cursorCol, cols), row = std::min(cursorRow, rows);
-      SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(view.Left + col - 1),
-                                          static_cast<SHORT>(view.Top + row - 1)});
+      SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(view_.Left + col - 1),
+                                           static_cast<SHORT>(view_.Top + row - 1)});
     }
-    shown = cells;
-    shownCol = cursorCol;
-    shownRow = cursorRow;
-    shownValid = true;
+    shown_ = cells;
+    shownCol_ = cursorCol;
+    shownRow_ = cursorRow;
+    shownValid_ = true;
   }
 
   // Reads every record waiting; keys go to `arrived`. False when the handle
   // said input was there but none could be read.
   bool Gather() {
-    if (!active || !reading) return true;
+    if (!active_ || !reading_) return true;
     bool readAny = false;
     for (;;) {
       DWORD waiting = 0;
-      if (!GetNumberOfConsoleInputEvents(in, &waiting) || waiting == 0) return readAny;
-      INPUT_RECORD records[kInputBatch];
+      if (!GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) return readAny;
+      INPUT_RECORD records[INPUT_BATCH];
       DWORD got = 0;
-      if (!ReadConsoleInputW(in, records, std::min<DWORD>(waiting, kInputBatch), &got) ||
+      if (!ReadConsoleInputW(in_, records, std::min<DWORD>(waiting, INPUT_BATCH), &got) ||
           got == 0) {
         return readAny;
       }
@@ -123,11 +130,11 @@ class WinConsole : public ConsoleBackend {
           e.virtualKey = k.wVirtualKeyCode;
           e.unicodeChar = static_cast<char16_t>(k.uChar.UnicodeChar);
           e.controlKeyState = k.dwControlKeyState;
-          TranslateConsoleKey(e, arrived);
+          TranslateConsoleKey(e, arrived_);
         } else if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
           // The window changed: draw everything again where it now begins.
           QueryView();
-          shownValid = false;
+          shownValid_ = false;
         }
       }
     }
@@ -135,27 +142,27 @@ class WinConsole : public ConsoleBackend {
 
   void PollKeys(std::deque<int>& keys) override {
     Gather();
-    keys.insert(keys.end(), arrived.begin(), arrived.end());
-    arrived.clear();
+    keys.insert(keys.end(), arrived_.begin(), arrived_.end());
+    arrived_.clear();
   }
 
   void Beep() override {
-    if (!active) return;
+    if (!active_) return;
     DWORD written = 0;
-    WriteConsoleW(out, L"\a", 1, &written, nullptr);
+    WriteConsoleW(out_, L"\a", 1, &written, nullptr);
   }
 
   void Notice(std::string_view text) override {
-    if (!stderrIsConsole) WriteToStderr(NoticeLine(text));
+    if (!stderrIsConsole_) WriteToStderr(NoticeLine(text));
   }
 
   bool DrawsWindow() const override { return true; }
 
   void Release() {
-    if (inModeSaved) SetConsoleMode(in, savedInMode);
-    if (outModeSaved) SetConsoleMode(out, savedOutMode);
-    if (cursorSaved) SetConsoleCursorInfo(out, &savedCursor);
-    SetConsoleTextAttribute(out, savedAttributes);
+    if (inModeSaved_) SetConsoleMode(in_, savedInMode_);
+    if (outModeSaved_) SetConsoleMode(out_, savedOutMode_);
+    if (cursorSaved_) SetConsoleCursorInfo(out_, &savedCursor_);
+    SetConsoleTextAttribute(out_, savedAttributes_);
   }
 };
 
@@ -183,7 +190,7 @@ class ConsoleWaits : public Waits {
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     ConsoleFlush();
-    bool watchInput = gConsole.active && gConsole.reading;
+    bool watchInput = gConsole.active_ && gConsole.reading_;
     for (;;) {
       // The run acts on an interrupt at once.
       if (PendingInterrupt()) return Wake::Signal;
@@ -192,7 +199,7 @@ class ConsoleWaits : public Waits {
       // The interrupts' event, the console input while it is watched, then
       // the caller's handles (no handle may be given twice).
       std::vector<HANDLE> handles{InterruptWakeEvent()};
-      if (watchInput) handles.push_back(gConsole.in);
+      if (watchInput) handles.push_back(gConsole.in_);
       const DWORD first = static_cast<DWORD>(handles.size());
       handles.insert(handles.end(), on.readable.begin(), on.readable.end());
       const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
@@ -200,13 +207,13 @@ class ConsoleWaits : public Waits {
       if (r == WAIT_OBJECT_0) return Wake::Signal;
       if (r >= WAIT_OBJECT_0 + first && r < WAIT_OBJECT_0 + handles.size()) return Wake::Readable;
       if (r == WAIT_OBJECT_0 + 1 && watchInput) {
-        const size_t before = gConsole.arrived.size();
+        const size_t before = gConsole.arrived_.size();
         // A handle that stays signalled with nothing to read would make the
         // wait return at once forever: watch only the interrupts until the
         // deadline instead.
         if (!gConsole.Gather()) watchInput = false;
-        if (!gConsole.shownValid) ConsoleFlush();
-        if (on.key && gConsole.arrived.size() > before) return Wake::Key;
+        if (!gConsole.shownValid_) ConsoleFlush();
+        if (on.key && gConsole.arrived_.size() > before) return Wake::Key;
         continue;
       }
       if (r == WAIT_TIMEOUT) continue;  // the loop checks the deadline itself
@@ -226,38 +233,38 @@ ConsoleBackend& StartTerminal() {
   gStarted = true;
   InstallInterruptHandlers();  // for the wake-up event; done already by main
   WinConsole& c = gConsole;
-  c.out = GetStdHandle(STD_OUTPUT_HANDLE);
-  c.in = GetStdHandle(STD_INPUT_HANDLE);
-  c.reading = IsConsole(c.in);
+  c.out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  c.in_ = GetStdHandle(STD_INPUT_HANDLE);
+  c.reading_ = IsConsole(c.in_);
   // A batch file that sends the output elsewhere ("zvtimer > NUL") still
   // runs the timer at the console its keys come from.
-  if (!IsConsole(c.out) && c.reading) {
-    c.out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!IsConsole(c.out_) && c.reading_) {
+    c.out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   }
-  if (!IsConsole(c.out)) {
+  if (!IsConsole(c.out_)) {
     gBackend = &gNoConsole;
     SetConsoleBackend(gBackend);
     return *gBackend;
   }
-  c.stderrIsConsole = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  c.stderrIsConsole_ = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(c.out, &info)) {
-    c.view = info.srWindow;
-    c.savedAttributes = info.wAttributes;
+  if (GetConsoleScreenBufferInfo(c.out_, &info)) {
+    c.view_ = info.srWindow;
+    c.savedAttributes_ = info.wAttributes;
   }
   // https://no-color.org: set and not empty.
   const char* noColour = std::getenv("NO_COLOR");
-  c.colours = noColour && *noColour ? Colours::None : Colours::Pc;
-  c.cursorSaved = GetConsoleCursorInfo(c.out, &c.savedCursor) != 0;
-  c.outModeSaved = GetConsoleMode(c.out, &c.savedOutMode) != 0;
-  if (c.reading) {
-    c.inModeSaved = GetConsoleMode(c.in, &c.savedInMode) != 0;
+  c.colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
+  c.cursorSaved_ = GetConsoleCursorInfo(c.out_, &c.savedCursor_) != 0;
+  c.outModeSaved_ = GetConsoleMode(c.out_, &c.savedOutMode_) != 0;
+  if (c.reading_) {
+    c.inModeSaved_ = GetConsoleMode(c.in_, &c.savedInMode_) != 0;
     // Keys one by one without echo; Ctrl-C still goes to the control
     // handler. Quick edit goes off: a selection would halt every write.
-    SetConsoleMode(c.in, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(c.in_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   }
-  c.active = true;
+  c.active_ = true;
   std::atexit(StopTerminal);
   gBackend = &c;
   SetConsoleBackend(gBackend);
@@ -268,10 +275,10 @@ Waits& TerminalWaits() { return gWaits; }
 
 void StopTerminal() {
   WinConsole& c = gConsole;
-  if (!c.active) return;
+  if (!c.active_) return;
   ConsoleFlush();
   c.Release();
-  c.active = false;
+  c.active_ = false;
   SetConsoleBackend(nullptr);
 }
 

@@ -9,7 +9,7 @@ namespace zv {
 namespace {
 
 // 100-nanosecond units from 1601-01-01 (FILETIME) to 1970-01-01.
-constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;
+constexpr int64_t UNIX_EPOCH_AS_FILE_TIME = 116444736000000000;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool WallAlarm::ArmAt(int64_t unixNs) {
   if (!object_) return false;
   LARGE_INTEGER due{};
   // A positive due time is absolute; one already passed rings at once.
-  due.QuadPart = unixNs / 100 + kUnixEpochAsFileTime;
+  due.QuadPart = unixNs / 100 + UNIX_EPOCH_AS_FILE_TIME;
   if (due.QuadPart < 1) due.QuadPart = 1;
   return SetWaitableTimer(object_, &due, 0, nullptr, nullptr, FALSE) != 0;
 }
