@@ -63,10 +63,9 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   SettingsCheck settings = CheckSettingsFile();
   // A run with valid settings opens its log next; one that cannot be opened
   // ends the run as surely as a bad value.
-  Settings validated = settings.settings;
-  if (settings.file.Count(Severity::Error) == 0 && SettingsError(validated) == nullptr &&
-      validated.LoggingOn) {
-    if (std::optional<std::string> why = WhyNoLogFile(validated.LogPath)) {
+  const std::optional<LogSettings> log = SettingsLog(settings.settings);
+  if (settings.file.Count(Severity::Error) == 0 && log && log->on) {
+    if (std::optional<std::string> why = WhyNoLogFile(log->path)) {
       settings.file.Add(settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
                         "the log file cannot be opened: " + *why);
       SortByLine(settings.file);
@@ -246,7 +245,8 @@ CommandOutput RunListCommand(int count, std::string_view shownDir) {
   if (ini->ReadFailed())
     return Refused(" Error: Could not open ZVTIMER.INI ", shownDir, LastFileFailure());
   if (const char* message = SettingsError(settings)) return Refused(message, shownDir);
-  if (settings.LoggingOn && WhyNoLogFile(settings.LogPath))
+  const LogSettings log = SettingsLog(settings).value_or(LogSettings{});
+  if (log.on && WhyNoLogFile(log.path))
     return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", shownDir);
 
   ClearFileFailure();

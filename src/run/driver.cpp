@@ -183,7 +183,8 @@ void StartUp(TimerRun& run) {
   StopIfInterrupted(run);
 
   ClearFileFailure();
-  if (run.settings.LoggingOn && !run.log.Open(run.settings.LogPath))
+  const LogSettings logTo = SettingsLog(run.settings).value_or(LogSettings{});
+  if (logTo.on && !run.log.Open(logTo.path))
     ErrorExit(run, " Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
   if (lock == LockResult::Held)
     ErrorExit(run, " Error: Another timer is waiting in this directory ");

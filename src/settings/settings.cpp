@@ -115,10 +115,8 @@ void ApplySettingsLine(Settings& s, std::string_view line) {
   }
 }
 
-std::vector<SettingsProblem> SettingsProblems(Settings& s) {
-  // Every rule is tried, so that a checker can name every problem; the
-  // record is changed only as far as the run's validation, which stops at
-  // the first failure, would change it.
+std::vector<SettingsProblem> SettingsProblems(const Settings& s) {
+  // Every rule is tried, so that a checker can name every problem.
   std::vector<SettingsProblem> problems;
   problems.reserve(16);
   if (s.Logging.empty()) problems.push_back({SettingsRule::ValueMissing, SettingsKey::Logging, 0});
@@ -130,24 +128,15 @@ std::vector<SettingsProblem> SettingsProblems(Settings& s) {
 
   if (!s.Logging.empty()) {
     char first = Lower(s.Logging[0]);
-    if (first != 'y' && first != 'n') {
+    if (first != 'y' && first != 'n')
       problems.push_back({SettingsRule::LoggingNotYesOrNo, SettingsKey::Logging, 0});
-    } else if (problems.empty()) {
-      s.LoggingOn = first == 'y';
-    }
   }
 
   if (!s.LogDirectory.empty()) {
     if (s.LogDirectory.size() < 3) {
       problems.push_back({SettingsRule::LogDirectoryTooShort, SettingsKey::LogDirectory, 0});
-    } else {
-      std::optional<std::string> path;
-      if (!IsNoneValue(s.LogDirectory)) {
-        path = FullDosPath(s.LogDirectory, LOG_PATH_SIZE);
-        if (!path)
-          problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
-      }
-      if (problems.empty()) s.LogPath = path.value_or(std::string());
+    } else if (!IsNoneValue(s.LogDirectory) && !FullDosPath(s.LogDirectory, LOG_PATH_SIZE)) {
+      problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
     }
   }
 
@@ -170,10 +159,22 @@ const char* SettingsRuleMessage(SettingsRule rule) {
   return MISSING;
 }
 
-const char* SettingsError(Settings& s) {
+const char* SettingsError(const Settings& s) {
   std::vector<SettingsProblem> problems = SettingsProblems(s);
   // The rules are listed in the order the run applies them.
   return problems.empty() ? nullptr : SettingsRuleMessage(problems.front().rule);
+}
+
+std::optional<LogSettings> SettingsLog(const Settings& s) {
+  if (SettingsError(s)) return std::nullopt;
+  LogSettings log;
+  log.on = Lower(s.Logging[0]) == 'y';
+  if (!IsNoneValue(s.LogDirectory)) {
+    std::optional<std::string> path = FullDosPath(s.LogDirectory, LOG_PATH_SIZE);
+    if (!path) return std::nullopt;  // the directory changed since the check
+    log.path = *path;
+  }
+  return log;
 }
 
 void ReadSettingsLines(TextFile& file, Settings& s) {

@@ -20,8 +20,12 @@ struct Settings {
   std::string Logging;       // the first word of the Logging value, kept whole
   std::string LogDirectory;  // the first word of the LogDirectory value, or "none"
   int16_t F[10] = {};        // F1 .. F10; 0 while no line for the key was seen
-  bool LoggingOn = false;
-  std::string LogPath;  // full path of LogDirectory; empty for a none value
+};
+
+// Where valid settings send the log.
+struct LogSettings {
+  bool on = false;
+  std::string path;  // full path of LogDirectory; empty for a none value
 };
 
 // The settings of ZVTIMER.INI as read, not yet validated; nothing when the
@@ -71,14 +75,16 @@ struct SettingsProblem {
   int functionKey = 0;  // 1..10 for SettingsKey::FunctionKey
 };
 // Every rule that fails, in the run's order (by rule, then Logging,
-// LogDirectory, F1 to F10); setting LoggingOn and LogPath as far as the
-// run's validation gets before its first failure.
-std::vector<SettingsProblem> SettingsProblems(Settings& settings);
+// LogDirectory, F1 to F10).
+std::vector<SettingsProblem> SettingsProblems(const Settings& settings);
 // The run's message for a rule.
 const char* SettingsRuleMessage(SettingsRule rule);
-// Runs the validation rules in order on `settings`, setting LoggingOn and
-// LogPath on the way; the message of the first rule that fails, or nullptr
-// when the settings are valid.
-const char* SettingsError(Settings& settings);
+// The message of the first validation rule that fails, or nullptr when the
+// settings are valid.
+const char* SettingsError(const Settings& settings);
+// The log that settings SettingsError passes ask for; nothing for settings
+// it refuses. The path of a directory name is resolved against the current
+// directory.
+std::optional<LogSettings> SettingsLog(const Settings& settings);
 
 }  // namespace zv

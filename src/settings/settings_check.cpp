@@ -183,9 +183,7 @@ SettingsCheck CheckSettings(TextFile& file) {
       WarnNotANumber(check, number, line, s, match.functionKey);
   }
 
-  // The rules run on a copy: the record handed back is the one as read.
-  Settings validated = s;
-  for (const SettingsProblem& p : SettingsProblems(validated)) AddProblem(check, s, origins, p);
+  for (const SettingsProblem& p : SettingsProblems(s)) AddProblem(check, s, origins, p);
 
   if (!s.Logging.empty() && !IsSingleLetterYesOrNo(s.Logging)) {
     char first = s.Logging[0];

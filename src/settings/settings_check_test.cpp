@@ -154,7 +154,6 @@ TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
   EXPECT_EQ(check.file.lines, 12u);
   EXPECT_EQ(check.settings.F[0], 150);
   EXPECT_EQ(check.settings.F[1], NOT_ASSIGNED);
-  EXPECT_TRUE(check.settings.LogPath.empty());  // not validated
 }
 
 TEST(SettingsCheck, AFileThatCannotBeOpenedIsAnError) {

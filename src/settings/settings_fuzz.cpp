@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "settings/settings.h"
@@ -40,28 +41,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SettingsCheck check = CheckSettings(*file);
   bool refused = SettingsError(s) != nullptr;
   fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
+  const std::optional<LogSettings> log = SettingsLog(s);
+  fuzz::Check(log.has_value() != refused, "a log for refused settings, or none for valid ones");
   if (refused) return 0;
   // Settings that pass must be usable as they are.
-  fuzz::Check(s.LoggingOn == (Lower(s.Logging[0]) == 'y'), "LoggingOn disagrees with Logging",
+  fuzz::Check(log->on == (Lower(s.Logging[0]) == 'y'), "logging on disagrees with Logging",
               s.Logging);
   for (int16_t f : s.F)
     fuzz::Check(f == NOT_ASSIGNED || (f >= 100 && f <= 250), "accepted errorlevel out of range");
   bool none = s.LogDirectory.size() >= 4 && Lower(s.LogDirectory[0]) == 'n' &&
               Lower(s.LogDirectory[1]) == 'o' && Lower(s.LogDirectory[2]) == 'n' &&
               Lower(s.LogDirectory[3]) == 'e';
-  fuzz::Check(none == s.LogPath.empty(), "log path present exactly when logging to a directory",
+  fuzz::Check(none == log->path.empty(), "log path present exactly when logging to a directory",
               s.LogDirectory);
   if (!none) {
-    fuzz::Check(s.LogPath.size() <= 79, "log path longer than its field", s.LogPath);
+    fuzz::Check(log->path.size() <= 79, "log path longer than its field", log->path);
     // A drive letter stays in front of the resolved path.
-    bool drive = s.LogPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(s.LogPath[0])) &&
-                 s.LogPath[1] == ':';
+    bool drive = log->path.size() >= 2 && std::isalpha(static_cast<unsigned char>(log->path[0])) &&
+                 log->path[1] == ':';
     size_t root = drive ? 2 : 0;
-    fuzz::Check(s.LogPath.size() > root && s.LogPath[root] == '/', "log path not absolute",
-                s.LogPath);
+    fuzz::Check(log->path.size() > root && log->path[root] == '/', "log path not absolute",
+                log->path);
     fuzz::Check(
-        s.LogPath.find("/../") == std::string::npos && s.LogPath.find('\\') == std::string::npos,
-        "log path not resolved", s.LogPath);
+        log->path.find("/../") == std::string::npos && log->path.find('\\') == std::string::npos,
+        "log path not resolved", log->path);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,10 @@ TEST_P(SettingsLoggingLines, GiveTheWordsAndTheValidationOutcome) {
   EXPECT_EQ(s.LogDirectory, c.logDirectory);
   EXPECT_EQ(Message(SettingsError(s)), Message(c.error));
   if (!c.error) {
-    EXPECT_EQ(s.LoggingOn, c.loggingOn);
-    EXPECT_EQ(s.LogPath, "");  // every valid case here is a none value
+    std::optional<LogSettings> log = SettingsLog(s);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->on, c.loggingOn);
+    EXPECT_EQ(log->path, "");  // every valid case here is a none value
   }
 }
 
@@ -181,10 +184,16 @@ TEST(SettingsRules, FirstFailingRuleDecides) {
   }
 }
 
-TEST(SettingsRules, LoggingOnIsSetBeforeTheLaterRulesFail) {
-  Settings s = Parse(BaseFile(1) + "F1 = 99\nLogging = y\n");
-  EXPECT_EQ(Message(SettingsError(s)), Message(ERRORLEVEL));
-  EXPECT_TRUE(s.LoggingOn);
+TEST(SettingsRules, ValidationChangesNothingAndRefusedSettingsAskForNoLog) {
+  const Settings s = Parse(BaseFile(1) + "F1 = 99\nLogging = y\nLogDirectory = logs\n");
+  Settings checked = s;
+  EXPECT_EQ(SettingsProblems(checked).size(), 1u);
+  EXPECT_EQ(Message(SettingsError(checked)), Message(ERRORLEVEL));
+  EXPECT_EQ(checked.Logging, s.Logging);
+  EXPECT_EQ(checked.LogDirectory, s.LogDirectory);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(checked.F[n - 1], s.F[n - 1]);
+  // Logging is on and the directory valid, but the settings are refused.
+  EXPECT_EQ(SettingsLog(checked), std::nullopt);
 }
 
 TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
@@ -204,7 +213,7 @@ TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
 TEST(SettingsValue, AnAbsoluteDirectoryWrittenWithoutBlanksStaysAbsolute) {
   Settings s = Parse("Logging=Y\nLogDirectory=/var/log\n" + FunctionKeyLines());
   EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(s.LogPath, "/var/log");
+  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).path, "/var/log");
 }
 
 TEST(SettingsKeys, OrderAndLength) {
@@ -252,7 +261,7 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   if (expected.rfind("./", 0) == 0)
     expected = std::filesystem::current_path().string() + expected.substr(1);
   EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(s.LogPath, expected);
+  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).path, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,12 +317,14 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   EXPECT_EQ(FunctionKeyErrorlevel(s, 0), NOT_ASSIGNED);
   EXPECT_EQ(FunctionKeyErrorlevel(s, 11), NOT_ASSIGNED);
   EXPECT_EQ(s.Logging, "Y");
-  EXPECT_TRUE(s.LoggingOn);
-  EXPECT_EQ(s.LogPath, std::filesystem::current_path().string() + "/logs");
+  const std::optional<LogSettings> log = SettingsLog(s);
+  ASSERT_TRUE(log);
+  EXPECT_TRUE(log->on);
+  EXPECT_EQ(log->path, std::filesystem::current_path().string() + "/logs");
   // The same bytes in memory read the same.
   Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
   EXPECT_EQ(SettingsError(inMemory), nullptr);
-  EXPECT_EQ(inMemory.LogPath, s.LogPath);
+  EXPECT_EQ(SettingsLog(inMemory).value_or(LogSettings{}).path, log->path);
   for (int n = 1; n <= 10; ++n)
     EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
@@ -352,9 +363,10 @@ TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {
   for (const char* head :
        {"Logging = Y\nLogDirectory = none\n", "LogDirectory = /var/log\nLogging = Y\n"}) {
     Settings s = Parse(head + FunctionKeyLines());
-    EXPECT_EQ(SettingsError(s), nullptr) << head;
-    EXPECT_TRUE(s.LoggingOn) << head;
-    EXPECT_EQ(s.LogPath, "") << head;
+    const std::optional<LogSettings> log = SettingsLog(s);
+    ASSERT_TRUE(log) << head;
+    EXPECT_TRUE(log->on) << head;
+    EXPECT_EQ(log->path, "") << head;
   }
 }
 
