@@ -20,8 +20,8 @@
 #       write to a share would come.
 #
 # The limits (used by tests/e2e/wait_cost_test.sh) are printed beside the
-# figures: wake-ups over 120 s at most 3 with the window, 2 headless, no CPU
-# tick; an event or a local semaphore within 0.2 s; one through FUSE within
+# figures: wake-ups at most one a minute boundary (one more with the window),
+# no CPU tick; an event or a local semaphore within 0.2 s; one through FUSE within
 # 2 s.
 set -euo pipefail
 
@@ -86,8 +86,12 @@ read_stat() {  # ticks hz voluntary-switches bytes-written, of $pid
   echo "$ticks $hz $switches $written"
 }
 
-measure_cost() {  # over $seconds, of $pid; limit of wake-ups $1
-  local t0 hz s0 w0 t1 s1 w1 cpu_ms settled before i
+# measure_cost EXTRA: over $seconds, of $pid. The timer wakes once at each
+# minute boundary, so the wake-ups allowed are the boundaries the measured
+# span really crossed (two in 120 s, three when reading /proc on a loaded
+# machine stretched the span over a third) plus EXTRA; "-" for no limit.
+measure_cost() {
+  local t0 hz s0 w0 t1 s1 w1 cpu_ms settled before i m0 m1 limit
   # After start-up: at least 3 s, and until it has slept on for 2 s (a
   # loaded machine may take longer to start).
   sleep 3
@@ -98,13 +102,17 @@ measure_cost() {  # over $seconds, of $pid; limit of wake-ups $1
     settled=$(read_stat)
     [ "${settled#* * }" != "${before#* * }" ] || break
   done
+  m0=$(date +%s)
   read -r t0 hz s0 w0 < <(read_stat)
   sleep "$seconds"
   read -r t1 _ s1 w1 < <(read_stat)
+  m1=$(date +%s)
+  limit="(none)"
+  [ "$1" = - ] || limit=$((m1 / 60 - m0 / 60 + $1))
   cpu_ms=$(( (t1 - t0) * 1000 / hz ))
   echo "waited:            ${seconds} s ($mode)"
   echo "CPU time:          $((t1 - t0)) ticks, ${cpu_ms} ms (limit: 0 ticks)"
-  echo "wake-ups:          $((s1 - s0)) ($(awk -v n="$((s1 - s0))" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}') a second; limit over 120 s: $1)"
+  echo "wake-ups:          $((s1 - s0)) ($(awk -v n="$((s1 - s0))" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}') a second; limit: $limit)"
   echo "bytes written:     $((w1 - w0))"
 }
 
@@ -118,12 +126,12 @@ case $mode in
       tmx new-session -d -x 80 -y 25 "cd $work && LC_ALL=C.UTF-8 sh -c 'echo \$\$ > pid; exec $zv'"
       wait_file pid 5
       pid=$(cat pid)
-      measure_cost 3
+      measure_cost 1
     else
       "$zv" < /dev/null > out 2>&1 &
       pid=$!
       pid_started=$pid
-      measure_cost 2
+      measure_cost 0
     fi
     ;;
 
@@ -133,7 +141,7 @@ case $mode in
     snooze -H "$(date -d '-1 hour' +%H)" true &
     pid=$!
     pid_started=$pid
-    measure_cost "(snooze)"
+    measure_cost -
     ;;
 
   event)

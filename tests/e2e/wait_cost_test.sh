@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What a waiting timer costs, with nothing happening for two minutes: at most
-# three wake-ups with the window shown, two headless (once a minute for the
-# clock), and no CPU tick; and an abort semaphore on a FUSE mount (bindfs,
+# What a waiting timer costs, with nothing happening for two minutes: one
+# wake-up at each minute boundary the span crossed (for the clock), one more
+# with the window shown, and no CPU tick; and an abort semaphore on a FUSE mount (bindfs,
 # standing in for a network share that a watch cannot see), written into
 # the backing directory, still ends the wait within two seconds.
 #   tests/e2e/wait_cost_test.sh PROGRAM [SECONDS]
@@ -44,11 +44,10 @@ fi
 wait "$window" "$headless"
 cat "$out/window" "$out/headless"
 for what in window headless; do
-  limit=3
-  [ $what = window ] || limit=2
   wakes=$(figure "wake-ups" "$out/$what")
+  limit=$(sed -n 's/^wake-ups:.*limit: \([0-9]*\))$/\1/p' "$out/$what")
   ticks=$(figure "CPU time" "$out/$what")
-  check "$what: at most $limit wake-ups in $seconds s ($wakes)" test -n "$wakes" -a "${wakes:-99}" -le "$limit"
+  check "$what: at most $limit wake-ups in $seconds s ($wakes)" test -n "$wakes" -a -n "$limit" -a "${wakes:-99}" -le "${limit:-0}"
   check "$what: no CPU tick ($ticks)" test "${ticks:-1}" = 0
 done
 
