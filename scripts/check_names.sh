@@ -2,7 +2,7 @@
 # Names one way: constants are UPPER_CASE (NOT_ASSIGNED, TICKS_PER_DAY), never
 # kName. scripts/rename_constants.py turns the old form into the new one.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 found=$(git grep -nE '(^|[^A-Za-z0-9_])k[A-Z][A-Za-z0-9]*\b' -- '*.cpp' '*.h' |
   grep -vE 'benchmark::k(Millisecond|Microsecond|Nanosecond|Second)\b')
 if [ -n "$found" ]; then

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The part of the end-to-end harness that the POSIX and the Windows tests
 # share: a private tmux server per run (an 80x25 pane), the screen read back
 # with capture-pane, polling waits, and the tally of checks.

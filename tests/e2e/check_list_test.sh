@@ -16,7 +16,7 @@ err() { cat "$WORK/err"; }
 rc() { cat "$WORK/rc"; }
 # Every entry with its time, the directory's own included (a file created
 # and removed again changes it); not its parent.
-listing() { (cd "$1" && ls -la --time-style=+%s.%N | grep -v ' \.\.$'); }
+listing() { (cd "$1" && shopt -s dotglob nullglob && ls -lad --time-style=+%s.%N -- . *); }
 
 # A good directory: both summaries, exit 0, nothing written.
 dir=$(new_dir good)
@@ -82,11 +82,11 @@ refused "--list takes a number of events from 1 to 1000, not '1001'" --list 1001
 
 # --list: the events a timer started now would fire, under a faked clock in
 # Berlin on the Saturday before the spring change (12:00 CET, 28 March 2026).
-FAKE="env TZ=Europe/Berlin DONT_FAKE_MONOTONIC=1 FAKETIME_FMT=%s ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f @1774695600"
+FAKE=(env TZ=Europe/Berlin DONT_FAKE_MONOTONIC=1 FAKETIME_FMT=%s "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f @1774695600)
 dir=$(new_dir list)
 printf '******* 02:30 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n' >"$dir/ZVTIMER.CFG"
 before=$(listing "$dir")
-(cd "$dir" && $FAKE "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
+(cd "$dir" && "${FAKE[@]}" "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list exits 0" test $? = 0
 check "--list prints the coming events, the gap noted" test "$(out)" = "2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
 2026-03-30 Mon 02:30  exit 110  forced  Nightly clean-up
@@ -95,7 +95,7 @@ check "--list prints the coming events, the gap noted" test "$(out)" = "2026-03-
 check "--list writes nothing" test "$(listing "$dir")" = "$before"
 # A forced event missed while no timer ran is due at once.
 printf '%s 110 Y Nightly clean-up\r\n' 1774575000 >"$dir/LASTEVEN.DAT"  # Friday 27 March, 02:30
-(cd "$dir" && $FAKE "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
+(cd "$dir" && "${FAKE[@]}" "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
 # The README's example, to the byte.
 check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up  (due at once: missed while no timer ran)
 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
@@ -105,14 +105,14 @@ check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-
 # names it, and that it fired.
 headless=$WORK/headless
 cp -r "$dir" "$headless"
-(cd "$headless" && $FAKE "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err")
+(cd "$headless" && "${FAKE[@]}" "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err")
 check "a headless run ends with the event's exit code" test $? = 110
 check "a headless run names the event it takes and that it fired" test "$(err)" = "zvtimer: due at once: 2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up
 zvtimer: event due: 2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up
 zvtimer: ** Event abort **"
-(cd "$headless" && $FAKE "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err" & sleep 2; kill -TERM $!)
+(cd "$headless" && "${FAKE[@]}" "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err" & sleep 2; kill -TERM $!)
 check "a headless run says what it waits for" test "$(err | head -1)" = "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up"
-(cd "$dir" && $FAKE "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
+(cd "$dir" && "${FAKE[@]}" "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10
 printf '******* 7:30 120 N late\n' >"$dir/ZVTIMER.CFG"
 run_zv "$dir" --list

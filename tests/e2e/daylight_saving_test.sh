@@ -24,7 +24,7 @@ log_on() {
 dir=$(new_dir spring)
 log_on "$dir"
 printf '******* 02:30 120 N Spring\n' > "$dir/ZVTIMER.CFG"
-start "$dir" $(at_instant Europe/Berlin 1774745992)  # 01:59:52 CET
+start "$dir" "$(at_instant Europe/Berlin 1774745992)"  # 01:59:52 CET
 wait_for_text "Next event" 5
 check "the gap's event is announced for 03:00" test "$(at 10 14 37)" = " Next event: 29 Mar 03:00 (unforced) "
 check "the clock shows the time before the change" test "$(at 5 56 14)" = " 29 Mar 01:59 "
@@ -40,14 +40,14 @@ check "the log shows it fired at 03:00" grep -q '^03:00:0[0-9] \*\* Event abort 
 # only; the run started in the second 01:30 waits for the next day's.
 dir=$(new_dir autumn)
 printf '******* 01:30 120 N Overlap\n' > "$dir/ZVTIMER.CFG"
-start "$dir" $(at_instant America/New_York 1793510995)  # 01:29:55 EDT
+start "$dir" "$(at_instant America/New_York 1793510995)"  # 01:29:55 EDT
 wait_for_text "Next event" 5
 check "the overlap's event is announced" test "$(at 10 14 36)" = " Next event: 1 Nov 01:30 (unforced) "
 check "it fires at the first 01:30" wait_for_text "** Event abort **" 15
 wait_for_file "$dir/rc" 5
 check "with its errorlevel" test "$(cat "$dir/rc")" = 120
 check "at 01:30 EDT (05:30 UTC)" test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1793511000 120 N Overlap\r')"
-start "$dir" $(at_instant America/New_York 1793514595)  # 01:29:55 EST
+start "$dir" "$(at_instant America/New_York 1793514595)"  # 01:29:55 EST
 wait_for_text "Next event" 5
 check "the next run announces the next day's event" test "$(at 10 14 36)" = " Next event: 2 Nov 01:30 (unforced) "
 sleep 8
@@ -72,7 +72,7 @@ for zone in ":$utc_file" -; do
   dir=$(new_dir "utc${zone//[^a-zA-Z]/}")
   log_on "$dir"
   printf '******* 02:30 120 N Night run\n' > "$dir/ZVTIMER.CFG"
-  start "$dir" $(at_instant "$zone" 1775356192)  # 5 April 02:29:52 UTC
+  start "$dir" "$(at_instant "$zone" 1775356192)"  # 5 April 02:29:52 UTC
   wait_for_text "Next event" 5
   check "$what: announced at its written time" test "$(at 10 14 36)" = " Next event: 5 Apr 02:30 (unforced) "
   wait_for_file "$dir/rc" 15
@@ -83,7 +83,7 @@ for zone in ":$utc_file" -; do
   # Started on Saturday 4 April, a Monday 06:30 event is announced for 06:30.
   printf '*------ 06:30 120 N Monday\n' > "$dir/ZVTIMER.CFG"
   rm -f "$dir/LASTEVEN.DAT"
-  start "$dir" $(at_instant "$zone" 1775304000)  # 4 April 12:00 UTC
+  start "$dir" "$(at_instant "$zone" 1775304000)"  # 4 April 12:00 UTC
   wait_for_text "Next event" 5
   check "$what: Monday's event at its written time" test "$(at 10 14 36)" = " Next event: 6 Apr 06:30 (unforced) "
   check "$what: the clock shows the written time" test "$(at 5 56 13)" = " 4 Apr 12:00 "

@@ -13,6 +13,7 @@ check "help hint on row 18" test "$(at 18 52 18)" = " <Alt-H> for help "
 before=$(date +'%-d %b %H:%M')
 clock=$(at 5 56 14)
 after=$(date +'%-d %b %H:%M')
+# shellcheck disable=SC2016 # the inner shell expands them
 check "clock shows the date label ($clock)" bash -c 'grep -qF -- "$1" <<<"$0" || grep -qF -- "$2" <<<"$0"' \
   "$clock" "$before" "$after"
 check "frame corner" test "$(at 5 10 1)" = "╔"

@@ -4,10 +4,10 @@
 # an abort semaphore that cannot be deleted, a closed stderr, a full disk.
 # The timer must end at once with a reason, and harm nothing.
 source "$(dirname "$0")/lib.sh"
-FAKE="env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f"
+FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
 # A dropped uid for the permission cases: as root mode bits bind nothing.
 chmod 0755 "$WORK"
-AS_NOBODY="setpriv --reuid=65534 --regid=65534 --clear-groups"
+AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 
 # headless DIR [prefix...]: runs the timer in DIR without a terminal, at most
 # 15 seconds; exit code in DIR/rc, stderr in DIR/err.
@@ -65,7 +65,7 @@ for f in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
   echo "precious $f" > "$WORK/victim-$f"
   ln -s "$WORK/victim-$f" "$dir/$f"
 done
-headless "$dir" $FAKE '@2026-03-11 06:29:58'
+headless "$dir" "${FAKE[@]}" '@2026-03-11 06:29:58'
 check "the run with linked working files still ends with the event" test "$(cat "$dir/rc")" = 120
 for f in ZVWAIT.SEM EVENTS.TMP NEXTEVEN.DAT; do
   check "the file $f linked to is untouched" test "$(cat "$WORK/victim-$f")" = "precious $f"
@@ -98,7 +98,7 @@ dir=$(new_dir sticky)
 chmod 1777 "$dir"
 chmod 0644 "$dir"/ZVTIMER.*
 touch "$dir/ZVABORT.7"
-headless "$dir" $AS_NOBODY
+headless "$dir" "${AS_NOBODY[@]}"
 check "an undeletable abort semaphore ends with 1, not 7" test "$(cat "$dir/rc")" = 1
 check "saying which file" grep -qF "zvtimer: Error: Unable to delete ZVABORT.7" "$dir/err"
 check "and why" grep -qF "zvtimer: ZVABORT.7: Operation not permitted" "$dir/err"
@@ -115,7 +115,7 @@ zvtimer: LASTEVEN.DAT: Is a directory"
 dir=$(new_dir record-link)
 printf '1773133200 110 Y Clean-up\r\n' > "$WORK/record-target"
 ln -s "$WORK/record-target" "$dir/LASTEVEN.DAT"
-headless "$dir" $FAKE '@2026-03-11 06:29:58'
+headless "$dir" "${FAKE[@]}" '@2026-03-11 06:29:58'
 check "LASTEVEN.DAT a symlink: exit 1" test "$(cat "$dir/rc")" = 1
 check "LASTEVEN.DAT a symlink: refused" grep -qF "LASTEVEN.DAT is not a readable file" "$dir/err"
 check "the file it names is untouched" test "$(cat "$WORK/record-target")" = "$(printf '1773133200 110 Y Clean-up\r')"
@@ -125,7 +125,7 @@ dir=$(new_dir record-unreadable)
 chown -R 65534:65534 "$dir"
 printf '1773133200 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"
 chmod 000 "$dir/LASTEVEN.DAT"
-headless "$dir" $AS_NOBODY
+headless "$dir" "${AS_NOBODY[@]}"
 check "an unreadable LASTEVEN.DAT: exit 1, not a skipped record" test "$(cat "$dir/rc")" = 1
 check "with the reason" grep -qF "zvtimer: LASTEVEN.DAT: Permission denied" "$dir/err"
 
@@ -136,6 +136,7 @@ rm "$dir/ZVTIMER.CFG"
 (cd "$dir" && timeout -s KILL 15 "$ZV" > out 2>&- < /dev/null; echo $? > rc)
 check "closed stderr: exit 1" test "$(cat "$dir/rc")" = 1
 check "the log holds the error line" grep -qF " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP " "$dir/ZVTIMER.LOG"
+# shellcheck disable=SC2016 # the inner shell expands them
 check "and nothing meant for stderr" bash -c '! grep -q "zvtimer:" "$0"' "$dir/ZVTIMER.LOG"
 
 # The reason line names the real file and the system's reason.
@@ -165,7 +166,7 @@ check "and ends the run with its number" test "$(cat "$dir/rc")" = 9
 dir=$(new_dir full)
 if mount -t tmpfs -o size=64k tmpfs "$dir" 2>/dev/null; then
   new_dir full > /dev/null  # the settings and schedule, now on the small disk
-  start "$dir" $FAKE "'@2026-03-11 06:29:55'"
+  start "$dir" "${FAKE[@]}" "'@2026-03-11 06:29:55'"
   wait_for_text "Next event" 5
   dd if=/dev/zero of="$dir/fill" bs=4k 2>/dev/null
   check "a full disk at the event shows the message scripts know" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for end-to-end tests: the built program in a real terminal (a tmux
 # pane of 80x25 on a private server), driven with send-keys and read with
 # capture-pane.

@@ -20,8 +20,10 @@ check "terminal modes restored" cmp -s "$dir/stty.before" "$dir/stty.after"
 dir=$(new_dir dumb)
 start "$dir" env TERM=dumb
 sleep 2
+# shellcheck disable=SC2016 # the inner shell expands them
 check "TERM=dumb draws no window" bash -c '! grep -q "Zorvane\|Next event\|╔" <<<"$0"' "$(screen)"
 check "and leaves the working files of a waiting timer" test -e "$dir/ZVWAIT.SEM"
+# shellcheck disable=SC2016 # the inner shell expands them
 check "no colour either" bash -c '! grep -q $'"'"'\e\['"'"' <<<"$0"' "$(tmx capture-pane -p -e)"
 keys Escape
 wait_for_file "$dir/rc" 5

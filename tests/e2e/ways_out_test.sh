@@ -4,11 +4,11 @@
 # keys, an abort semaphore, a start-up error, and a run without a terminal.
 source "$(dirname "$0")/lib.sh"
 # faketime preloads itself; a sanitizer build must let it.
-FAKE="env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f"
+FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
 
 # A due event: the rows, then the event-abort exit with the event's errorlevel.
 dir=$(new_dir due)
-start "$dir" $FAKE "'@2026-03-11 06:29:52'"
+start "$dir" "${FAKE[@]}" "'@2026-03-11 06:29:52'"
 wait_for_text "Next event" 5
 check "next-event row" test "$(at 10 14 37)" = " Next event: 11 Mar 06:30 (unforced) "
 check "subject row" test "$(at 12 14 23)" = " Subject: Daily backup "
@@ -26,7 +26,7 @@ done
 dir=$(new_dir catchup)
 printf '******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n' > "$dir/ZVTIMER.CFG"
 printf '1773129600 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"  # 10 March 04:00 EDT
-start "$dir" $FAKE "'@2026-03-11 05:50:00'"
+start "$dir" "${FAKE[@]}" "'@2026-03-11 05:50:00'"
 wait_for_file "$dir/rc" 15
 check "missed forced event caught up with its errorlevel" test "$(cat "$dir/rc" 2>/dev/null)" = 110 ||
   { echo "exit code: $(cat "$dir/rc" 2>/dev/null)"; screen; } >&2
@@ -83,7 +83,7 @@ check "no ZVWAIT.SEM after the error" test ! -e "$dir/ZVWAIT.SEM"
 
 # Without a terminal the whole job is done and the reason goes to stderr.
 dir=$(new_dir noterm)
-(cd "$dir" && $FAKE '@2026-03-11 06:29:58' "$ZV" > out 2> err < /dev/null; echo $? > rc)
+(cd "$dir" && "${FAKE[@]}" '@2026-03-11 06:29:58' "$ZV" > out 2> err < /dev/null; echo $? > rc)
 check "without a terminal the event still ends the run" test "$(cat "$dir/rc")" = 120
 check "nothing on stdout" test ! -s "$dir/out"
 check "stderr: the event waited for, the event due, the reason" test "$(cat "$dir/err")" = "zvtimer: waiting for 2026-03-11 Wed 06:30  exit 120          Daily backup
@@ -91,10 +91,13 @@ zvtimer: event due: 2026-03-11 Wed 06:30  exit 120          Daily backup
 zvtimer: ** Event abort **"
 
 # The command line: --help and --version on stdout, anything else refused.
+# shellcheck disable=SC2016 # the inner shell expands them
 check "--help prints the usage" bash -c '"$0" --help | grep -q "^Usage: zvtimer"' "$ZV"
+# shellcheck disable=SC2016 # the inner shell expands them
 check "--version prints the version" bash -c '[ "$("$0" --version)" = "zvtimer 1.1.0" ]' "$ZV"
 "$ZV" --frobnicate > "$WORK/out" 2> "$WORK/err"
 check "another argument is refused with exit code 1" test $? = 1
+# shellcheck disable=SC2016 # the inner shell expands them
 check "with one line on stderr and nothing on stdout" \
   bash -c '[ ! -s "$0/out" ] && [ "$(wc -l < "$0/err")" = 1 ]' "$WORK"
 

@@ -69,8 +69,10 @@ run=$work/run
 mkdir -p "$run/logs"
 cp "$docs/examples/"{ZVTIMER.INI,ZVTIMER.CFG,zvloop.sh} "$run/"
 : > "$run/ZVABORT.2"
-exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-(cd "$run" && ZVTIMER=$stage/usr/bin/zvtimer timeout 30 $exec_start < /dev/null > out 2> err)
+# The unit's command line, split into words as systemd splits it (it holds
+# no quotes).
+read -ra exec_start <<< "$(sed -n 's/^ExecStart=//p' "$unit")"
+(cd "$run" && ZVTIMER=$stage/usr/bin/zvtimer timeout 30 "${exec_start[@]}" < /dev/null > out 2> err)
 rc=$?
 [[ $rc -eq 0 ]] || fail "loop headless: exit code $rc: $(cat "$run/out" "$run/err")"
 grep -q "Stopped by the operator" "$run/out" || fail "loop headless: $(cat "$run/out")"
@@ -82,7 +84,7 @@ grep -q "Semaphore abort (errorlevel 2)" "$run/err" || fail "no closing message 
 stop=$work/stop
 mkdir -p "$stop/logs"
 cp "$docs/examples/"{ZVTIMER.INI,ZVTIMER.CFG,zvloop.sh} "$stop/"
-(cd "$stop" && ZVTIMER=$stage/usr/bin/zvtimer exec setsid $exec_start < /dev/null > out 2> err) &
+(cd "$stop" && ZVTIMER=$stage/usr/bin/zvtimer exec setsid "${exec_start[@]}" < /dev/null > out 2> err) &
 group=$!
 for ((i = 0; i < 200; i++)); do [[ -e $stop/ZVWAIT.SEM ]] && break; sleep 0.05; done
 [[ -e $stop/ZVWAIT.SEM ]] || fail "service-like loop: the timer never waited: $(cat "$stop/err")"

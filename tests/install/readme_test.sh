@@ -56,12 +56,12 @@ done
 # newcomer to run are there: the scripts at the root, and the make targets.
 root=$(cd "$(dirname "$readme")" && pwd)
 commands=$(grep -E '^    [^ ]' "$readme" | sed 's/#.*//')
-for cmd in $(grep -oE '^ *\./[a-z][a-z-]*' <<< "$commands" | sort -u); do
+while read -r cmd; do
   [[ -x $root/$cmd ]] || fail "README runs $cmd, which is no executable in $root"
-done
-for target in $(grep -oE '(^ *|&& |sudo )make [a-z]+' <<< "$commands" | awk '{ print $NF }' | sort -u); do
+done < <(grep -oE '^ *\./[a-z][a-z-]*' <<< "$commands" | sort -u)
+while read -r target; do
   make -C "$root" -n "$target" > /dev/null 2>&1 || fail "README runs make $target, which the Makefile lacks"
-done
+done < <(grep -oE '(^ *|&& |sudo )make [a-z]+' <<< "$commands" | awk '{ print $NF }' | sort -u)
 
 if ((fails)); then exit 1; fi
 echo "README: ${#inis[@]} settings, ${#cfgs[@]} schedule and ${#shells[@]} shell blocks checked"

@@ -17,7 +17,9 @@ fake_machine() {
   local dir=$work/$1 c
   mkdir -p "$dir/bin" "$dir/root"
   : > "$dir/log"
-  printf '%s\n' $3 > "$dir/installed"
+  local -a installed
+  read -ra installed <<< "$3"
+  printf '%s\n' "${installed[@]}" > "$dir/installed"
   for c in env sed; do ln -s "$(command -v $c)" "$dir/bin/$c"; done
   for c in $2; do printf '#!/bin/sh\n' > "$dir/bin/$c"; chmod +x "$dir/bin/$c"; done
   cat > "$dir/bin/id" <<'SH'
@@ -56,7 +58,7 @@ SH
 run() {
   local dir=$work/$1
   shift
-  out=$(PATH=$dir/bin ZV_SETUP_ROOT=$dir/root CXX= /bin/sh "$script" "$@" 2>&1)
+  out=$(PATH=$dir/bin ZV_SETUP_ROOT=$dir/root CXX='' /bin/sh "$script" "$@" 2>&1)
   rc=$?
   log=$(cat "$dir/log")
 }

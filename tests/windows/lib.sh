@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the Windows end-to-end tests: zvtimer.exe under Wine in a tmux
 # pane of 80x25 on a private server, driven with send-keys and read with
 # capture-pane (characters) and read_console.exe (colours: Wine's output to
@@ -7,6 +8,7 @@ set -u
 BUILD=$(cd "$1" && pwd)
 ZV="$BUILD/zvtimer.exe"
 READ_CONSOLE="$BUILD/read_console.exe"
+# shellcheck disable=SC2034 # for the scripts that source this one
 CONSOLE_MODE="$BUILD/console_mode.exe"
 # A Wine prefix of the tests' own, made once per build directory (the first
 # start takes a while), never the user's ~/.wine.

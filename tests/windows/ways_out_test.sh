@@ -36,7 +36,7 @@ wait_for_file "$dir/rc" 30
 check "a missed forced event is caught up with its errorlevel" test "$(cat "$dir/rc")" = 110
 check "LASTEVEN.DAT holds the caught-up event" grep -qE $'^[0-9]+ 110 Y Clean-up\r$' "$dir/LASTEVEN.DAT"
 check "LASTEVEN.DAT was replaced" test "$(cat "$dir/LASTEVEN.DAT")" != "$old"
-check "no temporary file of the record left" test -z "$(ls "$dir" | grep -i 'tmp-')"
+check "no temporary file of the record left" test -z "$(compgen -G "$dir/*[Tt][Mm][Pp]-*")"
 
 # An abort semaphore ends the run with its extension as exit code.
 dir=$(new_dir semaphore)
