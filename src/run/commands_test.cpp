@@ -378,8 +378,8 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
 class StatusCommand : public FakeWorld {
  protected:
   StatusCommand() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }
-  ~StatusCommand() override { UnlockWorkingDirectory(); }
   testing::ScopedTimeZone zone_;
+  DirectoryLock timer;  // a waiting timer's
 };
 
 TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
@@ -391,7 +391,7 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
-  ASSERT_EQ(LockWorkingDirectory(), LockResult::Locked);
+  ASSERT_EQ(timer.Take(), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
   CommandOutput out = RunStatusCommand("");
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
@@ -413,7 +413,7 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
 
   // Once the timer has ended, its record is stale.
   WriteBytes("ZVTIMER.LCK", lock);
-  UnlockWorkingDirectory();
+  timer.Release();
   out = RunStatusCommand("");
   EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
                          std::to_string(OwnProcessId()) +

@@ -75,7 +75,7 @@ void HandleKey(TimerRun& run) {
 // only one may fire an event.
 void KeepLock(TimerRun& run, bool always) {
   ClearFileFailure();
-  if (KeepWorkingDirectoryLock(always) == LockResult::Held)
+  if (run.lock.Keep(always) == LockResult::Held)
     ErrorExit(run, " Error: Another timer is waiting in this directory ");
 }
 
@@ -100,7 +100,7 @@ void CheckDue(TimerRun& run) {
 }
 
 void CheckSemaphore(TimerRun& run) {
-  run.foundSemaphore = FindAbortSemaphore();
+  run.foundSemaphore = FindAbortSemaphore(run.abortSearch);
   if (!run.foundSemaphore) return;
   if (run.foundSemaphore->illegal) {
     constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";
@@ -169,7 +169,7 @@ void StartUp(TimerRun& run) {
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
   ClearFileFailure();
-  const LockResult lock = LockWorkingDirectory();
+  const LockResult lock = run.lock.Take();
   // Kept: the steps before the message clear the failure noted.
   std::optional<FileFailure> lockFailure;
   if (lock == LockResult::Failed) lockFailure = LastFileFailure();

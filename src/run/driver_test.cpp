@@ -37,10 +37,7 @@ class DriverTest : public FakeWorld {
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
     SetExitReason("");
   }
-  void TearDown() override {
-    UnlockWorkingDirectory();
-    SetPendingInterrupt(0);
-  }
+  void TearDown() override { SetPendingInterrupt(0); }
   // Runs the timer until it ends; the exit code.
   int Run(std::string_view shownDir = "") {
     try {
@@ -329,7 +326,6 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
     EXPECT_FALSE(Exists("LASTEVEN.DAT"));
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_EQ(ReadBytes(name), "second\r\n") << name;
-    EXPECT_FALSE(WorkingDirectoryLocked());
     ReleaseLock(other);
   }
 }

@@ -26,7 +26,7 @@ void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view lo
   run.log.Close();
   // The working files belong to the timer that holds the directory's lock:
   // before it is held they may be another running timer's.
-  if (WorkingDirectoryLocked()) {
+  if (run.lock.Locked()) {
     DeleteWaitSemaphore();
     DeleteFile(EVENT_LIST_FILE);
     DeleteFile(NEXT_EVENT_FILE);

@@ -27,12 +27,9 @@ class TerminationTest : public FakeWorld {
   // The working files are this timer's once it holds the directory's lock.
   void SetUp() override {
     DrawMainWindow();
-    ASSERT_EQ(LockWorkingDirectory(), LockResult::Locked);
+    ASSERT_EQ(run.lock.Take(), LockResult::Locked);
   }
-  void TearDown() override {
-    UnlockWorkingDirectory();
-    SetPendingInterrupt(0);
-  }
+  void TearDown() override { SetPendingInterrupt(0); }
   int Take(const std::function<void()>& path) {
     try {
       path();
@@ -98,7 +95,7 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   WriteBytes("ZVABORT.8", "");
   WriteBytes("ZVABORT.7", "");
-  run.foundSemaphore = FindAbortSemaphore();
+  run.foundSemaphore = FindAbortSemaphore(run.abortSearch);
   ASSERT_TRUE(run.foundSemaphore);
   EXPECT_EQ(Take([this] { SemaphoreAbortExit(run, " ** Semaphore abort (errorlevel 7) ** "); }), 7);
   EXPECT_EQ(waits.slept, 18);
@@ -125,7 +122,7 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
 }
 
 TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
-  UnlockWorkingDirectory();
+  run.lock.Release();
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     WriteBytes(name, "other\r\n");
   EXPECT_EQ(Take([this] { InterruptedExit(run, SIGTERM); }), 128 + SIGTERM);

@@ -12,6 +12,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/dos/clock.h"
+#include "support/files.h"
 #include "support/tick_timer.h"
 #include "support/waits.h"
 #include "support/wall_wait.h"
@@ -42,6 +43,11 @@ struct TimerRun {
   // Goes in front of the working directory's file names in messages: the
   // directory given with --dir and a "/", or nothing.
   std::string shownDir;
+  // Taken at start-up; the working files are this run's only while it is
+  // held. Given up when the run ends.
+  DirectoryLock lock;
+  // The abort semaphore searches so far.
+  ScanPacer abortSearch;
   Settings settings;  // as read and validated at start-up
   RunLog log;         // open from start-up to the end when logging is on
   // The event of NEXTEVEN.DAT, read once at start-up; the due check records

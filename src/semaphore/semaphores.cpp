@@ -8,23 +8,6 @@
 #include "support/file_names.h"
 
 namespace zv {
-namespace {
-
-// Held from LockWorkingDirectory until the process ends: a process-wide
-// fact, like the signal flags, not a part of one run's state.
-int lockFd = -1;
-int directoryLockFd = -1;
-// The directory's modification time when the lock file was last looked at.
-std::optional<int64_t> lockLookedAt;
-// What the lock file holds while this process has it: its id and when it
-// took the lock, for `zvtimer --status`.
-std::string lockRecord;
-// When the directory was last read: the search is paced by the process, not
-// by a run.
-ScanPacer pacer;
-
-}  // namespace
-
 bool CreateWaitSemaphore() {
   std::unique_ptr<TextFile> file = TextFile::Open(WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite);
   if (!file) return false;
@@ -43,7 +26,7 @@ int16_t AbortNumberOfName(std::string_view name) {
   return number ? ClampTo16Bits(*number) : NO_ABORT_NUMBER;
 }
 
-std::optional<AbortSemaphore> FindAbortSemaphore() {
+std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer) {
   // Looking at the directory costs one stat; reading it whole every second
   // would cost a large directory a good part of a core.
   DirectoryLook look;
@@ -65,24 +48,24 @@ std::optional<AbortSemaphore> FindAbortSemaphore() {
 
 bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(found.name); }
 
-LockResult LockWorkingDirectory() {
-  UnlockWorkingDirectory();
+DirectoryLock::~DirectoryLock() { Release(); }
+
+LockResult DirectoryLock::Take() {
+  Release();
   // A directory that cannot be locked (a network share) leaves the lock file
   // alone to decide.
-  if (LockCurrentDirectory(directoryLockFd) == LockResult::Held) return LockResult::Held;
-  const LockResult result = LockFile(LOCK_FILE, lockFd);
+  if (LockCurrentDirectory(directoryFd_) == LockResult::Held) return LockResult::Held;
+  const LockResult result = LockFile(LOCK_FILE, fd_);
   if (result != LockResult::Locked) {
-    UnlockWorkingDirectory();
+    Release();
     return result;
   }
-  lockRecord = FormatLockRecord({OwnProcessId(), ReadClock()});
+  record_ = FormatLockRecord({OwnProcessId(), ReadClock()});
   // A file open for reading only (another user's) keeps what it holds:
   // --status believes a record only while its process exists.
-  WriteLockRecord(lockFd, lockRecord);
+  WriteLockRecord(fd_, record_);
   return result;
 }
-
-bool WorkingDirectoryLocked() { return lockFd >= 0; }
 
 std::string FormatLockRecord(const LockRecord& record) {
   return std::to_string(record.pid) + " " + std::to_string(record.since) + "\n";
@@ -104,27 +87,27 @@ std::optional<LockRecord> ParseLockRecord(std::string_view text) {
   return LockRecord{*pid, *since};
 }
 
-void UnlockWorkingDirectory() {
-  ReleaseLock(lockFd);
-  ReleaseLock(directoryLockFd);
-  lockLookedAt.reset();
+void DirectoryLock::Release() {
+  ReleaseLock(fd_);
+  ReleaseLock(directoryFd_);
+  lookedAt_.reset();
 }
 
-LockResult KeepWorkingDirectoryLock(bool always) {
-  if (lockFd < 0) return LockResult::Failed;
+LockResult DirectoryLock::Keep(bool always) {
+  if (fd_ < 0) return LockResult::Failed;
   DirectoryLook look;
   const bool looked = LookAtCurrentDirectory(look);
-  if (!always && looked && lockLookedAt == look.mtimeNs) return LockResult::Locked;
-  if (looked) lockLookedAt = look.mtimeNs;
-  if (NamesOpenFile(LOCK_FILE, lockFd)) return LockResult::Locked;
+  if (!always && looked && lookedAt_ == look.mtimeNs) return LockResult::Locked;
+  if (looked) lookedAt_ = look.mtimeNs;
+  if (NamesOpenFile(LOCK_FILE, fd_)) return LockResult::Locked;
   int fd = -1;
   switch (LockFile(LOCK_FILE, fd)) {
     case LockResult::Locked:
-      ReleaseLock(lockFd);
-      lockFd = fd;
-      WriteLockRecord(lockFd, lockRecord);
+      ReleaseLock(fd_);
+      fd_ = fd;
+      WriteLockRecord(fd_, record_);
       return LockResult::Locked;
-    case LockResult::Held: UnlockWorkingDirectory(); return LockResult::Held;
+    case LockResult::Held: Release(); return LockResult::Held;
     case LockResult::Failed:
       // Nothing can lock what the name holds now (a directory, say), so no
       // other timer can have taken the directory through it: the lock held

@@ -25,8 +25,10 @@ struct AbortSemaphore {
   bool illegal = false;  // the extension held no number in 0..255
 };
 // The first abort semaphore of the current directory in sorted name order;
-// nothing when there is none. Finding is not deleting.
-std::optional<AbortSemaphore> FindAbortSemaphore();
+// nothing when there is none. Finding is not deleting. `pacer` remembers the
+// searches of one run: a large directory is read again only when it may have
+// changed.
+std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer);
 
 // Deletes the abort semaphore found; false when it is still there (the
 // failure is noted), which would end every later run at once as well.
@@ -34,13 +36,42 @@ std::optional<AbortSemaphore> FindAbortSemaphore();
 
 // One timer per directory: exclusive locks on the working directory itself
 // (where its file system can lock one) and on ZVTIMER.LCK in it, held until
-// the process ends (or the lock is released). A crashed timer's lock goes
-// with its process. Held when another timer holds either.
+// released or the lock is destroyed (or the process ends: a crashed timer's
+// lock goes with its process). Held when another timer holds either.
 // Once locked, ZVTIMER.LCK records the timer's process id and when it took
 // the lock, where this user may write it.
-LockResult LockWorkingDirectory();
-bool WorkingDirectoryLocked();
-void UnlockWorkingDirectory();
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Takes the locks of the current directory, giving up any held before.
+  LockResult Take();
+  bool Locked() const { return fd_ >= 0; }
+  void Release();
+
+  // Whether this timer is still the one of its directory, though
+  // ZVTIMER.LCK may have been deleted or replaced meanwhile (where the
+  // directory itself cannot be locked, a second timer would then lock a new
+  // file). When the name no longer holds the locked file, the lock is taken
+  // again on what it holds now: Locked when this timer got it, Held when
+  // another timer holds it (all locks are then given up, so that the
+  // working files are left to that timer); Failed when nothing is held.
+  // Without `always`, nothing is looked at unless the directory changed
+  // since the last look.
+  LockResult Keep(bool always);
+
+ private:
+  int fd_ = -1;           // ZVTIMER.LCK
+  int directoryFd_ = -1;  // the directory itself
+  // The directory's modification time when the lock file was last looked at.
+  std::optional<int64_t> lookedAt_;
+  // What the lock file holds while this timer has it: its id and when it
+  // took the lock, for `zvtimer --status`.
+  std::string record_;
+};
 
 // The lock file's record: "<process id> <clock value>" and a line end.
 struct LockRecord {
@@ -50,16 +81,6 @@ struct LockRecord {
 std::string FormatLockRecord(const LockRecord& record);
 // Nothing for a file that holds anything else.
 std::optional<LockRecord> ParseLockRecord(std::string_view text);
-
-// Whether this timer is still the one of its directory, though ZVTIMER.LCK
-// may have been deleted or replaced meanwhile (where the directory itself
-// cannot be locked, a second timer would then lock a new file). When the
-// name no longer holds the locked file, the lock is taken again on what it
-// holds now: Locked when this timer got it, Held when another timer holds
-// it (all locks are then given up, so that the working files are left to
-// that timer). Without `always`, nothing is looked at unless the directory
-// changed since the last look.
-LockResult KeepWorkingDirectoryLock(bool always);
 
 // What an abort semaphore's name without a number gives.
 inline constexpr int16_t NO_ABORT_NUMBER = 999;

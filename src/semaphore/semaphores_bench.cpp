@@ -50,13 +50,15 @@ void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
   // The files were just created, so the directory's time is recent: wait
   // until it no longer is, as in a directory that has settled.
   sleep(4);
-  (void)zv::FindAbortSemaphore();  // the first search, as at the start of the wait
+  zv::ScanPacer pacer;
+  (void)zv::FindAbortSemaphore(pacer);  // the first search, as at the start of the wait
   timespec cpuStart{}, cpuEnd{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   for (auto _ : state) {
     // 59 checks that find the directory unchanged, and the search that is
     // made at least once a minute in any case.
-    for (int second = 0; second < 59; ++second) benchmark::DoNotOptimize(zv::FindAbortSemaphore());
+    for (int second = 0; second < 59; ++second)
+      benchmark::DoNotOptimize(zv::FindAbortSemaphore(pacer));
     benchmark::DoNotOptimize(zv::FindFirstFile("ZVABORT.*"));
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);

@@ -76,7 +76,8 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     backend.notices.clear();
     int64_t sleptBefore = waits.slept;
 
-    std::optional<AbortSemaphore> found = FindAbortSemaphore();
+    ScanPacer pacer;
+    std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
     ASSERT_EQ(found.has_value(), c.result != NONE);
     if (found) {
       EXPECT_EQ(found->value, c.result);
@@ -94,8 +95,9 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
 TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
   for (const char* name : {"ZVABORT.9", "zvabort.5", "ZVABORT.50", "ZVABORT.7"})
     WriteBytes(name, "");
+  ScanPacer pacer;
   for (int i = 0; i < 3; ++i) {
-    std::optional<AbortSemaphore> found = FindAbortSemaphore();
+    std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, 5);
     EXPECT_EQ(found->name, "zvabort.5");
@@ -103,11 +105,47 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
 }
 
 TEST_F(Semaphores, DirectoryIsNotASemaphore) {
+  ScanPacer pacer;
   std::filesystem::create_directory("ZVABORT.5");
-  EXPECT_EQ(FindAbortSemaphore(), std::nullopt);
+  EXPECT_EQ(FindAbortSemaphore(pacer), std::nullopt);
   WriteBytes("ZVABORT.6", "");
-  ASSERT_TRUE(FindAbortSemaphore());
-  EXPECT_EQ(FindAbortSemaphore()->value, 6);
+  std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value, 6);
+}
+
+TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
+  {
+    DirectoryLock first;
+    ASSERT_EQ(first.Take(), LockResult::Locked);
+    EXPECT_TRUE(first.Locked());
+    EXPECT_EQ(first.Keep(/*always=*/true), LockResult::Locked);
+    DirectoryLock second;
+    EXPECT_EQ(second.Take(), LockResult::Held);
+    EXPECT_FALSE(second.Locked());
+    EXPECT_EQ(second.Keep(/*always=*/true), LockResult::Failed);
+  }
+  // Destroyed, the first lock left the directory to the next timer.
+  DirectoryLock next;
+  EXPECT_EQ(next.Take(), LockResult::Locked);
+  next.Release();
+  EXPECT_FALSE(next.Locked());
+  EXPECT_EQ(DirectoryLock().Take(), LockResult::Locked);
+}
+
+TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
+  DirectoryLock lock;
+  ASSERT_EQ(lock.Take(), LockResult::Locked);
+  // Where the directory cannot be locked, a second timer locks a new file.
+  std::filesystem::remove("ZVTIMER.LCK");
+  int other = -1;
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+  EXPECT_EQ(lock.Keep(/*always=*/true), LockResult::Held);
+  EXPECT_FALSE(lock.Locked());
+  int directory = -1;
+  EXPECT_EQ(LockCurrentDirectory(directory), LockResult::Locked);
+  ReleaseLock(directory);
+  ReleaseLock(other);
 }
 
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
