@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run/commands.h"
+#include "run/panel_keys.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
@@ -14,7 +15,6 @@
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
 #include "screen/main_window.h"
-#include "screen/panels.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/console/console.h"

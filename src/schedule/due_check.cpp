@@ -1,8 +1,14 @@
 #include "schedule/due_check.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/decimal.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
+#include "support/files.h"
 
 namespace zv {
 
@@ -18,6 +24,33 @@ DueResult CheckEventDue(const Event& event) {
                       ? DueStatus::Due
                       : DueStatus::RecordFailed;
   return result;
+}
+
+namespace {
+
+std::optional<Event> ParseLastEventLine(std::string_view line) {
+  size_t pos = 0;
+  if (!IsDecimalNumber(NextField(line, pos))) return std::nullopt;
+  Event event = ParseEventLine(line);
+  if (event.forcedFlag.empty() || event.subject.empty()) return std::nullopt;
+  return event;
+}
+
+}  // namespace
+
+LastEventRecord ReadLastEvent() {
+  LastEventRecord record;
+  std::unique_ptr<TextFile> file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read);
+  if (!file) {
+    // Missing means no record; there and not readable does not.
+    record.unreadable = NameExists(LAST_EVENT_FILE);
+    return record;
+  }
+  std::string line;
+  if (file->ReadLine(line, MAX_LINE + 1)) record.event = ParseLastEventLine(line);
+  file->Close();
+  record.unreadable = file->ReadFailed();
+  return record;
 }
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 // The due check of the run loop: whether the time of the event the run
 // waits for has come, and when it has, its record in LASTEVEN.DAT.
 #include <cstdint>
+#include <optional>
 
 #include "schedule/event_line.h"
 
@@ -22,5 +23,18 @@ struct DueResult {
 };
 // The check of the kept next event against the clock, now.
 DueResult CheckEventDue(const Event& event);
+
+// LASTEVEN.DAT as the operator is shown it.
+struct LastEventRecord {
+  // Nothing when there is no record or its line lacks a numeric event time,
+  // an errorlevel token, a flag or a subject: zeros and blanks shown as if
+  // they were an event would mislead. The errorlevel is not shown, so any
+  // token will do, as the schedule allows.
+  std::optional<Event> event;
+  // There but not readable, which is not the same as none: a missed forced
+  // event may hang on it.
+  bool unreadable = false;
+};
+LastEventRecord ReadLastEvent();
 
 }  // namespace zv

@@ -11,13 +11,7 @@
 #include "settings/settings.h"
 #include "support/console/console.h"
 #include "support/console/utf8.h"
-#include "support/decimal.h"
 #include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
-#include "support/files.h"
-#include "support/signals.h"
-#include "support/tick_timer.h"
 
 namespace zv {
 namespace {
@@ -38,9 +32,6 @@ constexpr size_t LAST_EVENT_LIMIT = 50;
 // their layout and the operator still sees that the value is out of range.
 constexpr size_t KEY_TEXT_WIDTH = 3;
 constexpr char CUT_MARK = '\xAF';
-
-// One module-level copy of the whole screen: only one panel is ever open.
-ScreenCells saveArea;
 
 // Where a panel lies, in screen coordinates. The shadow window is one column
 // left of the box window and one row lower; both are a column wider and a row
@@ -68,9 +59,9 @@ void SetBoxWindow(const PanelGeometry& g) {
   SetBackground(LIGHT_GREY);
 }
 
-// Saves the screen and draws shadow, box, title and hint.
-void OpenPanel(const PanelGeometry& g) {
-  SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
+// Saves the screen into `under` and draws shadow, box, title and hint.
+void OpenPanel(const PanelGeometry& g, ScreenCells& under) {
+  SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
 
   // The background stays the main window's blue, so the block characters
   // make solid blue cells.
@@ -93,43 +84,8 @@ void OpenPanel(const PanelGeometry& g) {
   ConsoleWrite(HINT);
 }
 
-// Waits for a key or about five seconds, consumes the key whole, and gives
-// the main window back as it was.
-void ClosePanel(Ticks& ticks, const PanelGeometry& g) {
-  GotoXY(3, g.height);
-
-  TickTimer timer;
-  ticks.StartTimer(timer, SecondsToTicks(5));
-  // Sleep between checks (the sleep ends at once when a key arrives) rather
-  // than spin on the tick count.
-  while (!KeyWaiting() && !ticks.Expired(timer) && !PendingInterrupt())
-    ticks.Sleep(ticks.Remaining(timer), WakeOn::Key());
-  if (KeyWaiting()) {
-    // An extended key is a 0 and its scan code; leaving the scan code would
-    // hand the run loop a key nobody pressed (';' for F1).
-    if (ReadKey() == 0) ReadKey();
-  }
-
-  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
-  RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, saveArea.data());
-
-  SetWindow(10, 5, 72, 19);
-  SetBackground(BLUE);
-  SetTextColor(LIGHT_GREY);
-  GotoXY(3, 14);
-}
-
-// The record as the due check writes it, or nothing when the line lacks a
-// numeric event time, an errorlevel token, a flag or a subject: showing zeros
-// and blanks as if they were an event would mislead the operator. The
-// errorlevel is not shown, so any token will do, as the schedule allows.
-std::optional<Event> ParseLastEventLine(std::string_view line) {
-  size_t pos = 0;
-  if (!IsDecimalNumber(NextField(line, pos))) return std::nullopt;
-  Event event = ParseEventLine(line);
-  if (event.forcedFlag.empty() || event.subject.empty()) return std::nullopt;
-  return event;
-}
+// Leaves the cursor on the hint while the panel stays open.
+void AwaitKey(const PanelGeometry& g) { GotoXY(3, g.height); }
 
 std::string LastEventText(const Event& event) {
   DosDateTime when = ClockValueToLocal(event.time);
@@ -158,17 +114,6 @@ std::string FunctionKeyText(int16_t value) {
   return text;
 }
 
-// Nothing when a read of the file failed.
-std::optional<std::array<int16_t, 10>> ReadFunctionKeys(TextFile& file) {
-  // Only the function-key lines matter here; the other fields of the record
-  // are filled and thrown away. Unmentioned keys stay 0 and show as 0.
-  Settings keys = ReadSettings(file);
-  if (file.ReadFailed()) return std::nullopt;
-  std::array<int16_t, 10> values{};
-  for (size_t i = 0; i < values.size(); ++i) values[i] = keys.F[i];
-  return values;
-}
-
 std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
   std::string out;
   for (int i = 0; i < 5; ++i) {
@@ -184,51 +129,36 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
 
 }  // namespace
 
-void ShowLastEventPanel(Ticks& ticks) {
-  OpenPanel(LAST_EVENT);
+ScreenCells OpenLastEventPanel(const LastEventRecord& record) {
+  ScreenCells under{};
+  OpenPanel(LAST_EVENT, under);
   GotoXY(3, 3);
-  std::optional<Event> event;
-  // Missing means no record; there and not readable does not.
-  bool unreadable = false;
-  if (auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read)) {
-    std::string line;
-    if (file->ReadLine(line, MAX_LINE + 1)) event = ParseLastEventLine(line);
-    file->Close();
-    unreadable = file->ReadFailed();
-  } else {
-    unreadable = NameExists(LAST_EVENT_FILE);
-  }
-  if (event) {
+  if (record.event) {
     // The subject is the operator's text: written as it is, never a format,
     // its control characters shown rather than moving the cursor.
-    ConsoleWriteUtf8Literal(LastEventText(*event));
+    ConsoleWriteUtf8Literal(LastEventText(*record.event));
   } else {
-    ConsoleWrite(unreadable ? LAST_EVENT_UNREADABLE : NO_LAST_EVENT);
+    ConsoleWrite(record.unreadable ? LAST_EVENT_UNREADABLE : NO_LAST_EVENT);
   }
-  ClosePanel(ticks, LAST_EVENT);
+  AwaitKey(LAST_EVENT);
+  return under;
 }
 
-void ShowFunctionKeysPanel(Ticks& ticks) {
-  // Read afresh each time: the panel shows the file as it is now, not as
-  // the run read it at start.
-  auto file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
-  if (!file) return;
-  std::optional<std::array<int16_t, 10>> values = ReadFunctionKeys(*file);
-  file->Close();
-
-  OpenPanel(FUNCTION_KEYS);
+ScreenCells OpenFunctionKeysPanel(const std::optional<std::array<int16_t, 10>>& values) {
+  ScreenCells under{};
+  OpenPanel(FUNCTION_KEYS, under);
   SetWindow(CONTENT_LEFT, FUNCTION_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
   SetTextColor(BLUE);
   SetBackground(LIGHT_GREY);
-  // Values read before a failing read could be stale ones of an earlier
-  // line: none is shown.
   ConsoleWrite(values ? FunctionKeyLines(*values) : std::string(SETTINGS_UNREADABLE));
   SetBoxWindow(FUNCTION_KEYS);
-  ClosePanel(ticks, FUNCTION_KEYS);
+  AwaitKey(FUNCTION_KEYS);
+  return under;
 }
 
-void ShowAltKeysPanel(Ticks& ticks) {
-  OpenPanel(ALT_KEYS);
+ScreenCells OpenAltKeysPanel() {
+  ScreenCells under{};
+  OpenPanel(ALT_KEYS, under);
   SetWindow(CONTENT_LEFT, ALT_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
   SetTextColor(BLUE);
   SetBackground(LIGHT_GREY);
@@ -237,7 +167,18 @@ void ShowAltKeysPanel(Ticks& ticks) {
   ConsoleWrite("Alt-F  = Function keys\r\n");
   ConsoleWrite("Alt-H  = Help\r\n");
   SetBoxWindow(ALT_KEYS);
-  ClosePanel(ticks, ALT_KEYS);
+  AwaitKey(ALT_KEYS);
+  return under;
+}
+
+void ClosePanel(const ScreenCells& under) {
+  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
+  RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
+
+  SetWindow(10, 5, 72, 19);
+  SetBackground(BLUE);
+  SetTextColor(LIGHT_GREY);
+  GotoXY(3, 14);
 }
 
 }  // namespace zv

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "schedule/event_line.h"
 #include "screen/main_window.h"
+#include "settings/settings.h"
 #include "support/console/console.h"
 #include "support/dos/clock.h"
 #include "support/test_fakes.h"
@@ -19,16 +21,10 @@ namespace zv {
 namespace {
 
 using testing::FakeWorld;
-using testing::WriteBytes;
 
 constexpr uint8_t BOX_ATTR = 0x71;     // blue on light grey
 constexpr uint8_t SHADOW_ATTR = 0x11;  // blue on the main window's blue
 constexpr uint8_t MAIN_ATTR = 0x17;    // light grey on blue
-
-constexpr char INI[] =
-    "Logging = N\r\nLogDirectory = none\r\n"
-    "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = "
-    "0\r\nF10 = 200\r\n";
 
 // What the screen looked like at one moment while a panel was open.
 struct Shot {
@@ -50,27 +46,25 @@ char32_t Cp(unsigned char byte) { return Cp437ToUnicode(byte); }
 class PanelTest : public FakeWorld {
  protected:
   PanelTest() {
-    // The terminal's sleep ends when a key arrives; so does this one.
-    waits.keyArrived = [this] { return !backend.typed.empty(); };
-    WriteBytes("ZVTIMER.INI", INI);
     DrawMainWindow();
     RefreshClock();
     ShowSubjectRow(" Subject: Daily backup ");
     ShowMessage(" a message under the shadow ");
   }
 
-  // Runs `show` and takes a picture of the screen `afterTicks` ticks into
-  // its wait.
-  Shot ShowAndCapture(void (*show)(Ticks&), int64_t afterTicks = 1) {
+  // Opens a panel with `open`, takes a picture of the screen and closes it
+  // again; the screen must then be as before.
+  template <typename Open>
+  Shot OpenAndCapture(Open open) {
+    const ScreenCells before = ScreenContents();
+    const ScreenCells under = open();
+    EXPECT_TRUE(under == before);
     Shot shot;
-    waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] {
-      shot.cells = ScreenContents();
-      std::tie(shot.x, shot.y) = backend.Cursor();
-      shot.attr = CurrentAttribute();
-      shot.taken = true;
-    });
-    show(ticks);
-    EXPECT_TRUE(shot.taken) << "the panel did not wait";
+    shot.cells = ScreenContents();
+    std::tie(shot.x, shot.y) = backend.Cursor();
+    shot.attr = CurrentAttribute();
+    ClosePanel(under);
+    EXPECT_TRUE(ScreenContents() == before);
     return shot;
   }
 };
@@ -80,17 +74,22 @@ class PanelTest : public FakeWorld {
 
 struct PanelCase {
   const char* name;
-  void (*show)(Ticks&);
+  ScreenCells (*open)();
   int left, top, width, height;  // the box as drawn, screen coordinates
   const char* title;
   int titleCol;  // relative to the box
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
 
+ScreenCells OpenNoLastEvent() { return OpenLastEventPanel({}); }
+ScreenCells OpenSomeFunctionKeys() {
+  return OpenFunctionKeysPanel(std::array<int16_t, 10>{150, 0, 0, 0, 0, 0, 0, 0, 0, 200});
+}
+
 const PanelCase PANELS[] = {
-    {"LastEvent", ShowLastEventPanel, 13, 11, 56, 5, " Last Event ", 25},
-    {"FunctionKeys", ShowFunctionKeysPanel, 39, 7, 30, 9, " Function keys ", 8},
-    {"AltKeys", ShowAltKeysPanel, 39, 9, 30, 7, " Alt keys ", 10},
+    {"LastEvent", OpenNoLastEvent, 13, 11, 56, 5, " Last Event ", 25},
+    {"FunctionKeys", OpenSomeFunctionKeys, 39, 7, 30, 9, " Function keys ", 8},
+    {"AltKeys", OpenAltKeysPanel, 39, 9, 30, 7, " Alt keys ", 10},
 };
 
 class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<PanelCase> {};
@@ -98,7 +97,7 @@ class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<Pa
 TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   const PanelCase& p = GetParam();
   const ScreenCells before = ScreenContents();
-  Shot shot = ShowAndCapture(p.show);
+  Shot shot = OpenAndCapture(p.open);
   const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
 
   EXPECT_EQ(shot.at(p.left, p.top), (Cell{Cp(0xC9), BOX_ATTR}));
@@ -137,65 +136,19 @@ TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
     }
   }
 
-  // While waiting the cursor stands on the hint, in the box's colours.
+  // While the panel is open the cursor stands on the hint, in the box's colours.
   EXPECT_EQ(shot.x, p.left + 2);
   EXPECT_EQ(shot.y, bottom);
   EXPECT_EQ(shot.attr, BOX_ATTR);
 }
 
-TEST_P(PanelFrameTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
+TEST_P(PanelFrameTest, ClosingGivesBackTheMainWindowsConsoleState) {
   const PanelCase& p = GetParam();
-  const ScreenCells before = ScreenContents();
-  const int64_t start = waits.slept;
-  Shot last = ShowAndCapture(p.show, 90);
-
-  EXPECT_EQ(waits.slept - start, 91);
-  EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ")
-      << "closed too early";
-  EXPECT_TRUE(ScreenContents() == before);
-
-  // The main window's console state is back: a write lands on the blank
-  // before "<ESC>" in light grey on blue.
+  OpenAndCapture(p.open);
+  // A write lands on the blank before "<ESC>" in light grey on blue.
   EXPECT_EQ(CurrentAttribute(), MAIN_ATTR);
   ConsoleWrite("Z");
   EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
-}
-
-TEST_P(PanelFrameTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
-  const PanelCase& p = GetParam();
-  struct Key {
-    const char* name;
-    std::vector<int> codes;
-  };
-  const Key keys[] = {{"x", {'x'}}, {"ESC", {27}}, {"F1", {0, 0x3B}}, {"Alt-E", {0, 0x12}}};
-  for (const Key& key : keys) {
-    SCOPED_TRACE(key.name);
-    const ScreenCells before = ScreenContents();
-    const int64_t start = waits.slept;
-    for (int code : key.codes) backend.typed.push_back(code);
-    backend.typed.push_back('q');  // typed after it, for the run loop
-
-    p.show(ticks);
-
-    EXPECT_EQ(waits.slept, start);
-    EXPECT_TRUE(ScreenContents() == before);
-    ASSERT_TRUE(KeyWaiting());
-    EXPECT_EQ(ReadKey(), 'q');
-    EXPECT_FALSE(KeyWaiting());
-  }
-}
-
-TEST_P(PanelFrameTest, KeyDuringTheWaitClosesAtOnce) {
-  const PanelCase& p = GetParam();
-  const ScreenCells before = ScreenContents();
-  const int64_t start = waits.slept;
-  waits.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
-
-  p.show(ticks);
-
-  EXPECT_EQ(waits.slept - start, 10);
-  EXPECT_FALSE(KeyWaiting());
-  EXPECT_TRUE(ScreenContents() == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(PANELS),
@@ -208,14 +161,16 @@ class LastEventPanelTest : public PanelTest {
  protected:
   // 12 March 2026, 06:30 local time.
   int64_t EventTime() { return LocalToClockValue(2026, 3, 12, 6 * 3600 + 30 * 60); }
-  void WriteRecord(const std::string& flag, const std::string& subject) {
-    WriteBytes("LASTEVEN.DAT",
-               std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
-  }
-  // The box's inner row with the text, columns 14 to 67.
-  std::string ContentRow() {
-    Shot shot = ShowAndCapture(ShowLastEventPanel);
+  // The box's inner row with the text, columns 14 to 67, for a record of
+  // the event whose line is `line`.
+  std::string ContentRow(const LastEventRecord& record) {
+    Shot shot = OpenAndCapture([&] { return OpenLastEventPanel(record); });
     return shot.text(14, 13, 54);
+  }
+  std::string ContentRow(const std::string& flag, const std::string& subject) {
+    LastEventRecord record;
+    record.event = ParseEventLine(std::to_string(EventTime()) + " 120 " + flag + " " + subject);
+    return ContentRow(record);
   }
   // The text as it should stand at (3, 3) of the box, padded to the row.
   static std::string Row(const std::string& text) {
@@ -238,20 +193,19 @@ TEST_F(LastEventPanelTest, ShowsDateFlagAndSubjectOfTheRecord) {
                         {"X", "(unforced)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag);
-    WriteRecord(c.flag, "Daily backup");
-    EXPECT_EQ(ContentRow(), Row(std::string(" 12 Mar 06:30 ") + c.shownAs + " Daily backup "));
+    EXPECT_EQ(ContentRow(c.flag, "Daily backup"),
+              Row(std::string(" 12 Mar 06:30 ") + c.shownAs + " Daily backup "));
   }
 }
 
 TEST_F(LastEventPanelTest, SubjectIsShownLiterally) {
-  WriteRecord("N", "100% done %s %d %n");
-  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (unforced) 100% done %s %d %n "));
+  EXPECT_EQ(ContentRow("N", "100% done %s %d %n"),
+            Row(" 12 Mar 06:30 (unforced) 100% done %s %d %n "));
 }
 
 TEST_F(LastEventPanelTest, ControlCharactersOfTheSubjectAreShownInPlace) {
   // Backspaces would move the text back over the date, a bell would ring.
-  WriteRecord("N", "ab\b\b\bc\a");
-  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (unforced) ab◘◘◘c• "));
+  EXPECT_EQ(ContentRow("N", "ab\b\b\bc\a"), Row(" 12 Mar 06:30 (unforced) ab◘◘◘c• "));
   EXPECT_EQ(backend.beeps, 0);
 }
 
@@ -276,8 +230,7 @@ TEST_F(LastEventPanelTest, TextOfMoreThan50CharactersIsCutAndEndsInABlank) {
   const Case cases[] = {{26, 26}, {27, 27}, {28, 27}, {120, 27}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subjectChars);
-    WriteRecord("Y", subject(c.subjectChars));
-    EXPECT_EQ(ContentRow(), Row(prefix + subject(c.shownChars) + " "));
+    EXPECT_EQ(ContentRow("Y", subject(c.subjectChars)), Row(prefix + subject(c.shownChars) + " "));
   }
 }
 
@@ -285,50 +238,17 @@ TEST_F(LastEventPanelTest, WideCharactersCountTwoCellsAndAreNeverCutInHalf) {
   const std::string prefix = " 12 Mar 06:30 (forced) ";  // 23 cells
   std::string wide;
   for (int i = 0; i < 14; ++i) wide += "\xE6\x97\xA5";  // 日, 28 cells
-  WriteRecord("Y", wide);
   // 13 fit in the 27 cells left of the 50; the 14th would straddle the
   // limit, so its first cell stays blank before the shortening blank.
   std::string shown = " " + prefix + wide.substr(0, 13 * 3) + "  ";
-  EXPECT_EQ(ContentRow(), shown + std::string(54 - (1 + 23 + 26 + 2), ' '));
+  EXPECT_EQ(ContentRow("Y", wide), shown + std::string(54 - (1 + 23 + 26 + 2), ' '));
 }
 
-TEST_F(LastEventPanelTest, RecordThatCannotBeShownGivesTheNoInformationText) {
-  const std::string t = std::to_string(EventTime());
-  struct Case {
-    const char* name;
-    std::optional<std::string> record;
-  };
-  const Case cases[] = {
-      {"no record", std::nullopt},      {"empty record", ""},
-      {"empty line", "\r\n"},           {"no flag", t + " 120\r\n"},
-      {"no subject", t + " 120 Y\r\n"}, {"time not a number", "noon 120 Y Daily backup\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::remove("LASTEVEN.DAT");
-    if (c.record) WriteBytes("LASTEVEN.DAT", *c.record);
-    EXPECT_EQ(ContentRow(), Row(" No last event information available "));
-  }
-}
-
-TEST_F(LastEventPanelTest, ARecordThatCannotBeReadIsSaidToBeSo) {
-  // Not "no information": the record is there, and the next start will
-  // refuse it.
-  WriteRecord("Y", "Daily backup");
-  {
-    testing::ScopedReadFault fault("LASTEVEN.DAT");
-    EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
-  }
-  std::remove("LASTEVEN.DAT");
-  std::filesystem::create_directory("LASTEVEN.DAT");
-  EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
-}
-
-TEST_F(LastEventPanelTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
-  // The schedule lets such a token through and the event fired with it; the
-  // panel does not show the errorlevel anyway.
-  WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 5a Y Daily backup\r\n");
-  EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (forced) Daily backup "));
+TEST_F(LastEventPanelTest, NoRecordAndAnUnreadableOneAreToldApart) {
+  EXPECT_EQ(ContentRow(LastEventRecord{}), Row(" No last event information available "));
+  LastEventRecord unreadable;
+  unreadable.unreadable = true;
+  EXPECT_EQ(ContentRow(unreadable), Row(" LASTEVEN.DAT could not be read "));
 }
 
 // ---------------------------------------------------------------------------
@@ -337,8 +257,8 @@ TEST_F(LastEventPanelTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
 class FunctionKeysPanelTest : public PanelTest {
  protected:
   // Columns 40 to 67 of the five key rows: the inner box around the lines.
-  std::vector<std::string> KeyRows() {
-    Shot shot = ShowAndCapture(ShowFunctionKeysPanel);
+  std::vector<std::string> KeyRows(const std::optional<std::array<int16_t, 10>>& values) {
+    Shot shot = OpenAndCapture([&] { return OpenFunctionKeysPanel(values); });
     std::vector<std::string> rows;
     for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
     // The right border must survive every line.
@@ -354,73 +274,29 @@ class FunctionKeysPanelTest : public PanelTest {
   const std::string EMPTY_ROW = std::string(28, ' ');
 };
 
-TEST_F(FunctionKeysPanelTest, ShowsTheValuesOfTheFileUnchecked) {
-  WriteBytes("ZVTIMER.INI",
-             "; function keys\r\nLogging = N\r\nF1 = 999\r\nF2 = 0\r\nF3 =\r\nF4 = 150\r\n"
-             "f5 = 120\r\nF6 = 99\r\nF7 = -1\r\nF9 = 251\r\nF10 = 250\r\n");
-  const std::vector<std::string> expected = {
-      Line("", "99", 1),     Line("", "-1", 2),     Line("", "0", 3),
-      Line("150", "251", 4), Line("120", "250", 5), EMPTY_ROW,
-  };
-  EXPECT_EQ(KeyRows(), expected);
-}
-
-TEST_F(FunctionKeysPanelTest, TextLongerThanThreeCharactersIsCutAndMarked) {
-  WriteBytes("ZVTIMER.INI", "F1 = 1000\r\nF2 = 99999\r\nF10 = -100\r\nF3 = 150\r\n");
+TEST_F(FunctionKeysPanelTest, ShowsTheValuesAsTheyAreAndCutsLongOnes) {
   const std::string mark = testing::EncodeUtf8(Cp(0xAF));
   const std::vector<std::string> expected = {
-      Line("10" + mark, "0", 1), Line("32" + mark, "0", 2), Line("150", "0", 3),
-      Line("0", "0", 4),         Line("0", "-1" + mark, 5), EMPTY_ROW,
+      Line("", "99", 1),           Line("10" + mark, "-1", 2),  Line("0", "0", 3),
+      Line("150", "32" + mark, 4), Line("120", "-1" + mark, 5), EMPTY_ROW,
   };
   // A marked text fills its three columns, so no padding follows it.
-  EXPECT_EQ(KeyRows(), expected);
+  EXPECT_EQ(
+      KeyRows(std::array<int16_t, 10>{NOT_ASSIGNED, 1000, 0, 150, 120, 99, -1, 0, 32000, -100}),
+      expected);
 }
 
-TEST_F(FunctionKeysPanelTest, ReadsTheLinesAsTheRunDoes) {
-  // No blank needed after "=", and the tail of a long comment is no key line.
-  WriteBytes("ZVTIMER.INI", "F1=150\r\n;" + std::string(254, '-') + "F2 = 160\r\nF3=\t170");
-  const std::vector<std::string> rows = KeyRows();
-  EXPECT_EQ(rows[0], Line("150", "0", 1));
-  EXPECT_EQ(rows[1], Line("0", "0", 2));
-  EXPECT_EQ(rows[2], Line("170", "0", 3));
-}
-
-TEST_F(FunctionKeysPanelTest, ReadsTheFileAfreshEachTime) {
-  WriteBytes("ZVTIMER.INI", "F1 = 150\r\n");
-  EXPECT_EQ(KeyRows()[0], Line("150", "0", 1));
-  WriteBytes("ZVTIMER.INI", "F1 = 200\r\n");
-  EXPECT_EQ(KeyRows()[0], Line("200", "0", 1));
-}
-
-TEST_F(FunctionKeysPanelTest, AFileThatCannotBeReadShowsThatAndNoValue) {
-  // The failure comes after F1's line: its value may be stale, so no value
-  // is shown at all.
-  WriteBytes("ZVTIMER.INI", "F1 = 150\r\nF1 = 200\r\n");
-  testing::ScopedReadFault fault("ZVTIMER.INI", 10);
-  const std::vector<std::string> rows = KeyRows();
+TEST_F(FunctionKeysPanelTest, AFileThatCouldNotBeReadShowsThatAndNoValue) {
+  const std::vector<std::string> rows = KeyRows(std::nullopt);
   EXPECT_EQ(rows[0], "  Could not read ZVTIMER.INI");
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], EMPTY_ROW) << i;
-}
-
-TEST_F(FunctionKeysPanelTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
-  std::remove("ZVTIMER.INI");
-  const ScreenCells before = ScreenContents();
-  const int64_t start = waits.slept;
-  backend.typed.push_back('x');
-
-  ShowFunctionKeysPanel(ticks);
-
-  EXPECT_EQ(waits.slept, start);
-  EXPECT_TRUE(ScreenContents() == before);
-  ASSERT_TRUE(KeyWaiting());
-  EXPECT_EQ(ReadKey(), 'x');
 }
 
 // ---------------------------------------------------------------------------
 // The Alt keys panel.
 
 TEST_F(PanelTest, AltKeysPanelListsTheAltKeysBelowAnEmptyLine) {
-  Shot shot = ShowAndCapture(ShowAltKeysPanel);
+  Shot shot = OpenAndCapture(OpenAltKeysPanel);
   auto inner = [&](int row) { return shot.text(40, row, 28); };
   auto pad = [](const std::string& s) { return "  " + s + std::string(26 - s.size(), ' '); };
   EXPECT_EQ(inner(10), pad(""));

@@ -200,6 +200,21 @@ std::optional<Settings> ReadSettingsFile() {
   return settings;
 }
 
+FunctionKeysNow ReadFunctionKeysNow() {
+  FunctionKeysNow keys;
+  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
+  if (!file) return keys;
+  keys.opened = true;
+  // Only the function-key lines matter here; the other fields are thrown
+  // away.
+  const Settings settings = ReadSettings(*file);
+  file->Close();
+  keys.readFailed = file->ReadFailed();
+  if (!keys.readFailed)
+    for (size_t i = 0; i < keys.values.size(); ++i) keys.values[i] = settings.F[i];
+  return keys;
+}
+
 int16_t FunctionKeyErrorlevel(const Settings& settings, int n) {
   if (n < 1 || n > 10) return NOT_ASSIGNED;
   return settings.F[n - 1];

@@ -1,5 +1,6 @@
 #pragma once
 // ZVTIMER.INI: logging, log directory and the function-key errorlevels.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,17 @@ struct LogSettings {
 std::optional<Settings> ReadSettingsFile();
 // The settings of every line of `file`, as ReadSettingsLines applies them.
 Settings ReadSettings(TextFile& file);
+
+// The function keys' values as ZVTIMER.INI gives them now, unchecked (the
+// Function keys panel shows the file as it is, not as the run read it at
+// start): a key without a line is 0.
+struct FunctionKeysNow {
+  bool opened = false;      // false: no panel to show
+  bool readFailed = false;  // values read before a failing read could be
+                            // stale ones of an earlier line: none counts
+  std::array<int16_t, 10> values{};
+};
+FunctionKeysNow ReadFunctionKeysNow();
 
 // Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
 int16_t FunctionKeyErrorlevel(const Settings& settings, int n);

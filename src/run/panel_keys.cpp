@@ -1,0 +1,52 @@
+#include "run/panel_keys.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "schedule/due_check.h"
+#include "screen/panels.h"
+#include "settings/settings.h"
+#include "support/console/console.h"
+#include "support/signals.h"
+
+namespace zv {
+namespace {
+
+// Waits for a key or about five seconds, consumes the key whole, and gives
+// the main window back as it was.
+void WaitAndClose(Ticks& ticks, const ScreenCells& under) {
+  TickTimer timer;
+  ticks.StartTimer(timer, SecondsToTicks(5));
+  // Sleep between checks (the sleep ends at once when a key arrives) rather
+  // than spin on the tick count.
+  while (!KeyWaiting() && !ticks.Expired(timer) && !PendingInterrupt())
+    ticks.Sleep(ticks.Remaining(timer), WakeOn::Key());
+  if (KeyWaiting()) {
+    // An extended key is a 0 and its scan code; leaving the scan code would
+    // hand the run loop a key nobody pressed (';' for F1).
+    if (ReadKey() == 0) ReadKey();
+  }
+  ClosePanel(under);
+}
+
+}  // namespace
+
+void ShowLastEventPanel(Ticks& ticks) {
+  const LastEventRecord record = ReadLastEvent();
+  WaitAndClose(ticks, OpenLastEventPanel(record));
+}
+
+void ShowFunctionKeysPanel(Ticks& ticks) {
+  // Read afresh each time: the panel shows the file as it is now, not as
+  // the run read it at start.
+  const FunctionKeysNow keys = ReadFunctionKeysNow();
+  if (!keys.opened) return;
+  std::optional<std::array<int16_t, 10>> values;
+  if (!keys.readFailed) values = keys.values;
+  WaitAndClose(ticks, OpenFunctionKeysPanel(values));
+}
+
+void ShowAltKeysPanel(Ticks& ticks) { WaitAndClose(ticks, OpenAltKeysPanel()); }
+
+}  // namespace zv
