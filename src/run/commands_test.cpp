@@ -16,7 +16,6 @@ namespace zv {
 namespace {
 
 using testing::FakeWorld;
-using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -28,14 +27,12 @@ class CheckCommand : public FakeWorld {
   // Whether a run of the timer on the files as they are gets past its
   // start-up; the working files are removed afterwards.
   bool RunAccepts() {
-    bool accepted = true;
-    try {
-      TimerRun run{RunEnv{clock, waits}};
-      StartUp(run);
-    } catch (const ProcessEnded& ended) {
-      accepted = false;
-      EXPECT_EQ(ended.code, 1);
+    TimerRun run{RunEnv{clock, waits}};
+    const MaybeEnding ending = StartUp(run);
+    if (ending) {
+      EXPECT_EQ(ending->errorlevel, 1);
     }
+    const bool accepted = !ending;
     for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
       std::filesystem::remove(f);
     return accepted;

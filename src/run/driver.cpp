@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "run/commands.h"
 #include "run/panel_keys.h"
@@ -21,7 +22,6 @@
 #include "support/diagnostic.h"
 #include "support/dos/clock.h"
 #include "support/files.h"
-#include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
 #include "support/wall_wait.h"
@@ -42,67 +42,61 @@ std::string EventText(const Event& event) {
   return ListLine(shown);
 }
 
-void DispatchExtendedKey(TimerRun& run, int scan) {
+MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case ALT_E: ShowLastEventPanel(run.ticks); return;
-    case ALT_F: ShowFunctionKeysPanel(run.ticks); return;
-    case ALT_H: ShowAltKeysPanel(run.ticks); return;
+    case ALT_E: ShowLastEventPanel(run.ticks); return {};
+    case ALT_F: ShowFunctionKeysPanel(run.ticks); return {};
+    case ALT_H: ShowAltKeysPanel(run.ticks); return {};
     default: break;
   }
-  if (scan < F1 || scan > F10) return;
+  if (scan < F1 || scan > F10) return {};
   const int key = scan - F1 + 1;
   const int16_t errorlevel = FunctionKeyErrorlevel(run.settings, key);
-  if (errorlevel == NOT_ASSIGNED) return;
-  run.pendingErrorlevel = errorlevel;
-  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
-                " ** Function key abort <F%d> ** ", key);
-  FunctionKeyAbortExit(run, run.messageBuffer.data());
+  if (errorlevel == NOT_ASSIGNED) return {};
+  return FunctionKeyAbort(key, errorlevel);
 }
 
-void HandleKey(TimerRun& run) {
-  if (!KeyWaiting()) return;
+MaybeEnding HandleKey(TimerRun& run) {
+  if (!KeyWaiting()) return {};
   const int key = ReadKey();
-  if (key == 0) {
-    DispatchExtendedKey(run, ReadKey());
-  } else if (key == ESC) {
-    UserAbortExit(run, " ** User abort ** ");
-  }
+  if (key == 0) return DispatchExtendedKey(run, ReadKey());
+  if (key == ESC) return UserAbort();
   // Every other plain character is ignored, also those whose codes equal a
   // scan code of the key table.
+  return {};
 }
 
 // Ends the run when another timer has taken the directory: of two timers,
 // only one may fire an event.
-void KeepLock(TimerRun& run, bool always) {
+MaybeEnding KeepLock(TimerRun& run, bool always) {
   ClearFileFailure();
   if (run.lock.Keep(always) == LockResult::Held)
-    ErrorExit(run, " Error: Another timer is waiting in this directory ");
+    return ErrorEnding(" Error: Another timer is waiting in this directory ");
+  return {};
 }
 
-void CheckDue(TimerRun& run) {
-  if (!IsEventDue(run.nextEvent, ReadClock())) return;
-  KeepLock(run, /*always=*/true);
+MaybeEnding CheckDue(TimerRun& run) {
+  if (!IsEventDue(run.nextEvent, ReadClock())) return {};
+  if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
   ClearFileFailure();
   const DueResult due = CheckEventDue(run.nextEvent);
   switch (due.status) {
-    case DueStatus::NotDue: return;
+    case DueStatus::NotDue: return {};
     case DueStatus::RecordFailed:
       // The message names a file that does not exist; scripts may match
       // it, so it stays, and the reason line names the real one.
-      ErrorExit(run, " Error: Failed to open LASTEVEN.TMP ", LastFileFailure());
+      return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", LastFileFailure(), run.shownDir);
     case DueStatus::Due:
       ConsoleHeadlessLine("event due: " + EventText(run.nextEvent));
-      run.pendingErrorlevel = due.errorlevel;
-      std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
-                    " ** Event abort (errorlevel %d) ** ", due.errorlevel);
-      EventAbortExit(run, run.messageBuffer.data());
+      return EventAbort(due.errorlevel);
   }
+  return {};
 }
 
-void CheckSemaphore(TimerRun& run) {
-  run.foundSemaphore = FindAbortSemaphore(run.abortSearch);
-  if (!run.foundSemaphore) return;
-  if (run.foundSemaphore->illegal) {
+MaybeEnding CheckSemaphore(TimerRun& run) {
+  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.abortSearch);
+  if (!found) return {};
+  if (found->illegal) {
     constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";
     run.log.WriteLine(ILLEGAL);
     ShowMessage(ILLEGAL);
@@ -111,14 +105,9 @@ void CheckSemaphore(TimerRun& run) {
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
   ClearFileFailure();
-  if (!DeleteAbortSemaphore(*run.foundSemaphore)) {
-    std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
-                  " Error: Unable to delete %s ", run.foundSemaphore->name.c_str());
-    ErrorExit(run, run.messageBuffer.data(), LastFileFailure());
-  }
-  std::snprintf(run.messageBuffer.data(), run.messageBuffer.size(),
-                " ** Semaphore abort (errorlevel %d) ** ", run.foundSemaphore->value);
-  SemaphoreAbortExit(run, run.messageBuffer.data());
+  if (!DeleteAbortSemaphore(*found))
+    return UndeletableSemaphore(*found, LastFileFailure(), run.shownDir);
+  return SemaphoreAbort(*found);
 }
 
 // The wall-clock second the wait before the next pass lasts until: the
@@ -146,24 +135,27 @@ void WaitForNextPass(TimerRun& run) {
 }
 
 // An interrupting signal ends the run between any two steps.
-void StopIfInterrupted(TimerRun& run) {
-  if (const int sig = PendingInterrupt()) InterruptedExit(run, sig);
+MaybeEnding Interruption() {
+  if (const int sig = PendingInterrupt()) return Interrupted(sig);
+  return {};
+}
+
+// A zone the C library does not know makes every time UTC: said once, on
+// stderr; under a window, once the terminal is given back, since the window
+// would cover it: then it is the line returned.
+std::vector<std::string> WarnOfTheZone() {
+  std::optional<std::string> zone = TimeZoneProblem();
+  if (!zone) return {};
+  const std::string warning = FormatDiagnostic("TZ", {0, 0, Severity::Warning, *zone});
+  if (ConsoleDrawsWindow()) return {"zvtimer: " + warning + "\n"};
+  ConsoleNotice(warning);
+  return {};
 }
 
 }  // namespace
 
-void StartUp(TimerRun& run) {
-  // A zone the C library does not know makes every time UTC: said once,
-  // on stderr; under a window, once the terminal is given back, since the
-  // window would cover it.
-  if (std::optional<std::string> zone = TimeZoneProblem()) {
-    const std::string warning = FormatDiagnostic("TZ", {0, 0, Severity::Warning, *zone});
-    if (ConsoleDrawsWindow())
-      SetExitReason(ExitReason() + "zvtimer: " + warning + "\n");
-    else
-      ConsoleNotice(warning);
-  }
-  StopIfInterrupted(run);
+MaybeEnding StartUp(TimerRun& run) {
+  if (MaybeEnding end = Interruption()) return end;
   DrawMainWindow();
   RefreshClock();
   // Taken before anything in the directory is deleted or written, also by
@@ -173,24 +165,26 @@ void StartUp(TimerRun& run) {
   // Kept: the steps before the message clear the failure noted.
   std::optional<FileFailure> lockFailure;
   if (lock == LockResult::Failed) lockFailure = LastFileFailure();
-  StopIfInterrupted(run);
+  if (MaybeEnding end = Interruption()) return end;
 
   ClearFileFailure();
   std::optional<Settings> settings = ReadSettingsFile();
-  if (!settings) ErrorExit(run, " Error: Could not open ZVTIMER.INI ", LastFileFailure());
+  if (!settings)
+    return ErrorEnding(" Error: Could not open ZVTIMER.INI ", LastFileFailure(), run.shownDir);
   run.settings = *settings;
-  if (const char* problem = SettingsError(run.settings)) ErrorExit(run, problem);
-  StopIfInterrupted(run);
+  if (const char* problem = SettingsError(run.settings)) return ErrorEnding(problem);
+  if (MaybeEnding end = Interruption()) return end;
 
   ClearFileFailure();
   const LogSettings logTo = SettingsLog(run.settings).value_or(LogSettings{});
   if (logTo.on && !run.log.Open(logTo.path))
-    ErrorExit(run, " Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure());
+    return ErrorEnding(" Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure(),
+                       run.shownDir);
   if (lock == LockResult::Held)
-    ErrorExit(run, " Error: Another timer is waiting in this directory ");
+    return ErrorEnding(" Error: Another timer is waiting in this directory ");
   if (lock == LockResult::Failed)
-    ErrorExit(run, " Error: Unable to lock ZVTIMER.LCK ", lockFailure);
-  StopIfInterrupted(run);
+    return ErrorEnding(" Error: Unable to lock ZVTIMER.LCK ", lockFailure, run.shownDir);
+  if (MaybeEnding end = Interruption()) return end;
 
   // The messages below name files the way they always have (scripts match
   // them); the reason line names the file that failed.
@@ -198,49 +192,60 @@ void StartUp(TimerRun& run) {
   switch (ExpandEventList()) {
     case ExpandResult::Written: break;
     case ExpandResult::ScheduleInvalid:
-      ErrorExit(run, " Error: Error or no event found in ZVTIMER.CFG ");
+      return ErrorEnding(" Error: Error or no event found in ZVTIMER.CFG ");
     case ExpandResult::OpenFailed:
-      ErrorExit(run, " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure());
+      return ErrorEnding(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure(),
+                         run.shownDir);
   }
-  StopIfInterrupted(run);
+  if (MaybeEnding end = Interruption()) return end;
   ClearFileFailure();
   switch (SelectNextEvent()) {
     case SelectResult::Written: break;
     case SelectResult::RecordUnreadable:
-      ErrorExit(run, " Error: LASTEVEN.DAT is not a readable file ", LastFileFailure());
+      return ErrorEnding(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure(),
+                         run.shownDir);
     case SelectResult::OpenFailed:
-      ErrorExit(run, " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure());
+      return ErrorEnding(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure(),
+                         run.shownDir);
   }
-  StopIfInterrupted(run);
+  if (MaybeEnding end = Interruption()) return end;
   ClearFileFailure();
   std::optional<std::string> next = ReadNextEventRecord();
-  if (!next) ErrorExit(run, " Error: Failed to open NEXTEVEN.DAT ", LastFileFailure());
+  if (!next)
+    return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure(), run.shownDir);
   run.nextEvent = ParseEventLine(*next);
   ShowNextEvent(run.nextEvent);
   // Due at once when the check of the first pass will find it due.
   const bool dueAtOnce = IsEventDue(run.nextEvent, ReadClock());
   ConsoleHeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") + EventText(run.nextEvent));
-  StopIfInterrupted(run);
+  if (MaybeEnding end = Interruption()) return end;
   ClearFileFailure();
   if (!CreateWaitSemaphore())
-    ErrorExit(run, " Error: Unable to write Wait Semaphore ", LastFileFailure());
+    return ErrorEnding(" Error: Unable to write Wait Semaphore ", LastFileFailure(), run.shownDir);
+  return {};
 }
 
-void RunPass(TimerRun& run) {
-  StopIfInterrupted(run);
-  HandleKey(run);
-  KeepLock(run, /*always=*/false);
-  CheckDue(run);
+MaybeEnding RunPass(TimerRun& run) {
+  if (MaybeEnding end = Interruption()) return end;
+  if (MaybeEnding end = HandleKey(run)) return end;
+  if (MaybeEnding end = KeepLock(run, /*always=*/false)) return end;
+  if (MaybeEnding end = CheckDue(run)) return end;
   RefreshClock();
-  CheckSemaphore(run);
+  if (MaybeEnding end = CheckSemaphore(run)) return end;
   WaitForNextPass(run);
+  return {};
 }
 
-void RunTimer(const RunEnv& env, std::string_view shownDir) {
+Outcome RunTimer(const RunEnv& env, std::string_view shownDir) {
   TimerRun run(env);
   run.shownDir = shownDir;
-  StartUp(run);
-  for (;;) RunPass(run);
+  // Said before the window is drawn; kept for stderr when it would hide it.
+  std::vector<std::string> later = WarnOfTheZone();
+  MaybeEnding end = StartUp(run);
+  while (!end) end = RunPass(run);
+  Outcome outcome = Finish(run, *end);
+  outcome.reasonLines.insert(outcome.reasonLines.begin(), later.begin(), later.end());
+  return outcome;
 }
 
 }  // namespace zv

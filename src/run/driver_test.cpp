@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "semaphore/semaphores.h"
 #include "support/files.h"
-#include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/test_fakes.h"
 #include "support/wall_wait.h"
@@ -23,7 +23,6 @@ namespace {
 
 using testing::Exists;
 using testing::FakeWorld;
-using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -35,17 +34,20 @@ class DriverTest : public FakeWorld {
     WriteBytes("ZVTIMER.INI", SETTINGS);
     // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
-    SetExitReason("");
   }
   void TearDown() override { SetPendingInterrupt(0); }
-  // Runs the timer until it ends; the exit code.
+  // Runs the timer until it ends; the exit code (the whole outcome is kept).
   int Run(std::string_view shownDir = "") {
-    try {
-      RunTimer(RunEnv{clock, waits}, shownDir);
-    } catch (const ProcessEnded& ended) {
-      return ended.code;
-    }
+    outcome = RunTimer(RunEnv{clock, waits}, shownDir);
+    return outcome.exitCode;
   }
+  // The reason lines of the last run, one after the other.
+  std::string Reasons() const {
+    std::string all;
+    for (const std::string& line : outcome.reasonLines) all += line;
+    return all;
+  }
+  Outcome outcome;
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
   // Types `keys` when the timer has slept `afterTicks` ticks.
   void TypeAt(int64_t afterTicks, const std::vector<int>& keys) {
@@ -140,14 +142,19 @@ TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {
   EXPECT_EQ(Run(), 2);
   ASSERT_FALSE(backend.notices.empty());
   EXPECT_EQ(backend.notices[0], warning);
-  EXPECT_EQ(ExitReason(), "");
+  EXPECT_EQ(Reasons(), "");
   // Under a window, which would cover it, once the terminal is given back.
   backend.window = true;
   backend.notices.clear();
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(backend.notices, std::vector<std::string>{" ** User abort ** "});
-  EXPECT_EQ(ExitReason(), "zvtimer: " + warning + "\n");
+  EXPECT_EQ(Reasons(), "zvtimer: " + warning + "\n");
+  // Before the reason of a way out that has one.
+  std::filesystem::remove("ZVTIMER.INI");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Reasons(),
+            "zvtimer: " + warning + "\nzvtimer: ZVTIMER.INI: No such file or directory\n");
 }
 
 TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
@@ -269,7 +276,7 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   EXPECT_NE(ReadBytes(logDir + "/ZVTIMER.LOG")
                 .find(" Error: Another timer is waiting in this directory \r\n"),
             std::string::npos);
-  EXPECT_EQ(ExitReason(), "");
+  EXPECT_EQ(Reasons(), "");
 
   // Once the first timer is gone (crashed: nobody deleted its files), the
   // next run takes the directory over.
@@ -342,10 +349,9 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   for (const auto& make : makers) {
     std::filesystem::remove("LASTEVEN.DAT");
     make();
-    SetExitReason("");
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: LASTEVEN.DAT is not a readable file ");
-    EXPECT_EQ(ExitReason().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << ExitReason();
+    EXPECT_EQ(Reasons().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << Reasons();
     EXPECT_FALSE(Exists("EVENTS.TMP"));
   }
   EXPECT_EQ(ReadBytes("elsewhere"), "1773133200 110 Y Clean-up\r\n");
@@ -382,18 +388,16 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
     for (const char* name : {"EVENTS.TMP", "NEXTEVEN.DAT", "ZVWAIT.SEM"})
       std::filesystem::remove(name);
     c.arrange();
-    SetExitReason("");
     EXPECT_EQ(Run(), 1);
     if (c.message) {
       EXPECT_EQ(LastNotice(), c.message);
     }
-    EXPECT_EQ(ExitReason(), c.reason) << LastNotice();
+    EXPECT_EQ(Reasons(), c.reason) << LastNotice();
   }
   // A timer started with --dir names the file with the directory.
   std::filesystem::remove("ZVTIMER.INI");
-  SetExitReason("");
   EXPECT_EQ(Run("/srv/timer/"), 1);
-  EXPECT_EQ(ExitReason(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
+  EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 }
 
 TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheReason) {
@@ -416,13 +420,12 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
   WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    SetExitReason("");
     {
       testing::ScopedReadFault fault(c.file, c.after);
       EXPECT_EQ(Run(), 1);
     }
     EXPECT_EQ(LastNotice(), c.message);
-    EXPECT_EQ(ExitReason(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
+    EXPECT_EQ(Reasons(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
   }
   // Without the fault the same files start a run.
   backend.typed.push_back(27);
@@ -438,7 +441,7 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
   EXPECT_EQ(Run(), 1);
   chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(LastNotice(), " Error: Unable to delete ZVABORT.7 ");
-  EXPECT_EQ(ExitReason(), "zvtimer: ZVABORT.7: Permission denied\n");
+  EXPECT_EQ(Reasons(), "zvtimer: ZVABORT.7: Permission denied\n");
 }
 
 TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
@@ -454,7 +457,8 @@ TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
 
 TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
   waits.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
-  EXPECT_EQ(Run(), 128 + SIGTERM);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(outcome.signal, SIGTERM);
   EXPECT_LE(waits.slept, 40 + 1);  // the pause it came in ended at once
   EXPECT_EQ(LastNotice(), " ** Interrupted by SIGTERM ** ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
@@ -463,7 +467,8 @@ TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
 
 TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
   SetPendingInterrupt(SIGINT);
-  EXPECT_EQ(Run(), 128 + SIGINT);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(outcome.signal, SIGINT);
   EXPECT_EQ(LastNotice(), " ** Interrupted by SIGINT ** ");
   EXPECT_FALSE(Exists("EVENTS.TMP"));
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
@@ -472,7 +477,8 @@ TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
 TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
   TypeAt(5, {0, 0x23});  // Alt-H: the panel would stay up to five seconds
   waits.at.emplace_back(30, [] { SetPendingInterrupt(SIGQUIT); });
-  EXPECT_EQ(Run(), 128 + SIGQUIT);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(outcome.signal, SIGQUIT);
   EXPECT_LE(waits.slept, 31);
 }
 
@@ -483,11 +489,8 @@ struct EventDrivenDriverTest : DriverTest {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
   int Run() {
-    try {
-      RunTimer(RunEnv{clock, waits, &wait}, "");
-    } catch (const ProcessEnded& ended) {
-      return ended.code;
-    }
+    outcome = RunTimer(RunEnv{clock, waits, &wait}, "");
+    return outcome.exitCode;
   }
   // The ticks slept when the fake clock has moved `seconds` on from where
   // it stood after `fromTick` ticks.

@@ -18,7 +18,6 @@
 #include "support/console/terminal.h"
 #include "support/file_names.h"
 #include "support/files.h"
-#include "support/process_exit.h"
 #include "support/safe_text.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
@@ -116,21 +115,32 @@ int RunCommand(const zv::Options& options, const std::string& shown) {
   return Answer(output.out, output.exitCode);
 }
 
-// Leaves the terminal as it was found before the process ends.
-class TerminalExit : public zv::ProcessExit {
+// Owns the terminal for the run: takes it over, and gives it back exactly
+// as it was found (the last screen sent first) however the run ends.
+class TerminalOwner {
  public:
-  void Exit(int code) override {
+  TerminalOwner() { zv::StartTerminal(); }
+  ~TerminalOwner() {
     zv::ConsoleFlush();
     zv::StopTerminal();
-    zv::WriteExitReason();
-    std::exit(code);
   }
-  void ExitBySignal(int sig) override {
-    zv::ConsoleFlush();
-    zv::StopTerminal();
-    zv::EndBySignal(sig);
-  }
+  TerminalOwner(const TerminalOwner&) = delete;
+  TerminalOwner& operator=(const TerminalOwner&) = delete;
 };
+
+// Runs the timer on the terminal with the host clock; the terminal is given
+// back before the outcome is returned.
+zv::Outcome RunWithTerminal(const std::string& shown) {
+  const TerminalOwner terminal;
+  // Set up before the first look for an abort semaphore, so that none
+  // created after that look goes unnoticed. A new wait semaphore is another
+  // timer that has taken the directory over (it creates one last, under its
+  // lock): that ends a wait too, so the run sees it and gives way.
+  const std::unique_ptr<zv::WallWait> wallWait =
+      zv::MakeSystemWallWait(zv::TerminalWaits(), zv::HostClock(), ".",
+                             {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
+  return zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits(), wallWait.get()}, shown);
+}
 
 }  // namespace
 
@@ -163,15 +173,10 @@ int main(int argc, char** argv) {
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();
-  static TerminalExit terminalExit;
-  zv::SetProcessExit(&terminalExit);
-  zv::StartTerminal();
-  // Set up before the first look for an abort semaphore, so that none
-  // created after that look goes unnoticed. A new wait semaphore is another
-  // timer that has taken the directory over (it creates one last, under its
-  // lock): that ends a wait too, so the run sees it and gives way.
-  static std::unique_ptr<zv::WallWait> wallWait =
-      zv::MakeSystemWallWait(zv::TerminalWaits(), zv::HostClock(), ".",
-                             {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
-  zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits(), wallWait.get()}, shown);
+  const zv::Outcome outcome = RunWithTerminal(shown);
+  // On the operator's screen after the window is gone: a time zone not
+  // understood, which file failed and why.
+  for (const std::string& line : outcome.reasonLines) zv::WriteAllBytes(STDERR_FILENO, line);
+  if (outcome.signal != 0) zv::EndBySignal(outcome.signal);
+  return outcome.exitCode;
 }

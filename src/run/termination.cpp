@@ -1,14 +1,12 @@
 #include "run/termination.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "screen/main_window.h"
-#include "semaphore/semaphores.h"
 #include "support/dos/text_file.h"
 #include "support/file_names.h"
-#include "support/process_exit.h"
 #include "support/signals.h"
-#include "support/tick_timer.h"
 
 namespace zv {
 namespace {
@@ -16,13 +14,69 @@ namespace {
 constexpr int32_t LONG_PAUSE = 36;  // user abort and error: time to read why
 constexpr int32_t SHORT_PAUSE = 18;
 
-// Every way out runs the same steps in the same order; nothing on the way
-// may stop it, so every result is ignored. This is all of it before the
-// pause.
-void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view logged,
-                      const std::string* abortSemaphore = nullptr) {
-  ShowMessage(shown);
-  run.log.WriteLine(logged);
+Ending Plain(std::string message, int32_t pause, int16_t errorlevel) {
+  Ending ending;
+  ending.shown = message;
+  ending.logged = std::move(message);
+  ending.pause = pause;
+  ending.errorlevel = errorlevel;
+  return ending;
+}
+
+// Closing messages stay within the 79 characters of a message.
+template <typename... Args>
+std::string Message(const char* format, Args... args) {
+  char text[80];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+}  // namespace
+
+Ending UserAbort() { return Plain(" ** User abort ** ", LONG_PAUSE, 2); }
+
+Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& cause,
+                   std::string_view shownDir) {
+  Ending ending = Plain(std::string(message), LONG_PAUSE, 1);
+  if (cause) ending.reasonLines.push_back(FileFailureLine(*cause, shownDir));
+  return ending;
+}
+
+Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
+                            const std::optional<FileFailure>& cause, std::string_view shownDir) {
+  return ErrorEnding(Message(" Error: Unable to delete %s ", semaphore.name.c_str()), cause,
+                     shownDir);
+}
+
+Ending FunctionKeyAbort(int key, int16_t errorlevel) {
+  return Plain(Message(" ** Function key abort <F%d> ** ", key), SHORT_PAUSE, errorlevel);
+}
+
+Ending EventAbort(int16_t errorlevel) {
+  Ending ending =
+      Plain(Message(" ** Event abort (errorlevel %d) ** ", errorlevel), SHORT_PAUSE, errorlevel);
+  ending.shown = " ** Event abort ** ";
+  return ending;
+}
+
+Ending SemaphoreAbort(const AbortSemaphore& semaphore) {
+  Ending ending = Plain(Message(" ** Semaphore abort (errorlevel %d) ** ", semaphore.value),
+                        SHORT_PAUSE, semaphore.value);
+  ending.abortSemaphore = semaphore.name;
+  return ending;
+}
+
+Ending Interrupted(int sig) {
+  // No pause: whoever sent the signal wants the process gone now.
+  Ending ending = Plain(Message(" ** Interrupted by %s ** ", SignalName(sig)), 0, 0);
+  ending.signal = sig;
+  return ending;
+}
+
+Outcome Finish(TimerRun& run, const Ending& ending) {
+  // Every result on the way is ignored: nothing may stop a way out.
+  ShowMessage(ending.shown);
+  run.log.WriteLine(ending.logged);
   run.log.Close();
   // The working files belong to the timer that holds the directory's lock:
   // before it is held they may be another running timer's.
@@ -30,54 +84,15 @@ void ReportAndCleanUp(TimerRun& run, std::string_view shown, std::string_view lo
     DeleteWaitSemaphore();
     DeleteFile(EVENT_LIST_FILE);
     DeleteFile(NEXT_EVENT_FILE);
-    if (abortSemaphore && !abortSemaphore->empty()) DeleteFile(*abortSemaphore);
+    if (!ending.abortSemaphore.empty()) DeleteFile(ending.abortSemaphore);
   }
-}
-
-[[noreturn]] void Terminate(TimerRun& run, std::string_view shown, std::string_view logged,
-                            int32_t pause, int16_t errorlevel,
-                            const std::string* abortSemaphore = nullptr) {
-  ReportAndCleanUp(run, shown, logged, abortSemaphore);
-  run.ticks.Pause(pause);
+  run.ticks.Pause(ending.pause);
   RestoreScreen();
-  EndProcess(errorlevel);
-}
-
-}  // namespace
-
-void UserAbortExit(TimerRun& run, std::string_view message) {
-  Terminate(run, message, message, LONG_PAUSE, 2);
-}
-
-void ErrorExit(TimerRun& run, std::string_view message, const std::optional<FileFailure>& cause) {
-  if (cause) SetExitReason(ExitReason() + FileFailureLine(*cause, run.shownDir));
-  Terminate(run, message, message, LONG_PAUSE, 1);
-}
-
-void FunctionKeyAbortExit(TimerRun& run, std::string_view message) {
-  Terminate(run, message, message, SHORT_PAUSE, run.pendingErrorlevel);
-}
-
-void EventAbortExit(TimerRun& run, std::string_view message) {
-  // The log names the errorlevel; the screen does not.
-  Terminate(run, " ** Event abort ** ", message, SHORT_PAUSE, run.pendingErrorlevel);
-}
-
-void InterruptedExit(TimerRun& run, int sig) {
-  char message[80];
-  std::snprintf(message, sizeof message, " ** Interrupted by %s ** ", SignalName(sig));
-  ReportAndCleanUp(run, message, message);
-  // No pause: whoever sent the signal wants the process gone now.
-  RestoreScreen();
-  EndProcessBySignal(sig);
-}
-
-void SemaphoreAbortExit(TimerRun& run, std::string_view message) {
-  // Without a semaphore found there is nothing to delete, and no number
-  // was read.
-  if (!run.foundSemaphore) Terminate(run, message, message, SHORT_PAUSE, NO_ABORT_NUMBER);
-  Terminate(run, message, message, SHORT_PAUSE, run.foundSemaphore->value,
-            &run.foundSemaphore->name);
+  Outcome outcome;
+  outcome.exitCode = ending.errorlevel & 0xFF;
+  outcome.signal = ending.signal;
+  outcome.reasonLines = ending.reasonLines;
+  return outcome;
 }
 
 }  // namespace zv

@@ -1,30 +1,62 @@
 #pragma once
-// The five ways the process ends. Each shows its message, logs it, closes the
-// log, deletes the working files, pauses, gives the screen back and ends the
-// process with its errorlevel; nothing on the way can stop it.
+// The ways a run ends. A way out is decided as an Ending (what to show and
+// log, how long to pause, the errorlevel or the signal, the reason lines);
+// Finish carries it out — message, log, clean-up, pause, screen given back —
+// and hands main the Outcome, which restores the terminal, writes the
+// reason lines on stderr and ends the process. Nothing here ends it.
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/timer_run.h"
+#include "semaphore/semaphores.h"
 #include "support/files.h"
 
 namespace zv {
 
-[[noreturn]] void UserAbortExit(TimerRun& run, std::string_view message);
-// With a cause (a failed file operation), stderr gets one more line naming
-// the file and the system's reason, after the terminal is given back.
-[[noreturn]] void ErrorExit(TimerRun& run, std::string_view message,
-                            const std::optional<FileFailure>& cause = std::nullopt);
-// Ends with the run's pending errorlevel.
-[[noreturn]] void FunctionKeyAbortExit(TimerRun& run, std::string_view message);
-// Ends with the run's pending errorlevel; the screen shows " ** Event abort ** ".
-[[noreturn]] void EventAbortExit(TimerRun& run, std::string_view message);
-// Ends with the value of the run's found abort semaphore, and deletes it.
-[[noreturn]] void SemaphoreAbortExit(TimerRun& run, std::string_view message);
+// What main does once the run is over.
+struct Outcome {
+  int exitCode = 0;  // 0..255
+  int signal = 0;    // not 0: the process ends by this signal instead
+  // Lines for stderr (each with its line end), written once the terminal
+  // is given back so that they stay on the operator's screen.
+  std::vector<std::string> reasonLines;
+};
 
+struct Ending {
+  std::string shown;   // on the message row
+  std::string logged;  // in the log
+  int32_t pause = 0;   // ticks, before the screen is given back
+  int16_t errorlevel = 0;
+  int signal = 0;
+  std::string abortSemaphore;  // deleted with the working files
+  std::vector<std::string> reasonLines;
+};
+
+using MaybeEnding = std::optional<Ending>;
+
+Ending UserAbort();
+// With a cause (a failed file operation), one reason line names the file
+// (with `shownDir` in front) and the system's reason.
+Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& cause = std::nullopt,
+                   std::string_view shownDir = "");
+// " Error: Unable to delete ZVABORT.7 ", for an abort semaphore that stays.
+Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
+                            const std::optional<FileFailure>& cause, std::string_view shownDir);
+Ending FunctionKeyAbort(int key, int16_t errorlevel);
+// The screen shows " ** Event abort ** "; the log names the errorlevel.
+Ending EventAbort(int16_t errorlevel);
+// Ends with the semaphore's value, and deletes it.
+Ending SemaphoreAbort(const AbortSemaphore& semaphore);
 // An interrupting signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT): shows and logs
 // " ** Interrupted by SIGTERM ** " (the signal's name), cleans up like every
-// path but without a pause, and ends the process by that signal.
-[[noreturn]] void InterruptedExit(TimerRun& run, int sig);
+// way out but without a pause, and ends the process by that signal.
+Ending Interrupted(int sig);
+
+// Carries the ending out in the same steps and order for every way out;
+// nothing on the way can stop it.
+Outcome Finish(TimerRun& run, const Ending& ending);
 
 }  // namespace zv

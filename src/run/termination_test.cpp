@@ -5,6 +5,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "log/log_file.h"
 #include "screen/main_window.h"
@@ -18,7 +19,6 @@ namespace {
 
 using testing::Exists;
 using testing::FakeWorld;
-using testing::ProcessEnded;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -30,48 +30,29 @@ class TerminationTest : public FakeWorld {
     ASSERT_EQ(run.lock.Take(), LockResult::Locked);
   }
   void TearDown() override { SetPendingInterrupt(0); }
-  int Take(const std::function<void()>& path) {
-    try {
-      path();
-    } catch (const ProcessEnded& ended) {
-      return ended.code;
-    }
-    ADD_FAILURE() << "the path returned";
-    return -1;
+  // Carries the ending out; the exit code it gives main.
+  int Take(const Ending& ending) {
+    outcome = Finish(run, ending);
+    return outcome.exitCode;
   }
   TimerRun run{RunEnv{clock, waits}};
+  Outcome outcome;
 };
 
 TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
   struct Case {
     const char* name;
-    std::function<void()> path;
+    Ending ending;
     const char* shown;
     int32_t pause;
     int code;
   } cases[] = {
-      {"user abort", [this] { UserAbortExit(run, " ** User abort ** "); }, " ** User abort ** ", 36,
-       2},
-      {"error", [this] { ErrorExit(run, " Error: Could not open ZVTIMER.INI "); },
+      {"user abort", UserAbort(), " ** User abort ** ", 36, 2},
+      {"error", ErrorEnding(" Error: Could not open ZVTIMER.INI "),
        " Error: Could not open ZVTIMER.INI ", 36, 1},
-      {"function key",
-       [this] {
-         run.pendingErrorlevel = 150;
-         FunctionKeyAbortExit(run, " ** Function key abort <F1> ** ");
-       },
-       " ** Function key abort <F1> ** ", 18, 150},
-      {"event",
-       [this] {
-         run.pendingErrorlevel = 300;
-         EventAbortExit(run, " ** Event abort (errorlevel 300) ** ");
-       },
-       " ** Event abort ** ", 18, 44},
-      {"event below zero",
-       [this] {
-         run.pendingErrorlevel = -5;
-         EventAbortExit(run, " ** Event abort (errorlevel -5) ** ");
-       },
-       " ** Event abort ** ", 18, 251},
+      {"function key", FunctionKeyAbort(1, 150), " ** Function key abort <F1> ** ", 18, 150},
+      {"event", EventAbort(300), " ** Event abort ** ", 18, 44},
+      {"event below zero", EventAbort(-5), " ** Event abort ** ", 18, 251},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +61,9 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
       WriteBytes(name, "x\r\n");
     backend.notices.clear();
     waits.slept = 0;
-    EXPECT_EQ(Take(c.path), c.code);
+    EXPECT_EQ(Take(c.ending), c.code);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_TRUE(outcome.reasonLines.empty());
     ASSERT_EQ(backend.notices.size(), 1u);
     EXPECT_EQ(backend.notices[0], c.shown);
     EXPECT_EQ(waits.slept, c.pause);
@@ -95,9 +78,10 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   WriteBytes("ZVABORT.8", "");
   WriteBytes("ZVABORT.7", "");
-  run.foundSemaphore = FindAbortSemaphore(run.abortSearch);
-  ASSERT_TRUE(run.foundSemaphore);
-  EXPECT_EQ(Take([this] { SemaphoreAbortExit(run, " ** Semaphore abort (errorlevel 7) ** "); }), 7);
+  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.abortSearch);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Take(SemaphoreAbort(*found)), 7);
+  EXPECT_EQ(backend.notices.back(), " ** Semaphore abort (errorlevel 7) ** ");
   EXPECT_EQ(waits.slept, 18);
   EXPECT_FALSE(Exists("ZVABORT.7"));
   EXPECT_TRUE(Exists("ZVABORT.8"));
@@ -109,7 +93,8 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
     WriteBytes(name, "x\r\n");
   waits.slept = 0;
-  EXPECT_EQ(Take([this] { InterruptedExit(run, SIGHUP); }), 128 + SIGHUP);
+  EXPECT_EQ(Take(Interrupted(SIGHUP)), 0);
+  EXPECT_EQ(outcome.signal, SIGHUP);
   EXPECT_EQ(waits.slept, 0);
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], " ** Interrupted by SIGHUP ** ");
@@ -125,9 +110,9 @@ TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
   run.lock.Release();
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     WriteBytes(name, "other\r\n");
-  EXPECT_EQ(Take([this] { InterruptedExit(run, SIGTERM); }), 128 + SIGTERM);
-  EXPECT_EQ(Take([this] { ErrorExit(run, " Error: Another timer is waiting in this directory "); }),
-            1);
+  Take(Interrupted(SIGTERM));
+  EXPECT_EQ(outcome.signal, SIGTERM);
+  EXPECT_EQ(Take(ErrorEnding(" Error: Another timer is waiting in this directory ")), 1);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     EXPECT_TRUE(Exists(name)) << name;
 }
@@ -136,11 +121,26 @@ TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {
   // An event already recorded keeps its errorlevel for the calling script.
   SetPendingInterrupt(SIGTERM);
   waits.slept = 0;
-  run.pendingErrorlevel = 120;
-  EXPECT_EQ(Take([this] { EventAbortExit(run, " ** Event abort (errorlevel 120) ** "); }), 120);
+  EXPECT_EQ(Take(EventAbort(120)), 120);
   EXPECT_EQ(waits.slept, 0);
-  EXPECT_EQ(Take([this] { UserAbortExit(run, " ** User abort ** "); }), 2);
+  EXPECT_EQ(Take(UserAbort()), 2);
   EXPECT_EQ(waits.slept, 0);
+}
+
+TEST_F(TerminationTest, AFileFailureGivesOneReasonLineNamingTheFileAsShown) {
+  EXPECT_EQ(Take(ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ",
+                             FileFailure{"NEXTEVEN.DAT", "No space left on device"}, "/srv/t/")),
+            1);
+  ASSERT_EQ(outcome.reasonLines.size(), 1u);
+  EXPECT_EQ(outcome.reasonLines[0], "zvtimer: /srv/t/NEXTEVEN.DAT: No space left on device\n");
+  EXPECT_EQ(backend.notices.back(), " Error: Failed to open NEXTEVEN.DAT ");
+
+  const AbortSemaphore stuck{"ZVABORT.7", 7, false};
+  EXPECT_EQ(Take(UndeletableSemaphore(stuck, FileFailure{"ZVABORT.7", "Permission denied"}, "")),
+            1);
+  EXPECT_EQ(backend.notices.back(), " Error: Unable to delete ZVABORT.7 ");
+  EXPECT_EQ(outcome.reasonLines,
+            std::vector<std::string>{"zvtimer: ZVABORT.7: Permission denied\n"});
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
-// One run's state, owned by RunTimer from start-up to the termination path
-// that ends the process, built from what it is given. The signal flags and
+// One run's state, owned by RunTimer from start-up to the way out it
+// returns, built from what it is given. The signal flags and
 // the screen stay module-level; everything else a run learns lives here.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,13 +52,6 @@ struct TimerRun {
   // The event of NEXTEVEN.DAT, read once at start-up; the due check records
   // it.
   Event nextEvent;
-  // The abort semaphore the semaphore-abort exit deletes.
-  std::optional<AbortSemaphore> foundSemaphore;
-  // What the function-key-abort and event-abort exits end with.
-  int16_t pendingErrorlevel = 0;
-  // Closing messages are composed here, within the 79 characters of a
-  // message.
-  std::array<char, 80> messageBuffer{};
 };
 
 }  // namespace zv

@@ -1,6 +1,6 @@
 #pragma once
 // Fakes for the seams, for tests only: a wall clock you set, waits whose
-// time you advance, a console backend with keys you type, an exit that throws, and a
+// time you advance, a console backend with keys you type, and a
 // scratch directory to run in.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +22,6 @@
 #include "support/console/utf8.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
-#include "support/process_exit.h"
 #include "support/signals.h"
 #include "support/tick_timer.h"
 #include "support/wall_wait.h"
@@ -200,15 +199,6 @@ class ScopedReadFault {
   ~ScopedReadFault() { SetReadFault(std::nullopt); }
 };
 
-struct ProcessEnded {
-  int code;
-};
-
-class ThrowingExit : public ProcessExit {
- public:
-  void Exit(int code) override { throw ProcessEnded{code}; }
-};
-
 // Runs the test in a fresh scratch directory and leaves it afterwards.
 class ScratchDir {
  public:
@@ -249,13 +239,11 @@ struct FakeWorld : ::testing::Test {
     clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday
     SetWallClock(&clock);
     SetConsoleBackend(&backend);
-    SetProcessExit(&exiter);
     ConsoleReset();
   }
   ~FakeWorld() override {
     SetWallClock(nullptr);
     SetConsoleBackend(nullptr);
-    SetProcessExit(nullptr);
   }
   // The screen text of one row (screen coordinates from 1), code page 437
   // characters as Unicode, as UTF-8.
@@ -267,7 +255,6 @@ struct FakeWorld : ::testing::Test {
   FakeWaits waits;
   Ticks ticks{waits, 0};
   FakeBackend backend;
-  ThrowingExit exiter;
   ScratchDir dir;
 };
 

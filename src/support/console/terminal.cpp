@@ -449,7 +449,6 @@ ConsoleBackend& StartTerminal() {
   t.active_ = true;
   t.InstallHandlers();
   t.Resume();
-  std::atexit(StopTerminal);
   gBackend = &t;
   SetConsoleBackend(gBackend);
   return *gBackend;

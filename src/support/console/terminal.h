@@ -19,7 +19,7 @@ ConsoleBackend& StartTerminal();
 Waits& TerminalWaits();
 
 // Shows the last screen and gives the terminal back exactly as found
-// (modes, colours, cursor shown). Idempotent; also run at exit.
+// (modes, colours, cursor shown). Idempotent.
 void StopTerminal();
 
 }  // namespace zv

@@ -265,7 +265,6 @@ ConsoleBackend& StartTerminal() {
     SetConsoleMode(c.in_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   }
   c.active_ = true;
-  std::atexit(StopTerminal);
   gBackend = &c;
   SetConsoleBackend(gBackend);
   return *gBackend;
