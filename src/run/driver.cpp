@@ -9,6 +9,7 @@
 
 #include "run/commands.h"
 #include "run/panel_keys.h"
+#include "run/refusal.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
@@ -172,7 +173,8 @@ MaybeEnding StartUp(TimerRun& run) {
   if (!settings)
     return ErrorEnding(" Error: Could not open ZVTIMER.INI ", LastFileFailure(), run.shownDir);
   run.settings = *settings;
-  if (const char* problem = SettingsError(run.settings)) return ErrorEnding(problem);
+  if (const char* problem = SettingsError(run.settings))
+    return Refusal(problem, SettingsRefusalLines(run.shownDir));
   if (MaybeEnding end = Interruption()) return end;
 
   ClearFileFailure();
@@ -192,7 +194,8 @@ MaybeEnding StartUp(TimerRun& run) {
   switch (ExpandEventList()) {
     case ExpandResult::Written: break;
     case ExpandResult::ScheduleInvalid:
-      return ErrorEnding(" Error: Error or no event found in ZVTIMER.CFG ");
+      return Refusal(" Error: Error or no event found in ZVTIMER.CFG ",
+                     ScheduleRefusalLines(run.shownDir, run.settings));
     case ExpandResult::OpenFailed:
       return ErrorEnding(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure(),
                          run.shownDir);

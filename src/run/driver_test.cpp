@@ -365,7 +365,7 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   }
 }
 
-TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoNot) {
+TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   struct Case {
     std::function<void()> arrange;
     const char* message;
@@ -381,7 +381,6 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
        "zvtimer: NEXTEVEN.DAT: Is a directory\n"},
       {[] { std::filesystem::create_directory("ZVWAIT.SEM"); },
        " Error: Unable to write Wait Semaphore ", "zvtimer: ZVWAIT.SEM: Is a directory\n"},
-      {[] { WriteBytes("ZVTIMER.INI", "Logging = Q\nLogDirectory = none\n"); }, nullptr, ""},
   };
   for (const Case& c : cases) {
     WriteBytes("ZVTIMER.INI", SETTINGS);
@@ -389,9 +388,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReasonSettingsRefusalsDoN
       std::filesystem::remove(name);
     c.arrange();
     EXPECT_EQ(Run(), 1);
-    if (c.message) {
-      EXPECT_EQ(LastNotice(), c.message);
-    }
+    EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), c.reason) << LastNotice();
   }
   // A timer started with --dir names the file with the directory.
@@ -453,6 +450,40 @@ TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");
   EXPECT_FALSE(Exists("ZVTIMER.LOG"));
+}
+
+TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReasonLines) {
+  std::string noF7 = SETTINGS;
+  noF7.erase(noF7.find("F7 = 0\n"), 7);
+  struct Case {
+    const char* what;
+    std::string ini, cfg;
+    const char* shownDir;
+    const char* message;
+    const char* reasons;
+  } cases[] = {
+      {"a time without its leading zero", SETTINGS,
+       "; the morning\n******* 05:00 120 N Early\n******* 6:30 120 N Backup\n", "",
+       " Error: Error or no event found in ZVTIMER.CFG ",
+       "ZVTIMER.CFG:3:9: error: time \"6:30\" is not HH:MM\n"},
+      {"the same, with --dir", SETTINGS, "******* 6:30 120 N Backup\n", "/srv/t/",
+       " Error: Error or no event found in ZVTIMER.CFG ",
+       "/srv/t/ZVTIMER.CFG:1:9: error: time \"6:30\" is not HH:MM\n"},
+      {"a missing key", noF7, "******* 06:30 120 N Daily backup\n", "",
+       " Error in ZVTIMER.INI (required value missing) ",
+       "ZVTIMER.INI: error: no F7 value (every key from F1 to F10 needs a line; 0 for no "
+       "errorlevel)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("ZVTIMER.INI", c.ini);
+    WriteBytes("ZVTIMER.CFG", c.cfg);
+    EXPECT_EQ(Run(c.shownDir), 1);
+    EXPECT_EQ(LastNotice(), c.message);
+    EXPECT_EQ(Reasons(), c.reasons);
+    EXPECT_EQ(waits.slept, 36);
+    waits.slept = 0;
+  }
 }
 
 TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   zv::InstallInterruptHandlers();
   const zv::Outcome outcome = RunWithTerminal(shown);
   // On the operator's screen after the window is gone: a time zone not
-  // understood, which file failed and why.
+  // understood, which file failed and why, what a refused file holds.
   for (const std::string& line : outcome.reasonLines) zv::WriteAllBytes(STDERR_FILENO, line);
   if (outcome.signal != 0) zv::EndBySignal(outcome.signal);
   return outcome.exitCode;

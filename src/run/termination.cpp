@@ -42,6 +42,12 @@ Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& c
   return ending;
 }
 
+Ending Refusal(std::string_view message, std::vector<std::string> findings) {
+  Ending ending = ErrorEnding(message);
+  ending.reasonLines = std::move(findings);
+  return ending;
+}
+
 Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
                             const std::optional<FileFailure>& cause, std::string_view shownDir) {
   return ErrorEnding(Message(" Error: Unable to delete %s ", semaphore.name.c_str()), cause,

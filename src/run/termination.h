@@ -42,6 +42,9 @@ Ending UserAbort();
 // (with `shownDir` in front) and the system's reason.
 Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& cause = std::nullopt,
                    std::string_view shownDir = "");
+// A refused settings or schedule file: the error exit's message, and the
+// check's findings for that file as the reason lines.
+Ending Refusal(std::string_view message, std::vector<std::string> findings);
 // " Error: Unable to delete ZVABORT.7 ", for an abort semaphore that stays.
 Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
                             const std::optional<FileFailure>& cause, std::string_view shownDir);

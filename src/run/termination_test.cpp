@@ -143,5 +143,16 @@ TEST_F(TerminationTest, AFileFailureGivesOneReasonLineNamingTheFileAsShown) {
             std::vector<std::string>{"zvtimer: ZVABORT.7: Permission denied\n"});
 }
 
+TEST_F(TerminationTest, ARefusalIsTheErrorExitWithTheFindingsAsReasonLines) {
+  const std::vector<std::string> findings = {"ZVTIMER.CFG:3:9: error: one\n",
+                                             "ZVTIMER.CFG:4:9: error: two\n"};
+  waits.slept = 0;
+  EXPECT_EQ(Take(Refusal(" Error: Error or no event found in ZVTIMER.CFG ", findings)), 1);
+  EXPECT_EQ(backend.notices.back(), " Error: Error or no event found in ZVTIMER.CFG ");
+  EXPECT_EQ(waits.slept, 36);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.reasonLines, findings);
+}
+
 }  // namespace
 }  // namespace zv

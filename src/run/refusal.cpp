@@ -1,0 +1,47 @@
+#include "run/refusal.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "schedule/schedule_check.h"
+#include "settings/settings_check.h"
+#include "support/safe_text.h"
+
+namespace zv {
+
+void RefusalLines::Add(const Diagnostic& finding) {
+  if (finding.severity != Severity::Error) return;
+  if (lines_.size() == REFUSAL_FINDINGS_SHOWN) {
+    ++more_;
+    return;
+  }
+  // The findings quote the file's own text, and the directory's name is
+  // the operator's.
+  lines_.push_back(SafeText(FormatDiagnostic(file_, finding)) + "\n");
+}
+
+std::vector<std::string> RefusalLines::Lines() const {
+  std::vector<std::string> lines = lines_;
+  if (more_ > 0)
+    lines.push_back(SafeText(file_) + ": \u2026 and " + std::to_string(more_) + " more\n");
+  return lines;
+}
+
+std::vector<std::string> SettingsRefusalLines(std::string_view shownDir) {
+  RefusalLines lines(std::string(shownDir) + "ZVTIMER.INI");
+  for (const Diagnostic& d : CheckSettingsFile().file.diagnostics) lines.Add(d);
+  return lines.Lines();
+}
+
+std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings) {
+  FunctionKeyLevels keys;
+  for (size_t n = 1; n <= keys.size(); ++n) {
+    const int16_t level = FunctionKeyErrorlevel(settings, static_cast<int>(n));
+    if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
+  }
+  RefusalLines lines(std::string(shownDir) + "ZVTIMER.CFG");
+  CheckScheduleFile(keys, [&](const Diagnostic& d) { lines.Add(d); });
+  return lines.Lines();
+}
+
+}  // namespace zv
