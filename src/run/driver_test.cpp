@@ -30,7 +30,11 @@ constexpr const char* SETTINGS = testing::VALID_SETTINGS;
 
 class DriverTest : public FakeWorld {
  protected:
-  void SetUp() override {
+  void SetUp() override { WriteStartFiles(); }
+  // The settings and schedule every run starts from, in the directory the
+  // test is in: a case of a table that runs in a scratch directory of its
+  // own (no file of the case before it left) writes them there again.
+  static void WriteStartFiles() {
     WriteBytes("ZVTIMER.INI", SETTINGS);
     // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
@@ -201,11 +205,11 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
       {SETTINGS, "------- 06:30 120 N x\n", " Error: Error or no event found in ZVTIMER.CFG "},
   };
   for (const Case& c : cases) {
-    std::remove("ZVTIMER.INI");
-    std::remove("ZVTIMER.CFG");
+    SCOPED_TRACE(c.message);
+    testing::ScratchDir caseDir;
     if (c.settings) WriteBytes("ZVTIMER.INI", c.settings);
     if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
-    // Working files of an earlier run go too.
+    // Working files an earlier run left go too.
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       WriteBytes(name, "old\r\n");
     backend.notices.clear();
@@ -224,9 +228,14 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
     int code;
   } cases[] = {{"300", 44}, {"-5", 251}, {"000", 0}, {"1", 1}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    testing::ScratchDir caseDir;  // no LASTEVEN.DAT of the case before
+    WriteStartFiles();
     WriteBytes("ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
     clock.Set(2026, 3, 11, 6, 29, 59);
-    EXPECT_EQ(Run(), c.code) << c.token;
+    waits.slept = 0;
+    EXPECT_EQ(Run(), c.code);
+    EXPECT_EQ(waits.slept, 18 + 36) << "fired in the first second, then the closing pause";
     EXPECT_EQ(LastNotice(), " ** Event abort ** ");
   }
 }
@@ -309,7 +318,8 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   // directory and its files.
   for (bool directoryTimeKept : {false, true}) {
     SCOPED_TRACE(directoryTimeKept ? "directory time kept" : "directory changed");
-    std::filesystem::remove("LASTEVEN.DAT");
+    testing::ScratchDir caseDir;
+    WriteStartFiles();
     clock.Set(2026, 3, 11, 6, 29, 58);
     waits.slept = 0;
     waits.at.clear();
@@ -340,25 +350,28 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
 TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   // Taking such a record as none would skip a missed forced event, and a
   // link would have the record replaced where it points.
-  WriteBytes("elsewhere", "1773133200 110 Y Clean-up\r\n");
+  const std::string elsewhere = (dir.path() / "elsewhere").string();
+  WriteBytes(elsewhere, "1773133200 110 Y Clean-up\r\n");
   const std::function<void()> makers[] = {
       [] { std::filesystem::create_directory("LASTEVEN.DAT"); },
-      [] { std::filesystem::create_symlink("elsewhere", "LASTEVEN.DAT"); },
+      [&] { std::filesystem::create_symlink(elsewhere, "LASTEVEN.DAT"); },
       [] { ASSERT_EQ(mkfifo("LASTEVEN.DAT", 0600), 0); },
   };
   for (const auto& make : makers) {
-    std::filesystem::remove("LASTEVEN.DAT");
+    testing::ScratchDir caseDir;
+    WriteStartFiles();
     make();
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: LASTEVEN.DAT is not a readable file ");
     EXPECT_EQ(Reasons().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << Reasons();
     EXPECT_FALSE(Exists("EVENTS.TMP"));
   }
-  EXPECT_EQ(ReadBytes("elsewhere"), "1773133200 110 Y Clean-up\r\n");
+  EXPECT_EQ(ReadBytes(elsewhere), "1773133200 110 Y Clean-up\r\n");
 
   // Missing and empty are no record: the run waits.
   for (bool empty : {false, true}) {
-    std::filesystem::remove("LASTEVEN.DAT");
+    testing::ScratchDir caseDir;
+    WriteStartFiles();
     if (empty) WriteBytes("LASTEVEN.DAT", "");
     backend.typed.push_back(27);
     EXPECT_EQ(Run(), 2) << empty;
@@ -383,15 +396,17 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
        " Error: Unable to write Wait Semaphore ", "zvtimer: ZVWAIT.SEM: Is a directory\n"},
   };
   for (const Case& c : cases) {
-    WriteBytes("ZVTIMER.INI", SETTINGS);
-    for (const char* name : {"EVENTS.TMP", "NEXTEVEN.DAT", "ZVWAIT.SEM"})
-      std::filesystem::remove(name);
+    SCOPED_TRACE(c.reason);
+    testing::ScratchDir caseDir;
+    WriteStartFiles();
     c.arrange();
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), c.reason) << LastNotice();
   }
   // A timer started with --dir names the file with the directory.
+  testing::ScratchDir caseDir;
+  WriteStartFiles();
   std::filesystem::remove("ZVTIMER.INI");
   EXPECT_EQ(Run("/srv/timer/"), 1);
   EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
@@ -413,10 +428,15 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
       {"EVENTS.TMP", 0, " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT "},
       {"NEXTEVEN.DAT", 0, " Error: Failed to open NEXTEVEN.DAT "},
   };
-  WriteBytes("ZVTIMER.CFG", comments + "\n******* 06:30 120 N Daily backup\n");
-  WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+  const auto writeFiles = [&comments] {
+    WriteStartFiles();
+    WriteBytes("ZVTIMER.CFG", comments + "\n******* 06:30 120 N Daily backup\n");
+    WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    testing::ScratchDir caseDir;
+    writeFiles();
     {
       testing::ScopedReadFault fault(c.file, c.after);
       EXPECT_EQ(Run(), 1);
@@ -425,6 +445,7 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
     EXPECT_EQ(Reasons(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
   }
   // Without the fault the same files start a run.
+  writeFiles();
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
 }
