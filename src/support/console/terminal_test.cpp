@@ -42,6 +42,8 @@ void Say(int fd, const std::string& line) {
   (void)ignored;
 }
 
+bool Raw(const termios& t) { return (t.c_lflag & (ICANON | ECHO)) == 0; }
+
 class PtyChild {
  public:
   // Runs `body` in the child; it writes its findings to the report pipe
@@ -123,6 +125,22 @@ class PtyChild {
       out.append(buf, static_cast<size_t>(n));
     return out;
   }
+  // Waits, up to `seconds`, until the child has the terminal in its modes
+  // again and has drawn on it: it sets the modes, then sends the screen
+  // anew, so each arrival of bytes is a moment to look. What it sent.
+  std::string AwaitTakenBack(double seconds) {
+    const double end = Seconds(CLOCK_MONOTONIC) + seconds;
+    std::string drawn = Drain();
+    while (!Raw(Modes()) || drawn.empty()) {
+      const double left = end - Seconds(CLOCK_MONOTONIC);
+      if (left <= 0) break;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+      if ((p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR)) != 0) break;
+      drawn += Drain();
+    }
+    return drawn;
+  }
   void HangUp() {
     close(master_);
     master_ = -1;
@@ -179,10 +197,9 @@ class PtyChild {
   termios initialModes_{};
 };
 
-bool Raw(const termios& t) { return (t.c_lflag & (ICANON | ECHO)) == 0; }
-
 // Sleeps in the terminal's waits until a key or `seconds`; the keys read.
-std::string KeysWithin(double seconds) {
+// With a report pipe, says each key on it ("key N") as it is read.
+std::string KeysWithin(double seconds, int report = -1) {
   std::string keys;
   const double end = Seconds(CLOCK_MONOTONIC) + seconds;
   while (Seconds(CLOCK_MONOTONIC) < end) {
@@ -198,6 +215,7 @@ std::string KeysWithin(double seconds) {
     while (KeyWaiting()) {
       const int key = ReadKey();
       keys += std::to_string(key) + " ";
+      if (report >= 0) Say(report, "key " + std::to_string(key));
       quit = quit || key == 'q';
     }
     if (quit) break;
@@ -234,7 +252,7 @@ TEST(TerminalOnAPty, KeysArriveAsTheConsoleReadsThem) {
   PtyChild pty([](int report) {
     StartTerminal();
     Say(report, "started");
-    Say(report, KeysWithin(10));
+    Say(report, KeysWithin(10, report));
     StopTerminal();
     return 0;
   });
@@ -244,8 +262,11 @@ TEST(TerminalOnAPty, KeysArriveAsTheConsoleReadsThem) {
   pty.Type("a");
   pty.Type("\x1bOP");
   pty.Type("\x1b");
-  usleep(300000);  // longer than the wait that tells ESC from a sequence
+  for (const char* key : {"key 97", "key 0", "key 59"}) ASSERT_EQ(pty.Next(), key);
+  // q only once ESC has been read alone: typed sooner it would join it.
+  ASSERT_EQ(pty.Next(), "key 27");
   pty.Type("q");
+  EXPECT_EQ(pty.Next(), "key 113");
   EXPECT_EQ(pty.Next(), "97 0 59 27 113 ");
   EXPECT_EQ(pty.Wait(), 0);
 }
@@ -307,15 +328,11 @@ TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   EXPECT_EQ(stopped.c_lflag, before.c_lflag);
 
   ASSERT_GT(pty.child(), 0);
-  kill(pty.child(), SIGCONT);
-  // Raw again once it runs (polled: it must first be scheduled).
-  bool rawAgain = false;
-  for (int i = 0; i < 200 && !rawAgain; ++i) {
-    rawAgain = Raw(pty.Modes());
-    if (!rawAgain) usleep(25000);
-  }
-  EXPECT_TRUE(rawAgain);
   pty.Drain();
+  kill(pty.child(), SIGCONT);
+  const std::string drawn = pty.AwaitTakenBack(5);
+  EXPECT_TRUE(Raw(pty.Modes())) << "raw again once it runs";
+  EXPECT_NE(drawn, "") << "the screen drawn anew";
   pty.Type("q");
   EXPECT_EQ(pty.Next(), "q read");
   EXPECT_EQ(pty.Wait(), 0);
@@ -364,16 +381,11 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
   kill(pty.child(), SIGUSR1);
   ASSERT_EQ(pty.Next(), "foreground");
   const double t0 = Seconds(CLOCK_MONOTONIC);
-  bool raw = false;
-  while (!raw && Seconds(CLOCK_MONOTONIC) - t0 < 5) {
-    raw = Raw(pty.Modes());
-    if (!raw) usleep(20000);
-  }
+  const std::string drawn = pty.AwaitTakenBack(5);
   const double took = Seconds(CLOCK_MONOTONIC) - t0;
-  EXPECT_TRUE(raw);
+  EXPECT_TRUE(Raw(pty.Modes()));
+  EXPECT_NE(drawn, "") << "the screen drawn anew";
   EXPECT_LT(took, 2.0) << "took " << took << " s";  // once a second, with room for load
-  usleep(100000);
-  EXPECT_NE(pty.Drain(), "") << "the screen drawn anew";
   pty.Type("q");
   // The x typed meanwhile is read now, in the foreground.
   EXPECT_EQ(pty.Next(), "keys: 120 113 ");
