@@ -50,9 +50,12 @@ check "at 01:30 EDT (05:30 UTC)" test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '
 start "$dir" "$(at_instant America/New_York 1793514595)"  # 01:29:55 EST
 wait_for_text "Next event" 5
 check "the next run announces the next day's event" test "$(at 10 14 36)" = " Next event: 2 Nov 01:30 (unforced) "
-sleep 8
-check "the clock has passed the second 01:30" test "$(at 5 56 13)" = " 1 Nov 01:30 "
-check "and the event has not fired again" test ! -e "$dir/rc"
+# A pass checks for a due event before it shows the clock: once the clock
+# shows 01:30, the check at the second 01:30 has been made.
+clock_shows() { test "$(at 5 56 13)" = "$1"; }
+check "the clock has passed the second 01:30" wait_until 15 clock_shows " 1 Nov 01:30 "
+check "and the event has not fired again" not_on_screen "Event abort"
+check "nor has the run ended" test ! -e "$dir/rc"
 keys Escape
 wait_for_file "$dir/rc" 5
 check "ESC ends that run" test "$(cat "$dir/rc")" = 2

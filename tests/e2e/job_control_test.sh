@@ -16,7 +16,8 @@ fg_and_record() {
 }
 
 keys "'$ZV' &" Enter
-sleep 2
+# Its wait semaphore: through its start-up (where it would draw) and waiting.
+check "in the background it starts up and waits (ZVWAIT.SEM)" wait_until 5 test -e "$dir/ZVWAIT.SEM"
 check "a timer started in the background draws nothing" not_on_screen "Next event"
 keys "echo \$((6 * 7))-from-the-shell" Enter
 check "and reads nothing: the shell gets what is typed" wait_for_text "42-from-the-shell" 3
@@ -34,6 +35,8 @@ check "a timer in the foreground draws" wait_for_text "Next event" 5
 keys C-z
 check "Ctrl-Z stops it" wait_for_text "Stopped" 3
 keys "bg" Enter
+# Time for the continued job to run in the background: nothing shows that
+# it has, which is the point.
 sleep 1.5
 fg_and_record
 check "brought back by fg it draws the whole window within a second" \

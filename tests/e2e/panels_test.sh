@@ -38,7 +38,7 @@ check "F1 and F6" test "$(at 9 42 25)" = "F1  = 150      F6  =     "
 check "F5 and F10" test "$(at 13 42 25)" = "F5  =          F10 = 200 "
 keys F1
 check "F1 closes the Function keys panel" wait_for_gone " Function keys " 3
-sleep 1.5
+sleep 1.5  # a pass, in which the key must do nothing more: nothing to poll for
 check "F1 on a panel does not end the run" still_running
 check "screen after the Function keys panel as before" test "$(snap)" = "$before"
 
@@ -48,7 +48,7 @@ check "Alt-H opens the Alt keys panel" wait_for_text " Alt keys " 3
 check "Alt keys help" test "$(at 11 42 19)" = "Alt-E  = Last event"
 keys Escape
 check "ESC closes the Alt keys panel" wait_for_gone " Alt keys " 3
-sleep 1.5
+sleep 1.5  # a pass, in which the key must do nothing more: nothing to poll for
 check "ESC on a panel does not end the run" still_running
 check "no closing message after ESC on a panel" test -z "$(screen | grep -F 'User abort')"
 check "screen after the Alt keys panel as before" test "$(snap)" = "$before"
@@ -67,7 +67,7 @@ check "screen after the timeout as before" test "$(snap)" = "$before"
 # goes on.
 mv "$dir/ZVTIMER.INI" "$dir/ZVTIMER.BAK"
 keys M-f
-sleep 1.5
+sleep 1.5  # a pass, in which no panel may open: nothing to poll for
 check "no Function keys panel without ZVTIMER.INI" test -z "$(screen | grep -F 'Function keys')"
 check "screen unchanged without ZVTIMER.INI" test "$(snap)" = "$before"
 mv "$dir/ZVTIMER.BAK" "$dir/ZVTIMER.INI"

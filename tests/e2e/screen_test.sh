@@ -65,7 +65,7 @@ check "NO_COLOR: the help panel" wait_for_text "Alt keys" 3
 check "NO_COLOR: the panel in reverse video" grep -qF $'\e[7m' <<<"$(colours)"
 check "NO_COLOR: still no colour" no_colour "$(colours)"
 keys Escape
-sleep 0.5
+wait_for_gone "Alt keys" 3
 keys Escape
 wait_for_file "$dir/rc" 8
 check "NO_COLOR: ESC ends the run with 2" test "$(cat "$dir/rc")" = 2

@@ -19,10 +19,10 @@ check "terminal modes restored" cmp -s "$dir/stty.before" "$dir/stty.after"
 # TERM=dumb: nothing drawn, keys still read.
 dir=$(new_dir dumb)
 start "$dir" env TERM=dumb
-sleep 2
+# Its wait semaphore: through its start-up (where it would draw) and waiting.
+check "TERM=dumb: it starts up and waits (ZVWAIT.SEM)" wait_until 5 test -e "$dir/ZVWAIT.SEM"
 # shellcheck disable=SC2016 # the inner shell expands them
 check "TERM=dumb draws no window" bash -c '! grep -q "Zorvane\|Next event\|╔" <<<"$0"' "$(screen)"
-check "and leaves the working files of a waiting timer" test -e "$dir/ZVWAIT.SEM"
 # shellcheck disable=SC2016 # the inner shell expands them
 check "no colour either" bash -c '! grep -q $'"'"'\e\['"'"' <<<"$0"' "$(tmx capture-pane -p -e)"
 keys Escape
@@ -30,11 +30,11 @@ wait_for_file "$dir/rc" 5
 check "ESC still ends it with 2" test "$(cat "$dir/rc")" = 2
 check "terminal modes restored" cmp -s "$dir/stty.before" "$dir/stty.after"
 
-# ESC typed while the previous event's job still ran is not thrown away.
+# ESC typed while the previous event's job still ran is not thrown away:
+# that job (a sleep) runs once start returns, and the timer after it.
 dir=$(new_dir typeahead)
 printf 'sleep 1.5\nexec "$@"\n' > "$dir/late.sh"
 start "$dir" sh "$dir/late.sh"
-sleep 0.5
 keys Escape
 wait_for_file "$dir/rc" 8
 check "ESC typed before the start ends the run with 2" test "$(cat "$dir/rc" 2>/dev/null)" = 2
