@@ -26,15 +26,14 @@ std::optional<std::string> WhyNoLogFile(std::string_view logPath) {
   return std::nullopt;
 }
 
-std::string FormatLogDateLabel() {
-  DosDateTime now = ReadDateTime();
+std::string FormatLogDateLabel(const DosDateTime& when) {
   char label[80];
-  std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", now.day,
-                MonthAbbreviation(now.month), now.year, now.hour, now.minute, now.second);
+  std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", when.day,
+                MonthAbbreviation(when.month), when.year, when.hour, when.minute, when.second);
   return label;
 }
 
-RunLog::RunLog() = default;
+RunLog::RunLog(WallClock& clock) : clock_(clock) {}
 RunLog::~RunLog() = default;
 
 bool RunLog::Open(std::string_view logPath) {
@@ -46,14 +45,14 @@ bool RunLog::Open(std::string_view logPath) {
   // Failed writes are passed over: the run does not depend on its log.
   // Each entry goes to the file at once, so that a second timer's entries,
   // appended meanwhile, land after this run's header and not before it.
-  file_->Write("** " + FormatLogDateLabel() + "\n");
+  file_->Write("** " + FormatLogDateLabel(LocalDateTime(clock_.Read())) + "\n");
   file_->Flush();
   return true;
 }
 
 void RunLog::WriteLine(std::string_view message) {
   if (!file_) return;
-  DosDateTime now = ReadDateTime();
+  const DosDateTime now = LocalDateTime(clock_.Read());
   char stamp[40];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   std::string line = stamp;

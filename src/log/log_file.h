@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/clock.h"
+
 namespace zv {
 
 class TextFile;
 
 class RunLog {
  public:
-  RunLog();
+  // Entries are stamped with the time `clock` shows.
+  explicit RunLog(WallClock& clock);
   ~RunLog();
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
@@ -29,11 +32,12 @@ class RunLog {
   void Close();
 
  private:
+  WallClock& clock_;
   std::unique_ptr<TextFile> file_;
 };
 
-// "5 Jan 2026 09:07:03" for the present moment, from one clock reading.
-std::string FormatLogDateLabel();
+// "5 Jan 2026 09:07:03".
+std::string FormatLogDateLabel(const DosDateTime& when);
 
 // LogPath followed by "/ZVTIMER.LOG"; "ZVTIMER.LOG" in the working directory
 // when LogPath is empty; nothing when LogPath names a drive, which this

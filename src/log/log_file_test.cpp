@@ -16,15 +16,13 @@ using testing::WriteBytes;
 
 // A clock to set and a directory to run in; the log needs nothing else.
 struct LogFile : ::testing::Test {
-  LogFile() { SetWallClock(&clock); }
-  ~LogFile() override { SetWallClock(nullptr); }
   // The full path of a directory of the scratch directory, as the settings
   // give it.
   std::string Dir(const std::string& name) const { return (dir.path() / name).string(); }
   // One run that logs `message` at the given time and ends.
   void Run(const std::string& logPath, int hour, int minute, int second,
            const std::string& message) {
-    RunLog log;
+    RunLog log(clock);
     ASSERT_TRUE(log.Open(logPath));
     DosDateTime today = clock.Local();
     clock.Set(today.year, today.month, today.day, hour, minute, second);
@@ -41,7 +39,7 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
   clock.Set(2026, 1, 5, 9, 7, 3);
   Run(Dir("logs"), 9, 12, 0, " ** User abort ** ");
   clock.Set(2026, 11, 23, 17, 0, 59);
-  RunLog log;
+  RunLog log(clock);
   ASSERT_TRUE(log.Open(Dir("logs")));
   EXPECT_TRUE(log.IsOpen());
   clock.Set(2026, 11, 23, 17, 1, 0);
@@ -61,7 +59,7 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
 
 TEST_F(LogFile, AnotherRunAppendingMeanwhileComesAfterWhatThisRunWrote) {
   clock.Set(2026, 3, 2, 8, 0, 0);
-  RunLog waiting;
+  RunLog waiting(clock);
   ASSERT_TRUE(waiting.Open(""));
   Run("", 8, 0, 1, " Error: Another timer is waiting in this directory ");
   clock.Set(2026, 3, 2, 8, 5, 0);
@@ -76,7 +74,7 @@ TEST_F(LogFile, AnotherRunAppendingMeanwhileComesAfterWhatThisRunWrote) {
             "\r\n\r\n");
 }
 
-TEST_F(LogFile, DateLabelFromOneClockReading) {
+TEST_F(LogFile, DateLabel) {
   struct Case {
     int year, month, day, hour, minute, second;
     const char* label;
@@ -88,7 +86,7 @@ TEST_F(LogFile, DateLabelFromOneClockReading) {
   };
   for (const Case& c : cases) {
     clock.Set(c.year, c.month, c.day, c.hour, c.minute, c.second);
-    EXPECT_EQ(FormatLogDateLabel(), c.label);
+    EXPECT_EQ(FormatLogDateLabel(clock.Local()), c.label);
   }
 }
 
@@ -115,7 +113,7 @@ TEST_F(LogFile, ANameInAMessageCanNeitherEndTheLineNorReachATerminalRaw) {
 
 TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
   std::filesystem::create_directory("logs");
-  RunLog log;
+  RunLog log(clock);
   log.WriteLine(" Error: Unable to open ZVTIMER.LOG (log file) ");
   log.Close();
   EXPECT_FALSE(Exists("logs/ZVTIMER.LOG"));
@@ -135,13 +133,13 @@ TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   std::filesystem::create_directory("X:");
   std::filesystem::create_directory("X:/dir");
   // (the settings keep "X:\dir" as "X:/dir")
-  RunLog drive;
+  RunLog drive(clock);
   EXPECT_FALSE(drive.Open("X:/dir"));
   drive.WriteLine(" ** User abort ** ");
   drive.Close();
   EXPECT_TRUE(std::filesystem::is_empty("X:/dir"));
 
-  RunLog missing;
+  RunLog missing(clock);
   EXPECT_FALSE(missing.Open(Dir("missing")));
   EXPECT_FALSE(missing.IsOpen());
   missing.WriteLine(" ** User abort ** ");

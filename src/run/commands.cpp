@@ -233,7 +233,7 @@ CommandOutput RunStatusCommand(std::string_view shownDir) {
   return result;
 }
 
-CommandOutput RunListCommand(int count, std::string_view shownDir) {
+CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir) {
   // The files are taken as a start-up takes them, in its order, and refused
   // with its messages.
   ClearFileFailure();
@@ -265,7 +265,7 @@ CommandOutput RunListCommand(int count, std::string_view shownDir) {
     return Refused(" Error: LASTEVEN.DAT is not a readable file ", shownDir, LastFileFailure());
 
   CommandOutput out;
-  for (const PreviewedEvent& event : PreviewEvents(schedule, last, ReadClock(), count)) {
+  for (const PreviewedEvent& event : PreviewEvents(schedule, last, clock.Read().seconds, count)) {
     out.out += ListLine(event);
     out.out += '\n';
   }

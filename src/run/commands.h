@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos/clock.h"
+
 namespace zv {
 
 struct PreviewedEvent;
@@ -30,7 +32,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false,
 // The next `count` events the timer would fire if started now and left
 // alone, one line each; exit 1 with the run's message when a run would
 // refuse the files.
-CommandOutput RunListCommand(int count, std::string_view shownDir = "");
+CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir = "");
 
 // Whether a timer waits in the current directory: exit 0 and its process
 // id, since when and the event it waits for; 3 when none does (and whether

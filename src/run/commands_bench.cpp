@@ -41,7 +41,7 @@ void BM_List(benchmark::State& state) {
   zv::bench::ScheduleDir::WriteSettings();
   const int count = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    zv::CommandOutput out = zv::RunListCommand(count);
+    zv::CommandOutput out = zv::RunListCommand(zv::HostClock(), count);
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
       break;

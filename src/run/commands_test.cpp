@@ -88,7 +88,7 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_TRUE(RunAccepts());
-  out = RunListCommand(1);
+  out = RunListCommand(clock, 1);
   EXPECT_EQ(out.err, "");
   EXPECT_NE(out.out.find("  exit 120          Daily backup\n"), std::string::npos) << out.out;
 }
@@ -265,7 +265,7 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
              "******* 02:00 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
              "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
   std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
-  CommandOutput out = RunListCommand(5);
+  CommandOutput out = RunListCommand(clock, 5);
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.err, "");
   EXPECT_EQ(out.out,
@@ -275,10 +275,10 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
             "2026-03-13 Fri 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
   // The weekly report ends with exit code 44 and shows its escape visibly.
-  EXPECT_NE(
-      RunListCommand(7).out.find("2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
-      std::string::npos);
-  std::string thousand = RunListCommand(1000).out;
+  EXPECT_NE(RunListCommand(clock, 7).out.find(
+                "2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
+            std::string::npos);
+  std::string thousand = RunListCommand(clock, 1000).out;
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
   EXPECT_EQ(thousand.substr(0, out.out.size()), out.out);
   std::vector<std::string> files;
@@ -343,14 +343,14 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
     std::filesystem::remove("ZVTIMER.CFG");
     if (c.ini) WriteBytes("ZVTIMER.INI", c.ini);
     if (c.cfg) WriteBytes("ZVTIMER.CFG", c.cfg);
-    CommandOutput out = RunListCommand(10);
+    CommandOutput out = RunListCommand(clock, 10);
     EXPECT_EQ(out.exitCode, 1) << c.err;
     EXPECT_EQ(out.out, "") << c.err;
     EXPECT_EQ(out.err, c.err);
   }
   // The files of another directory are named with it.
   std::filesystem::remove("ZVTIMER.INI");
-  EXPECT_EQ(RunListCommand(10, "/srv/timer/").err,
+  EXPECT_EQ(RunListCommand(clock, 10, "/srv/timer/").err,
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
             "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 
@@ -358,7 +358,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
   for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG"}) {
     testing::ScopedReadFault fault(file);
-    CommandOutput out = RunListCommand(10);
+    CommandOutput out = RunListCommand(clock, 10);
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(std::string("zvtimer: ") + file + ": Input/output error\n"),
@@ -366,7 +366,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
         << out.err;
   }
   std::filesystem::create_directory("LASTEVEN.DAT");
-  CommandOutput out = RunListCommand(10);
+  CommandOutput out = RunListCommand(clock, 10);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.err.substr(0, out.err.find('\n')),
             "zvtimer: Error: LASTEVEN.DAT is not a readable file");
@@ -388,7 +388,7 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
-  ASSERT_EQ(timer.Take(), LockResult::Locked);
+  ASSERT_EQ(timer.Take(clock.now), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
   CommandOutput out = RunStatusCommand("");
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");

@@ -77,10 +77,10 @@ MaybeEnding KeepLock(TimerRun& run, bool always) {
 }
 
 MaybeEnding CheckDue(TimerRun& run) {
-  if (!IsEventDue(run.nextEvent, ReadClock())) return {};
+  if (!IsEventDue(run.nextEvent, run.Now())) return {};
   if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
   ClearFileFailure();
-  const DueResult due = CheckEventDue(run.nextEvent);
+  const DueResult due = CheckEventDue(run.nextEvent, run.Now());
   switch (due.status) {
     case DueStatus::NotDue: return {};
     case DueStatus::RecordFailed:
@@ -158,11 +158,11 @@ std::vector<std::string> WarnOfTheZone() {
 MaybeEnding StartUp(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
   DrawMainWindow();
-  RefreshClock();
+  RefreshClock(run.LocalNow());
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
   ClearFileFailure();
-  const LockResult lock = run.lock.Take();
+  const LockResult lock = run.lock.Take(run.Now());
   // Kept: the steps before the message clear the failure noted.
   std::optional<FileFailure> lockFailure;
   if (lock == LockResult::Failed) lockFailure = LastFileFailure();
@@ -191,7 +191,7 @@ MaybeEnding StartUp(TimerRun& run) {
   // The messages below name files the way they always have (scripts match
   // them); the reason line names the file that failed.
   ClearFileFailure();
-  switch (ExpandEventList()) {
+  switch (ExpandEventList(run.Now())) {
     case ExpandResult::Written: break;
     case ExpandResult::ScheduleInvalid:
       return Refusal(" Error: Error or no event found in ZVTIMER.CFG ",
@@ -202,7 +202,7 @@ MaybeEnding StartUp(TimerRun& run) {
   }
   if (MaybeEnding end = Interruption()) return end;
   ClearFileFailure();
-  switch (SelectNextEvent()) {
+  switch (SelectNextEvent(run.Now())) {
     case SelectResult::Written: break;
     case SelectResult::RecordUnreadable:
       return ErrorEnding(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure(),
@@ -219,7 +219,7 @@ MaybeEnding StartUp(TimerRun& run) {
   run.nextEvent = ParseEventLine(*next);
   ShowNextEvent(run.nextEvent);
   // Due at once when the check of the first pass will find it due.
-  const bool dueAtOnce = IsEventDue(run.nextEvent, ReadClock());
+  const bool dueAtOnce = IsEventDue(run.nextEvent, run.Now());
   ConsoleHeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") + EventText(run.nextEvent));
   if (MaybeEnding end = Interruption()) return end;
   ClearFileFailure();
@@ -233,7 +233,7 @@ MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = HandleKey(run)) return end;
   if (MaybeEnding end = KeepLock(run, /*always=*/false)) return end;
   if (MaybeEnding end = CheckDue(run)) return end;
-  RefreshClock();
+  RefreshClock(run.LocalNow());
   if (MaybeEnding end = CheckSemaphore(run)) return end;
   WaitForNextPass(run);
   return {};

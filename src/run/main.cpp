@@ -109,7 +109,7 @@ int RunCommand(const zv::Options& options, const std::string& shown) {
       });
       break;
     case zv::Command::Status: output = zv::RunStatusCommand(shown); break;
-    default: output = zv::RunListCommand(options.count, shown); break;
+    default: output = zv::RunListCommand(zv::HostClock(), options.count, shown); break;
   }
   std::fputs(output.err.c_str(), stderr);
   return Answer(output.out, output.exitCode);

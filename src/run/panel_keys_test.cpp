@@ -52,7 +52,7 @@ class PanelKeyTest : public FakeWorld {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
     WriteBytes("ZVTIMER.INI", INI);
     DrawMainWindow();
-    RefreshClock();
+    RefreshClock(clock.Local());
     ShowSubjectRow(" Subject: Daily backup ");
     ShowMessage(" a message under the shadow ");
   }

@@ -27,7 +27,7 @@ class TerminationTest : public FakeWorld {
   // The working files are this timer's once it holds the directory's lock.
   void SetUp() override {
     DrawMainWindow();
-    ASSERT_EQ(run.lock.Take(), LockResult::Locked);
+    ASSERT_EQ(run.lock.Take(clock.now), LockResult::Locked);
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // Carries the ending out; the exit code it gives main.

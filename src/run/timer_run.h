@@ -36,6 +36,10 @@ struct TimerRun {
     return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.hundredths);
   }
 
+  // The wall clock's value now, and its local date and time.
+  int64_t Now() const { return env.clock.Read().seconds; }
+  DosDateTime LocalNow() const { return LocalDateTime(env.clock.Read()); }
+
   RunEnv env;
   Ticks ticks;  // counted from the wall clock's time of day at the start
 
@@ -47,8 +51,8 @@ struct TimerRun {
   DirectoryLock lock;
   // The abort semaphore searches so far.
   ScanPacer abortSearch;
-  Settings settings;  // as read and validated at start-up
-  RunLog log;         // open from start-up to the end when logging is on
+  Settings settings;      // as read and validated at start-up
+  RunLog log{env.clock};  // open from start-up to the end when logging is on
   // The event of NEXTEVEN.DAT, read once at start-up; the due check records
   // it.
   Event nextEvent;

@@ -14,8 +14,8 @@ namespace zv {
 
 bool IsEventDue(const Event& event, int64_t now) { return now >= event.time; }
 
-DueResult CheckEventDue(const Event& event) {
-  if (!IsEventDue(event, ReadClock())) return {};
+DueResult CheckEventDue(const Event& event, int64_t now) {
+  if (!IsEventDue(event, now)) return {};
   DueResult result;
   result.errorlevel = event.Errorlevel();
   // Replaced, not deleted and created anew: a crash in between must not lose

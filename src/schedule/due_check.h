@@ -21,8 +21,8 @@ struct DueResult {
   DueStatus status = DueStatus::NotDue;
   int16_t errorlevel = 0;  // the event's, when due
 };
-// The check of the kept next event against the clock, now.
-DueResult CheckEventDue(const Event& event);
+// The check of the kept next event against the clock value `now`.
+DueResult CheckEventDue(const Event& event, int64_t now);
 
 // LASTEVEN.DAT as the operator is shown it.
 struct LastEventRecord {

@@ -46,7 +46,6 @@ void CheckSplit(const std::string& line) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "EST5EDT", 1);
-  SetWallClock(&fixedClock);
   return 0;
 }
 
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     events.push_back(ParseEventLine(line));
   }
 
-  const int64_t now = ReadClock();
+  const int64_t now = fixedClock.Read().seconds;
   const int64_t reference = ReferenceTime(LastEventTime(lastEvent), now);
   // A record up to a day ahead means the clock was set back; further ahead
   // it counts as now.

@@ -14,7 +14,7 @@ int WeekdayOfOffset(int todayWeekday, int dayOffset) {
 
 int MaskPosition(int weekday) { return weekday == 0 ? 6 : weekday - 1; }
 
-ExpansionDay ExpansionDayNow() { return ClockValueToLocal(ReadClock()); }
+ExpansionDay ExpansionDayAt(int64_t now) { return ClockValueToLocal(now); }
 
 EventListGenerator::EventListGenerator(const Schedule& schedule, ExpansionDay day)
     : schedule_(schedule), day_(day), times_(day.year, day.month, day.day) {}
@@ -51,7 +51,7 @@ const Event* EventListGenerator::Final() {
   return nullptr;
 }
 
-ExpandResult ExpandEventList() {
+ExpandResult ExpandEventList(int64_t now) {
   // Read once: what is validated is what is expanded, even when the file
   // is saved anew while the timer starts.
   Schedule schedule;
@@ -69,7 +69,7 @@ ExpandResult ExpandEventList() {
   auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write);
   if (!out) return ExpandResult::OpenFailed;
   bool written = true;
-  EventListGenerator generator(schedule, ExpansionDayNow());
+  EventListGenerator generator(schedule, ExpansionDayAt(now));
   while (const Event* event = generator.Next()) {
     if (!out->Write(ComposeEventLine(*event))) {
       written = false;  // a full disk: no use writing on

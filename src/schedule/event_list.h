@@ -27,9 +27,9 @@ int MaskPosition(int weekday);
 // The day the expansion counts from: its local date and weekday (the time of
 // day is not used).
 using ExpansionDay = DosDateTime;
-// Today, from one clock reading, so that a start just before midnight cannot
-// mix two days.
-ExpansionDay ExpansionDayNow();
+// The day of the clock value `now`: one clock reading, so that a start just
+// before midnight cannot mix two days.
+ExpansionDay ExpansionDayAt(int64_t now);
 
 // The events of `schedule` one at a time, in list order, without ever
 // holding more than one of them. Each event's time is the local wall-clock
@@ -76,8 +76,8 @@ enum class ExpandResult {
   OpenFailed,       // ZVTIMER.CFG cannot be opened or read, or EVENTS.TMP not written
   ScheduleInvalid,  // refused, or no event at all; EVENTS.TMP is deleted
 };
-// Reads ZVTIMER.CFG once, validates it and writes its expansion to
-// EVENTS.TMP.
-ExpandResult ExpandEventList();
+// Reads ZVTIMER.CFG once, validates it and writes its expansion from the day
+// of the clock value `now` to EVENTS.TMP.
+ExpandResult ExpandEventList(int64_t now);
 
 }  // namespace zv

@@ -5,14 +5,15 @@
 #include "schedule/bench_schedule.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
+#include "support/dos/clock.h"
 
 namespace {
 
 void BM_ExpandAndSelect(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
   for (auto _ : state) {
-    if (zv::ExpandEventList() != zv::ExpandResult::Written ||
-        zv::SelectNextEvent() != zv::SelectResult::Written) {
+    if (zv::ExpandEventList(zv::HostClock().Read().seconds) != zv::ExpandResult::Written ||
+        zv::SelectNextEvent(zv::HostClock().Read().seconds) != zv::SelectResult::Written) {
       state.SkipWithError("start-up failed");
       break;
     }

@@ -176,8 +176,8 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   std::vector<PreviewedEvent> preview = PreviewEvents(held, last, clock.now, 40);
   ASSERT_EQ(preview.size(), 40u);
   for (size_t i = 0; i < preview.size(); ++i) {
-    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
     std::string chosen = ReadBytes("NEXTEVEN.DAT");
     std::string expected = ComposeEventLine(preview[i].event);
     expected.insert(expected.size() - 1, "\r");  // text mode on disk

@@ -65,8 +65,7 @@ bool ReadLastEventRecord(std::optional<std::string>& last) {
   return last.has_value();
 }
 
-SelectResult SelectNextEvent() {
-  int64_t now = ReadClock();
+SelectResult SelectNextEvent(int64_t now) {
   std::optional<std::string> last;
   if (!ReadLastEventRecord(last)) return SelectResult::RecordUnreadable;
   NextEventChooser chooser(ReferenceTime(LastEventTime(last), now), now);

@@ -61,9 +61,9 @@ enum class SelectResult {
   // missed forced event, and replacing it would write where a link points.
   RecordUnreadable,
 };
-// Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time, and
-// writes the choice to NEXTEVEN.DAT.
-SelectResult SelectNextEvent();
+// Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time and the
+// clock value `now`, and writes the choice to NEXTEVEN.DAT.
+SelectResult SelectNextEvent(int64_t now);
 
 // The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
 // be opened or read, or holds no line.

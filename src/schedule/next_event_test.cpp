@@ -47,7 +47,7 @@ class NextEventSelection : public testing::FakeWorld {
   }
   std::string OnDisk(const std::string& line) { return line.substr(0, line.size() - 1) + "\r\n"; }
 
-  int64_t now = ReadClock();
+  int64_t now = clock.now;
 };
 
 TEST_F(NextEventSelection, Rule) {
@@ -99,7 +99,7 @@ TEST_F(NextEventSelection, Rule) {
       lines.push_back(
           At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
     WriteList(lines);
-    ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
+    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
     // The same choice from the list in memory.
     std::optional<int64_t> last;
@@ -117,24 +117,24 @@ TEST_F(NextEventSelection, CatchingUpIsOneEventPerRun) {
                                     At(3600, "N", "coming")};
   WriteList(lines);
   WriteBytes("LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[0]));
 
   // That run recorded the first one; the next run takes the second.
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[1]));
 
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[2]));
 }
 
 TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   clock.Set(2026, 3, 11, 8, 0, 0);
   WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
-  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
             std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
 }
@@ -147,8 +147,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     std::filesystem::remove("LASTEVEN.DAT");
     clock.Set(2026, 11, 1, 0, 30, 0);
     WriteBytes("ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
-    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
     const std::string first = std::string("1793511000 120 ") + flag + " Overlap\r\n";  // 05:30 UTC
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), first);
     // It fires, and the next run starts as the clock shows 01:30 again.
@@ -156,8 +156,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     clock.now = 1793511000 + 3600;
     EXPECT_EQ(clock.Local().hour, 1);
     EXPECT_EQ(clock.Local().minute, 30);
-    ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
               std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
   }
@@ -170,13 +170,13 @@ TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
   WriteBytes(
       "ZVTIMER.CFG",
       "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
-  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
   clock.now = 1772953200;
-  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
 }
 
@@ -196,16 +196,16 @@ TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
   for (const Case& c : cases) {
     clock.Set(2026, 3, 11, 5, 30, 0);
     WriteBytes("LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
-    ASSERT_EQ(ExpandEventList(), ExpandResult::Written) << c.name;
-    ASSERT_EQ(SelectNextEvent(), SelectResult::Written) << c.name;
+    ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written) << c.name;
+    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written) << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), c.chosen) << c.name;
   }
 }
 
 TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
   WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
-  ASSERT_EQ(ExpandEventList(), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
   std::string list = ReadBytes("EVENTS.TMP");
   std::string next = ReadBytes("NEXTEVEN.DAT");
   ASSERT_GE(next.size(), 2u);
@@ -215,15 +215,15 @@ TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
 }
 
 TEST_F(NextEventSelection, Failures) {
-  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);  // no event list
+  EXPECT_EQ(SelectNextEvent(clock.now), SelectResult::OpenFailed);  // no event list
   WriteBytes("EVENTS.TMP", "");
-  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);  // nothing to choose
+  EXPECT_EQ(SelectNextEvent(clock.now), SelectResult::OpenFailed);  // nothing to choose
   EXPECT_FALSE(testing::Exists("NEXTEVEN.DAT"));
 
   WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
   std::filesystem::create_directory("NEXTEVEN.DAT");
   WriteBytes("NEXTEVEN.DAT/keep", "x");
-  EXPECT_EQ(SelectNextEvent(), SelectResult::OpenFailed);
+  EXPECT_EQ(SelectNextEvent(clock.now), SelectResult::OpenFailed);
 }
 
 TEST(NextEventChoice, InMemory) {

@@ -46,7 +46,9 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   EXPECT_EQ(got, c.findings);
   EXPECT_EQ(check.lines, c.eventLines);
   // The check refuses exactly what the run's validation refuses.
-  EXPECT_EQ(check.Count(Severity::Error) == 0, ExpandEventList() == ExpandResult::Written);
+  testing::FakeClock clock;
+  clock.Set(2026, 3, 11, 5, 50);
+  EXPECT_EQ(check.Count(Severity::Error) == 0, ExpandEventList(clock.now) == ExpandResult::Written);
 }
 
 const std::string GOOD = "******* 06:30 120 N Daily backup\n";

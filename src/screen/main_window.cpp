@@ -109,8 +109,7 @@ void DrawMainWindow() {
   SetTextColor(LIGHT_GREY);
 }
 
-void RefreshClock() {
-  const DosDateTime now = ReadDateTime();
+void RefreshClock(const DosDateTime& now) {
   ShowClockField(" " + FormatDateLabel(now.day, now.month, now.hour, now.minute) + " ");
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "schedule/event_line.h"
+#include "support/dos/clock.h"
 
 namespace zv {
 
@@ -14,7 +15,8 @@ namespace zv {
 std::string FrameRow(char left, char fill, char right, int fillCount);
 
 void DrawMainWindow();
-void RefreshClock();
+// The clock field for the local time `now`.
+void RefreshClock(const DosDateTime& now);
 void ShowClockField(std::string_view clockText);
 // "%d %s %02d:%02d": day of month, month abbreviation, hour, minute.
 std::string FormatDateLabel(int day, int month, int hour, int minute);

@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, FrameTitleAndHints) {
 
 TEST_F(MainWindowTest, ClockFieldShowsTheDateLabel) {
   clock.Set(2027, 2, 1, 0, 0);
-  RefreshClock();
+  RefreshClock(clock.Local());
   EXPECT_EQ(RowText(5, 56, 68), " 1 Feb 00:00 ");
   EXPECT_EQ(CellAt(57, 5).attr, 0x1F);
   EXPECT_EQ(CursorCol(), 12);
@@ -73,10 +73,10 @@ TEST_F(MainWindowTest, ClockFieldShowsTheDateLabel) {
 
 TEST_F(MainWindowTest, ShorterClockTextKeepsTheBlankThatEndedTheLongerOne) {
   clock.Set(2027, 1, 31, 23, 59);
-  RefreshClock();
+  RefreshClock(clock.Local());
   EXPECT_EQ(RowText(5, 56, 69), " 31 Jan 23:59 ");
   clock.Set(2027, 2, 1, 0, 0);
-  RefreshClock();
+  RefreshClock(clock.Local());
   EXPECT_EQ(RowText(5, 56, 69), " 1 Feb 00:00  ");
 }
 

@@ -14,7 +14,6 @@ using namespace zv;
 
 namespace {
 
-fuzz::FixedClock fixedClock;
 fuzz::QuietBackend quietBackend;
 
 // The main window's status rows, in screen coordinates.
@@ -25,7 +24,6 @@ constexpr int NEXT_EVENT_ROW = WINDOW_TOP + 5, SUBJECT_ROW = WINDOW_TOP + 7;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "EST5EDT", 1);
-  SetWallClock(&fixedClock);
   SetConsoleBackend(&quietBackend);
   ConsoleReset();
   DrawMainWindow();

@@ -47,7 +47,7 @@ class PanelTest : public FakeWorld {
  protected:
   PanelTest() {
     DrawMainWindow();
-    RefreshClock();
+    RefreshClock(clock.Local());
     ShowSubjectRow(" Subject: Daily backup ");
     ShowMessage(" a message under the shadow ");
   }

@@ -50,7 +50,7 @@ bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(
 
 DirectoryLock::~DirectoryLock() { Release(); }
 
-LockResult DirectoryLock::Take() {
+LockResult DirectoryLock::Take(int64_t now) {
   Release();
   // A directory that cannot be locked (a network share) leaves the lock file
   // alone to decide.
@@ -60,7 +60,7 @@ LockResult DirectoryLock::Take() {
     Release();
     return result;
   }
-  record_ = FormatLockRecord({OwnProcessId(), ReadClock()});
+  record_ = FormatLockRecord({OwnProcessId(), now});
   // A file open for reading only (another user's) keeps what it holds:
   // --status believes a record only while its process exists.
   WriteLockRecord(fd_, record_);

@@ -47,8 +47,9 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // Takes the locks of the current directory, giving up any held before.
-  LockResult Take();
+  // Takes the locks of the current directory, giving up any held before;
+  // the lock file records the clock value `now`.
+  LockResult Take(int64_t now);
   bool Locked() const { return fd_ >= 0; }
   void Release();
 

@@ -117,25 +117,25 @@ TEST_F(Semaphores, DirectoryIsNotASemaphore) {
 TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
   {
     DirectoryLock first;
-    ASSERT_EQ(first.Take(), LockResult::Locked);
+    ASSERT_EQ(first.Take(clock.now), LockResult::Locked);
     EXPECT_TRUE(first.Locked());
     EXPECT_EQ(first.Keep(/*always=*/true), LockResult::Locked);
     DirectoryLock second;
-    EXPECT_EQ(second.Take(), LockResult::Held);
+    EXPECT_EQ(second.Take(clock.now), LockResult::Held);
     EXPECT_FALSE(second.Locked());
     EXPECT_EQ(second.Keep(/*always=*/true), LockResult::Failed);
   }
   // Destroyed, the first lock left the directory to the next timer.
   DirectoryLock next;
-  EXPECT_EQ(next.Take(), LockResult::Locked);
+  EXPECT_EQ(next.Take(clock.now), LockResult::Locked);
   next.Release();
   EXPECT_FALSE(next.Locked());
-  EXPECT_EQ(DirectoryLock().Take(), LockResult::Locked);
+  EXPECT_EQ(DirectoryLock().Take(clock.now), LockResult::Locked);
 }
 
 TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   DirectoryLock lock;
-  ASSERT_EQ(lock.Take(), LockResult::Locked);
+  ASSERT_EQ(lock.Take(clock.now), LockResult::Locked);
   // Where the directory cannot be locked, a second timer locks a new file.
   std::filesystem::remove("ZVTIMER.LCK");
   int other = -1;

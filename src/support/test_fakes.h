@@ -237,12 +237,10 @@ struct FakeWorld : ::testing::Test {
   FakeWorld() {
     waits.clock = &clock;
     clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday
-    SetWallClock(&clock);
     SetConsoleBackend(&backend);
     ConsoleReset();
   }
   ~FakeWorld() override {
-    SetWallClock(nullptr);
     SetConsoleBackend(nullptr);
   }
   // The screen text of one row (screen coordinates from 1), code page 437

@@ -116,7 +116,6 @@ class Host : public WallClock {
 };
 
 Host hostClock;
-WallClock* wallClock = &hostClock;
 
 }  // namespace
 
@@ -135,8 +134,6 @@ int DayOfWeek(int year, int month, int day) {
 }
 
 WallClock& HostClock() { return hostClock; }
-
-void SetWallClock(WallClock* clock) { wallClock = clock ? clock : &hostClock; }
 
 // localtime_r need not look at TZ again by itself (glibc's does not).
 void PrepareTimeZone() { tzset(); }
@@ -177,10 +174,6 @@ std::optional<std::string> TimeZoneProblem() {
   }
   return Joined({Quoted(tz), " names no time zone; the timer runs in UTC"});
 }
-
-int64_t ReadClock() { return wallClock->Read().seconds; }
-
-DosDateTime ReadDateTime() { return LocalDateTime(wallClock->Read()); }
 
 DosDateTime LocalDateTime(const ClockReading& reading) {
   DosDateTime local = ClockValueToLocal(reading.seconds);

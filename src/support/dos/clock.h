@@ -43,11 +43,9 @@ int64_t DaysFromCivil(int year, int month, int day);
 // 0 = Sunday .. 6 = Saturday.
 int DayOfWeek(int year, int month, int day);
 
-// The host's clock.
+// The host's clock. The program reads the wall clock only through the
+// WallClock it is given (a run's RunEnv, a command's argument).
 WallClock& HostClock();
-
-// nullptr puts the host's clock back.
-void SetWallClock(WallClock* clock);
 
 // Makes the C library take up TZ as it stands now. The functions below call
 // it themselves.
@@ -59,10 +57,7 @@ void PrepareTimeZone();
 // when TZ is fine or unset.
 std::optional<std::string> TimeZoneProblem();
 
-// The clock value now.
-int64_t ReadClock();
 // The local date and time of one reading, hundredths included.
-DosDateTime ReadDateTime();
 DosDateTime LocalDateTime(const ClockReading& reading);
 
 // The local date and time (hundredths 0) of a clock value.

@@ -274,17 +274,13 @@ TEST(ClockValueToLocal, ExtremeValuesStayDefined) {
       0);
 }
 
-TEST(ClockReading, ReadClockGivesTheClockValueAndReadDateTimeItsLocalTime) {
-  testing::FakeClock clock;
-  clock.now = Utc(2026, 7, 1, 10, 0);
-  SetWallClock(&clock);
+TEST(ClockReading, LocalDateTimeOfAReadingFollowsTheZone) {
+  const ClockReading reading{Utc(2026, 7, 1, 10, 0), 0};
   ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
-  EXPECT_EQ(ReadClock(), Utc(2026, 7, 1, 10, 0));
-  EXPECT_EQ(Show(ReadDateTime()), Show(At(2026, 7, 1, 12, 0)));
+  EXPECT_EQ(Show(LocalDateTime(reading)), Show(At(2026, 7, 1, 12, 0)));
   ScopedTimeZone::Set("EST5");  // a zone without daylight saving
-  EXPECT_EQ(ReadClock(), Utc(2026, 7, 1, 10, 0));
-  EXPECT_EQ(Show(ReadDateTime()), Show(At(2026, 7, 1, 5, 0)));
-  SetWallClock(nullptr);
+  EXPECT_EQ(Show(LocalDateTime(reading)), Show(At(2026, 7, 1, 5, 0)));
+  EXPECT_EQ(LocalDateTime({reading.seconds, 250}).hundredths, 99);
 }
 
 TEST(ClockTimeZone, ProblemOnlyForATzThatNamesNoZone) {
@@ -315,7 +311,6 @@ TEST(ClockTimeZone, ProblemOnlyForATzThatNamesNoZone) {
 
 TEST(ClockReading, HostClockGivesTheUnixTimeOfOneReading) {
   ScopedTimeZone tz("Asia/Tokyo");
-  SetWallClock(nullptr);
   // The same clock as the reading: time() may be a coarse clock that lags a
   // few milliseconds behind, and so be a second behind at a second's turn.
   auto now = [] {
@@ -324,11 +319,11 @@ TEST(ClockReading, HostClockGivesTheUnixTimeOfOneReading) {
     return static_cast<int64_t>(ts.tv_sec);
   };
   int64_t before = now();
-  int64_t read = ReadClock();
+  int64_t read = HostClock().Read().seconds;
   int64_t after = now();
   EXPECT_GE(read, before);
   EXPECT_LE(read, after);
-  DosDateTime t = ReadDateTime();
+  DosDateTime t = LocalDateTime(HostClock().Read());
   EXPECT_EQ(t.dayOfWeek, DayOfWeek(t.year, t.month, t.day)) << Show(t);
   EXPECT_GE(t.hundredths, 0);
   EXPECT_LE(t.hundredths, 99);
