@@ -60,7 +60,9 @@ check "screen blank after exit" test -z "$(screen | tr -d ' \n')"
 dir=$(new_dir redirected)
 start "$dir" "wine '$ZV' > out.txt"
 check "with its output redirected the window is shown" wait_for_text "Zorvane Event timer v1.1" 20
-keys F1
+# Sent without keys' pause after it: the closing message is shown for about
+# a second only, which that pause could pass entirely.
+tmx send-keys F1
 check "F1 shows its closing message" wait_for_text "** Function key abort <F1> **" 15
 wait_for_file "$dir/rc" 10
 check "F1 exits with its errorlevel" test "$(cat "$dir/rc")" = 150
