@@ -26,6 +26,16 @@ std::optional<std::string> WhyNoLogFile(std::string_view logPath) {
   return std::nullopt;
 }
 
+bool LogFileWouldOpen(std::string_view logPath, FileFailure* failure) {
+  std::optional<std::string> path = LogFilePath(logPath);
+  if (!path) return false;
+  if (std::optional<std::string> why = WhyNotAppendable(*path)) {
+    *failure = FileFailure{*path, *why};
+    return false;
+  }
+  return true;
+}
+
 std::string FormatLogDateLabel(const DosDateTime& when) {
   char label[80];
   std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", when.day,
@@ -36,10 +46,10 @@ std::string FormatLogDateLabel(const DosDateTime& when) {
 RunLog::RunLog(WallClock& clock) : clock_(clock) {}
 RunLog::~RunLog() = default;
 
-bool RunLog::Open(std::string_view logPath) {
+bool RunLog::Open(std::string_view logPath, FileFailure* failure) {
   std::optional<std::string> path = LogFilePath(logPath);
   if (!path) return false;
-  std::unique_ptr<TextFile> file = TextFile::Open(*path, OpenMode::Append);
+  std::unique_ptr<TextFile> file = TextFile::Open(*path, OpenMode::Append, failure);
   if (!file) return false;
   file_ = std::move(file);
   // Failed writes are passed over: the run does not depend on its log.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/log_file.h"
+#include "run/start_up.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
@@ -58,9 +59,10 @@ void Pass(CommandOutput& result, const OutputWriter& write) {
 
 }  // namespace
 
-CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const OutputWriter& write) {
+CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const OutputWriter& write,
+                              const FileReader& reader) {
   CommandOutput result;
-  SettingsCheck settings = CheckSettingsFile();
+  SettingsCheck settings = CheckSettingsFile(reader);
   // A run with valid settings opens its log next; one that cannot be opened
   // ends the run as surely as a bad value.
   const std::optional<LogSettings> log = SettingsLog(settings.settings);
@@ -81,20 +83,23 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
     if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
   }
   const std::string cfg = std::string(shownDir) + "ZVTIMER.CFG";
-  FileCheck schedule = CheckScheduleFile(keys, [&](const Diagnostic& d) {
-    Finding(result.out, cfg, d);
-    Pass(result, write);
-  });
+  FileCheck schedule = CheckScheduleFile(
+      keys,
+      [&](const Diagnostic& d) {
+        Finding(result.out, cfg, d);
+        Pass(result, write);
+      },
+      reader);
   Summary(result.out, cfg, schedule, "event line", "event lines");
   bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
   size_t warnings = settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning);
   // Not the operator's file, but one that is there and cannot be read stops
-  // a run at its start all the same.
-  ClearFileFailure();
-  std::optional<std::string> last;
+  // a run at its start all the same: taken by the start-up's own step.
+  StartUpFiles start(reader);
+  const std::optional<std::string>& last = start.lastRecord();
   const std::string lastFile = std::string(shownDir) + "LASTEVEN.DAT";
-  if (!ReadLastEventRecord(last)) {
-    std::string why = LastFileFailure() ? LastFileFailure()->reason : "cannot be read";
+  if (std::optional<StartRefusal> refusal = start.Take(StartStep::LastEvent)) {
+    const std::string why = refusal->cause ? refusal->cause->reason : "cannot be read";
     Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
     refused = true;
   } else if (last && !last->empty() && !LastEventTime(last)) {
@@ -125,11 +130,10 @@ constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
-CommandOutput Refused(std::string_view message, std::string_view shownDir,
-                      const std::optional<FileFailure>& cause = std::nullopt) {
+CommandOutput Refused(const StartRefusal& refusal, std::string_view shownDir) {
   CommandOutput out;
-  out.err = NoticeLine(message);
-  if (cause) out.err += FileFailureLine(*cause, shownDir);
+  out.err = NoticeLine(refusal.message);
+  if (refusal.cause) out.err += FileFailureLine(*refusal.cause, shownDir);
   out.exitCode = 1;
   return out;
 }
@@ -168,44 +172,37 @@ std::string DateAndTime(int64_t value) {
 // directory's own: a timer holds both, or the lock file's alone where the
 // file system locks no directory. A lock file that cannot be looked at
 // leaves it to the directory's lock, when there is one.
-LockProbe ProbeTimerLocks() {
-  ClearFileFailure();
-  const LockProbe file = ProbeLock(LOCK_FILE);
-  // A copy: the directory probe below replaces the last failure.
-  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
-  const std::optional<FileFailure> fileFailure = LastFileFailure();
-  const LockProbe directory = ProbeLock(".");
+LockProbe ProbeTimerLocks(FileFailure* failure) {
+  const LockProbe file = ProbeLock(LOCK_FILE, failure);
+  FileFailure directoryFailure;  // the lock file's failure is the one to name
+  const LockProbe directory = ProbeLock(".", &directoryFailure);
   if (file == LockProbe::Held || directory == LockProbe::Held) return LockProbe::Held;
-  if (file == LockProbe::Failed && directory == LockProbe::Failed) {
-    if (fileFailure) NoteFileFailure(fileFailure->path, fileFailure->reason);
-    return LockProbe::Failed;
-  }
+  if (file == LockProbe::Failed && directory == LockProbe::Failed) return LockProbe::Failed;
   return LockProbe::Free;
 }
 
 }  // namespace
 
-CommandOutput RunStatusCommand(std::string_view shownDir) {
+CommandOutput RunStatusCommand(std::string_view shownDir, const FileReader& reader) {
   CommandOutput result;
   std::string where;
   if (!shownDir.empty()) where = " in " + SafeText(shownDir.substr(0, shownDir.size() - 1));
-  LockProbe probe = ProbeTimerLocks();
+  FileFailure failure;
+  LockProbe probe = ProbeTimerLocks(&failure);
   if (probe == LockProbe::Failed) {
-    const std::optional<FileFailure>& cause = LastFileFailure();
-    result.err = "zvtimer: " + PathAsShown(shownDir, cause ? cause->path : LOCK_FILE) + ": " +
-                 (cause ? cause->reason : "cannot be looked at") + "\n";
+    result.err = "zvtimer: " + PathAsShown(shownDir, failure.path) + ": " + failure.reason + "\n";
     result.exitCode = 1;
     return result;
   }
   // What the files say counts only while the lock is held from before they
-  // are read until after.
+  // are read until after. A file that cannot be read is taken as missing.
   std::optional<LockRecord> record;
-  if (std::optional<std::string> text = ReadRegularFile(LOCK_FILE, Symlinks::Refuse))
+  if (std::optional<std::string> text = ReadRegularFile(LOCK_FILE, Symlinks::Refuse, &failure))
     record = ParseLockRecord(*text);
   std::optional<std::string> next;
   if (probe == LockProbe::Held) {
-    next = ReadNextEventRecord();
-    probe = ProbeTimerLocks();
+    next = ReadNextEventRecord(reader, &failure);
+    probe = ProbeTimerLocks(&failure);
   }
   if (probe != LockProbe::Held) {
     result.out = Joined({"no timer is waiting", where, "\n"});
@@ -233,39 +230,17 @@ CommandOutput RunStatusCommand(std::string_view shownDir) {
   return result;
 }
 
-CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir) {
-  // The files are taken as a start-up takes them, in its order, and refused
-  // with its messages.
-  ClearFileFailure();
-  std::unique_ptr<TextFile> ini = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
-  if (!ini) return Refused(" Error: Could not open ZVTIMER.INI ", shownDir, LastFileFailure());
-  Settings settings;
-  ReadSettingsLines(*ini, settings);
-  ini->Close();
-  if (ini->ReadFailed())
-    return Refused(" Error: Could not open ZVTIMER.INI ", shownDir, LastFileFailure());
-  if (const char* message = SettingsError(settings)) return Refused(message, shownDir);
-  const LogSettings log = SettingsLog(settings).value_or(LogSettings{});
-  if (log.on && WhyNoLogFile(log.path))
-    return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", shownDir);
-
-  ClearFileFailure();
-  Schedule schedule;
-  switch (LoadScheduleFile(schedule)) {
-    case ScheduleLoad::Valid: break;
-    case ScheduleLoad::Invalid:
-      return Refused(" Error: Error or no event found in ZVTIMER.CFG ", shownDir);
-    case ScheduleLoad::OpenFailed:
-      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", shownDir,
-                     LastFileFailure());
-  }
-  ClearFileFailure();
-  std::optional<std::string> last;
-  if (!ReadLastEventRecord(last))
-    return Refused(" Error: LASTEVEN.DAT is not a readable file ", shownDir, LastFileFailure());
+CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir,
+                             const FileReader& reader) {
+  // The files are taken by the start-up's own steps, in its order, and
+  // refused with its messages; nothing is written.
+  StartUpFiles start(reader);
+  while (!start.Done())
+    if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(*refusal, shownDir);
 
   CommandOutput out;
-  for (const PreviewedEvent& event : PreviewEvents(schedule, last, clock.Read().seconds, count)) {
+  for (const PreviewedEvent& event :
+       PreviewEvents(start.schedule(), start.lastRecord(), clock.Read().seconds, count)) {
     out.out += ListLine(event);
     out.out += '\n';
   }

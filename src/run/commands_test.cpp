@@ -172,8 +172,8 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
   WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
   {
-    testing::ScopedReadFault fault("ZVTIMER.CFG", 64 * 1024);
-    CommandOutput out = RunCheckCommand("");
+    CommandOutput out =
+        RunCheckCommand("", false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
     EXPECT_EQ(out.out,
               "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
               "ZVTIMER.CFG: error: cannot be read: Input/output error\n"
@@ -181,8 +181,7 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
     EXPECT_EQ(out.exitCode, 1);
   }
   {
-    testing::ScopedReadFault fault("ZVTIMER.INI", 20);
-    CommandOutput out = RunCheckCommand("");
+    CommandOutput out = RunCheckCommand("", false, {}, testing::ReadFault("ZVTIMER.INI", 20));
     EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
               "ZVTIMER.INI: error: cannot be read: Input/output error");
     EXPECT_EQ(out.exitCode, 1);
@@ -356,15 +355,16 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
 
   WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG"}) {
-    testing::ScopedReadFault fault(file);
-    CommandOutput out = RunListCommand(clock, 10);
+  for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG", "LASTEVEN.DAT"}) {
+    WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+    CommandOutput out = RunListCommand(clock, 10, "", testing::ReadFault(file, 0));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(std::string("zvtimer: ") + file + ": Input/output error\n"),
               std::string::npos)
         << out.err;
   }
+  std::filesystem::remove("LASTEVEN.DAT");
   std::filesystem::create_directory("LASTEVEN.DAT");
   CommandOutput out = RunListCommand(clock, 10);
   EXPECT_EQ(out.exitCode, 1);
@@ -388,7 +388,8 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
-  ASSERT_EQ(timer.Take(clock.now), LockResult::Locked);
+  FileFailure failure;
+  ASSERT_EQ(timer.Take(clock.now, &failure), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
   CommandOutput out = RunStatusCommand("");
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");

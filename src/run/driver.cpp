@@ -10,6 +10,7 @@
 #include "run/commands.h"
 #include "run/panel_keys.h"
 #include "run/refusal.h"
+#include "run/start_up.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
@@ -45,8 +46,8 @@ std::string EventText(const Event& event) {
 
 MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case ALT_E: ShowLastEventPanel(run.ticks); return {};
-    case ALT_F: ShowFunctionKeysPanel(run.ticks); return {};
+    case ALT_E: ShowLastEventPanel(run.ticks, *run.env.reader); return {};
+    case ALT_F: ShowFunctionKeysPanel(run.ticks, *run.env.reader); return {};
     case ALT_H: ShowAltKeysPanel(run.ticks); return {};
     default: break;
   }
@@ -70,7 +71,6 @@ MaybeEnding HandleKey(TimerRun& run) {
 // Ends the run when another timer has taken the directory: of two timers,
 // only one may fire an event.
 MaybeEnding KeepLock(TimerRun& run, bool always) {
-  ClearFileFailure();
   if (run.lock.Keep(always) == LockResult::Held)
     return ErrorEnding(" Error: Another timer is waiting in this directory ");
   return {};
@@ -79,14 +79,14 @@ MaybeEnding KeepLock(TimerRun& run, bool always) {
 MaybeEnding CheckDue(TimerRun& run) {
   if (!IsEventDue(run.nextEvent, run.Now())) return {};
   if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
-  ClearFileFailure();
-  const DueResult due = CheckEventDue(run.nextEvent, run.Now());
+  FileFailure failure;
+  const DueResult due = CheckEventDue(run.nextEvent, run.Now(), &failure);
   switch (due.status) {
     case DueStatus::NotDue: return {};
     case DueStatus::RecordFailed:
       // The message names a file that does not exist; scripts may match
       // it, so it stays, and the reason line names the real one.
-      return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", LastFileFailure(), run.shownDir);
+      return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", AsCause(failure), run.shownDir);
     case DueStatus::Due:
       ConsoleHeadlessLine("event due: " + EventText(run.nextEvent));
       return EventAbort(due.errorlevel);
@@ -105,9 +105,9 @@ MaybeEnding CheckSemaphore(TimerRun& run) {
   }
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
-  ClearFileFailure();
-  if (!DeleteAbortSemaphore(*found))
-    return UndeletableSemaphore(*found, LastFileFailure(), run.shownDir);
+  FileFailure failure;
+  if (!DeleteAbortSemaphore(*found, &failure))
+    return UndeletableSemaphore(*found, AsCause(failure), run.shownDir);
   return SemaphoreAbort(*found);
 }
 
@@ -153,6 +153,17 @@ std::vector<std::string> WarnOfTheZone() {
   return {};
 }
 
+// The way out of a start-up the files refused: the error exit's message and
+// the reason line of the file that failed, or, for settings or a schedule
+// that broke their rules, the check's findings for that file.
+Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const StartRefusal& refusal) {
+  if (!refusal.ByRules()) return ErrorEnding(refusal.message, refusal.cause, run.shownDir);
+  const FileReader& reader = *run.env.reader;
+  if (refusal.step == StartStep::Settings)
+    return Refusal(refusal.message, SettingsRefusalLines(run.shownDir, reader));
+  return Refusal(refusal.message, ScheduleRefusalLines(run.shownDir, files.settings(), reader));
+}
+
 }  // namespace
 
 MaybeEnding StartUp(TimerRun& run) {
@@ -161,70 +172,32 @@ MaybeEnding StartUp(TimerRun& run) {
   RefreshClock(run.LocalNow());
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
-  ClearFileFailure();
-  const LockResult lock = run.lock.Take(run.Now());
-  // Kept: the steps before the message clear the failure noted.
-  std::optional<FileFailure> lockFailure;
-  if (lock == LockResult::Failed) lockFailure = LastFileFailure();
+  FileFailure lockFailure;
+  const LockResult lock = run.lock.Take(run.Now(), &lockFailure);
   if (MaybeEnding end = Interruption()) return end;
 
-  ClearFileFailure();
-  std::optional<Settings> settings = ReadSettingsFile();
-  if (!settings)
-    return ErrorEnding(" Error: Could not open ZVTIMER.INI ", LastFileFailure(), run.shownDir);
-  run.settings = *settings;
-  if (const char* problem = SettingsError(run.settings))
-    return Refusal(problem, SettingsRefusalLines(run.shownDir));
-  if (MaybeEnding end = Interruption()) return end;
-
-  ClearFileFailure();
-  const LogSettings logTo = SettingsLog(run.settings).value_or(LogSettings{});
-  if (logTo.on && !run.log.Open(logTo.path))
-    return ErrorEnding(" Error: Unable to open ZVTIMER.LOG (log file) ", LastFileFailure(),
-                       run.shownDir);
-  if (lock == LockResult::Held)
-    return ErrorEnding(" Error: Another timer is waiting in this directory ");
-  if (lock == LockResult::Failed)
-    return ErrorEnding(" Error: Unable to lock ZVTIMER.LCK ", lockFailure, run.shownDir);
-  if (MaybeEnding end = Interruption()) return end;
-
-  // The messages below name files the way they always have (scripts match
-  // them); the reason line names the file that failed.
-  ClearFileFailure();
-  switch (ExpandEventList(run.Now())) {
-    case ExpandResult::Written: break;
-    case ExpandResult::ScheduleInvalid:
-      return Refusal(" Error: Error or no event found in ZVTIMER.CFG ",
-                     ScheduleRefusalLines(run.shownDir, run.settings));
-    case ExpandResult::OpenFailed:
-      return ErrorEnding(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", LastFileFailure(),
-                         run.shownDir);
+  // The files, taken by the same steps as --list and --check take them.
+  StartUpFiles files(*run.env.reader, run.env.clock, run.log, lock, lockFailure);
+  while (!files.Done()) {
+    if (std::optional<StartRefusal> refusal = files.TakeNext())
+      return RefusedEnding(run, files, *refusal);
+    if (MaybeEnding end = Interruption()) return end;
   }
-  if (MaybeEnding end = Interruption()) return end;
-  ClearFileFailure();
-  switch (SelectNextEvent(run.Now())) {
-    case SelectResult::Written: break;
-    case SelectResult::RecordUnreadable:
-      return ErrorEnding(" Error: LASTEVEN.DAT is not a readable file ", LastFileFailure(),
-                         run.shownDir);
-    case SelectResult::OpenFailed:
-      return ErrorEnding(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", LastFileFailure(),
-                         run.shownDir);
-  }
-  if (MaybeEnding end = Interruption()) return end;
-  ClearFileFailure();
-  std::optional<std::string> next = ReadNextEventRecord();
+  run.settings = files.settings();
+  FileFailure failure;
+  std::optional<std::string> next = ReadNextEventRecord(*run.env.reader, &failure);
   if (!next)
-    return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", LastFileFailure(), run.shownDir);
+    return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", AsCause(failure), run.shownDir);
   run.nextEvent = ParseEventLine(*next);
   ShowNextEvent(run.nextEvent);
   // Due at once when the check of the first pass will find it due.
   const bool dueAtOnce = IsEventDue(run.nextEvent, run.Now());
   ConsoleHeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") + EventText(run.nextEvent));
   if (MaybeEnding end = Interruption()) return end;
-  ClearFileFailure();
-  if (!CreateWaitSemaphore())
-    return ErrorEnding(" Error: Unable to write Wait Semaphore ", LastFileFailure(), run.shownDir);
+  FileFailure semaphoreFailure;
+  if (!CreateWaitSemaphore(&semaphoreFailure))
+    return ErrorEnding(" Error: Unable to write Wait Semaphore ", AsCause(semaphoreFailure),
+                       run.shownDir);
   return {};
 }
 

@@ -41,8 +41,8 @@ class DriverTest : public FakeWorld {
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // Runs the timer until it ends; the exit code (the whole outcome is kept).
-  int Run(std::string_view shownDir = "") {
-    outcome = RunTimer(RunEnv{clock, waits}, shownDir);
+  int Run(std::string_view shownDir = "", const FileReader& reader = SystemFileReader()) {
+    outcome = RunTimer(RunEnv{clock, waits, nullptr, &reader}, shownDir);
     return outcome.exitCode;
   }
   // The reason lines of the last run, one after the other.
@@ -277,7 +277,8 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
     WriteBytes(name, "first\r\n");
   int first = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", first), LockResult::Locked);
+  FileFailure failure;
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", first, &failure), LockResult::Locked);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
@@ -328,7 +329,8 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
       struct stat before;
       ASSERT_EQ(::stat(".", &before), 0);
       std::filesystem::remove("ZVTIMER.LCK");
-      ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+      FileFailure failure;
+      ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
       for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
         WriteBytes(name, "second\r\n");
       // Unseen until the check just before the event fires.
@@ -437,10 +439,7 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
     SCOPED_TRACE(c.file);
     testing::ScratchDir caseDir;
     writeFiles();
-    {
-      testing::ScopedReadFault fault(c.file, c.after);
-      EXPECT_EQ(Run(), 1);
-    }
+    EXPECT_EQ(Run("", testing::ReadFault(c.file, c.after)), 1);
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
   }

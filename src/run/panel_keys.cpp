@@ -32,15 +32,15 @@ void WaitAndClose(Ticks& ticks, const ScreenCells& under) {
 
 }  // namespace
 
-void ShowLastEventPanel(Ticks& ticks) {
-  const LastEventRecord record = ReadLastEvent();
+void ShowLastEventPanel(Ticks& ticks, const FileReader& reader) {
+  const LastEventRecord record = ReadLastEvent(reader);
   WaitAndClose(ticks, OpenLastEventPanel(record));
 }
 
-void ShowFunctionKeysPanel(Ticks& ticks) {
+void ShowFunctionKeysPanel(Ticks& ticks, const FileReader& reader) {
   // Read afresh each time: the panel shows the file as it is now, not as
   // the run read it at start.
-  const FunctionKeysNow keys = ReadFunctionKeysNow();
+  const FunctionKeysNow keys = ReadFunctionKeysNow(reader);
   if (!keys.opened) return;
   std::optional<std::array<int16_t, 10>> values;
   if (!keys.readFailed) values = keys.values;

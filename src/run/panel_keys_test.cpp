@@ -57,9 +57,11 @@ class PanelKeyTest : public FakeWorld {
     ShowMessage(" a message under the shadow ");
   }
 
-  // Runs `show` and takes a picture of the screen `afterTicks` ticks into
-  // its wait.
-  Shot ShowAndCapture(void (*show)(Ticks&), int64_t afterTicks = 1) {
+  // Runs `show`, reading files through `reader`, and takes a picture of the
+  // screen `afterTicks` ticks into its wait.
+  using Show = void (*)(Ticks&, const FileReader&);
+  Shot ShowAndCapture(Show show, int64_t afterTicks = 1,
+                      const FileReader& reader = SystemFileReader()) {
     Shot shot;
     waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] {
       shot.cells = ScreenContents();
@@ -67,7 +69,7 @@ class PanelKeyTest : public FakeWorld {
       shot.attr = CurrentAttribute();
       shot.taken = true;
     });
-    show(ticks);
+    show(ticks, reader);
     EXPECT_TRUE(shot.taken) << "the panel did not wait";
     return shot;
   }
@@ -76,9 +78,12 @@ class PanelKeyTest : public FakeWorld {
 // ---------------------------------------------------------------------------
 // The wait, for each of the three panels.
 
+// The Alt keys panel reads no file.
+void ShowAltKeys(Ticks& ticks, const FileReader&) { ShowAltKeysPanel(ticks); }
+
 struct PanelCase {
   const char* name;
-  void (*show)(Ticks&);
+  void (*show)(Ticks&, const FileReader&);
   int left, top, width, height;  // the box as drawn, screen coordinates
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -86,7 +91,7 @@ struct PanelCase {
 const PanelCase PANELS[] = {
     {"LastEvent", ShowLastEventPanel, 13, 11, 56, 5},
     {"FunctionKeys", ShowFunctionKeysPanel, 39, 7, 30, 9},
-    {"AltKeys", ShowAltKeysPanel, 39, 9, 30, 7},
+    {"AltKeys", ShowAltKeys, 39, 9, 30, 7},
 };
 
 class PanelWaitTest : public PanelKeyTest, public ::testing::WithParamInterface<PanelCase> {};
@@ -123,7 +128,7 @@ TEST_P(PanelWaitTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
     for (int code : key.codes) backend.typed.push_back(code);
     backend.typed.push_back('q');  // typed after it, for the run loop
 
-    p.show(ticks);
+    p.show(ticks, SystemFileReader());
 
     EXPECT_EQ(waits.slept, start);
     EXPECT_TRUE(ScreenContents() == before);
@@ -139,7 +144,7 @@ TEST_P(PanelWaitTest, KeyDuringTheWaitClosesAtOnce) {
   const int64_t start = waits.slept;
   waits.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
 
-  p.show(ticks);
+  p.show(ticks, SystemFileReader());
 
   EXPECT_EQ(waits.slept - start, 10);
   EXPECT_FALSE(KeyWaiting());
@@ -161,8 +166,8 @@ class LastEventShownTest : public PanelKeyTest {
                std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
   }
   // The box's inner row with the text, columns 14 to 67.
-  std::string ContentRow() {
-    Shot shot = ShowAndCapture(ShowLastEventPanel);
+  std::string ContentRow(const FileReader& reader = SystemFileReader()) {
+    Shot shot = ShowAndCapture(ShowLastEventPanel, 1, reader);
     return shot.text(14, 13, 54);
   }
   // The text as it should stand at (3, 3) of the box, padded to the row.
@@ -197,10 +202,8 @@ TEST_F(LastEventShownTest, ARecordThatCannotBeReadIsSaidToBeSo) {
   // Not "no information": the record is there, and the next start will
   // refuse it.
   WriteRecord("Y", "Daily backup");
-  {
-    testing::ScopedReadFault fault("LASTEVEN.DAT");
-    EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
-  }
+  EXPECT_EQ(ContentRow(testing::ReadFault("LASTEVEN.DAT", 0)),
+            Row(" LASTEVEN.DAT could not be read "));
   std::remove("LASTEVEN.DAT");
   std::filesystem::create_directory("LASTEVEN.DAT");
   EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
@@ -219,8 +222,8 @@ TEST_F(LastEventShownTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
 class FunctionKeysShownTest : public PanelKeyTest {
  protected:
   // Columns 40 to 67 of the five key rows: the inner box around the lines.
-  std::vector<std::string> KeyRows() {
-    Shot shot = ShowAndCapture(ShowFunctionKeysPanel);
+  std::vector<std::string> KeyRows(const FileReader& reader = SystemFileReader()) {
+    Shot shot = ShowAndCapture(ShowFunctionKeysPanel, 1, reader);
     std::vector<std::string> rows;
     for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
     // The right border must survive every line.
@@ -267,8 +270,7 @@ TEST_F(FunctionKeysShownTest, AFileThatCannotBeReadShowsThatAndNoValue) {
   // The failure comes after F1's line: its value may be stale, so no value
   // is shown at all.
   WriteBytes("ZVTIMER.INI", "F1 = 150\r\nF1 = 200\r\n");
-  testing::ScopedReadFault fault("ZVTIMER.INI", 10);
-  const std::vector<std::string> rows = KeyRows();
+  const std::vector<std::string> rows = KeyRows(testing::ReadFault("ZVTIMER.INI", 10));
   EXPECT_EQ(rows[0], "  Could not read ZVTIMER.INI");
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], EMPTY_ROW) << i;
 }
@@ -279,7 +281,7 @@ TEST_F(FunctionKeysShownTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
   const int64_t start = waits.slept;
   backend.typed.push_back('x');
 
-  ShowFunctionKeysPanel(ticks);
+  ShowFunctionKeysPanel(ticks, SystemFileReader());
 
   EXPECT_EQ(waits.slept, start);
   EXPECT_TRUE(ScreenContents() == before);

@@ -27,20 +27,22 @@ std::vector<std::string> RefusalLines::Lines() const {
   return lines;
 }
 
-std::vector<std::string> SettingsRefusalLines(std::string_view shownDir) {
+std::vector<std::string> SettingsRefusalLines(std::string_view shownDir, const FileReader& reader) {
   RefusalLines lines(std::string(shownDir) + "ZVTIMER.INI");
-  for (const Diagnostic& d : CheckSettingsFile().file.diagnostics) lines.Add(d);
+  for (const Diagnostic& d : CheckSettingsFile(reader).file.diagnostics) lines.Add(d);
   return lines.Lines();
 }
 
-std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings) {
+std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings,
+                                              const FileReader& reader) {
   FunctionKeyLevels keys;
   for (size_t n = 1; n <= keys.size(); ++n) {
     const int16_t level = FunctionKeyErrorlevel(settings, static_cast<int>(n));
     if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
   }
   RefusalLines lines(std::string(shownDir) + "ZVTIMER.CFG");
-  CheckScheduleFile(keys, [&](const Diagnostic& d) { lines.Add(d); });
+  CheckScheduleFile(
+      keys, [&](const Diagnostic& d) { lines.Add(d); }, reader);
   return lines.Lines();
 }
 

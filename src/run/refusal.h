@@ -9,6 +9,7 @@
 
 #include "settings/settings.h"
 #include "support/diagnostic.h"
+#include "support/dos/text_file.h"
 
 namespace zv {
 
@@ -30,10 +31,11 @@ class RefusalLines {
   size_t more_ = 0;
 };
 
-// The check's errors for ZVTIMER.INI in the current directory; `shownDir`
-// goes in front of its name.
-std::vector<std::string> SettingsRefusalLines(std::string_view shownDir);
+// The check's errors for ZVTIMER.INI in the current directory, read through
+// `reader`; `shownDir` goes in front of its name.
+std::vector<std::string> SettingsRefusalLines(std::string_view shownDir, const FileReader& reader);
 // The same for ZVTIMER.CFG, checked against the function keys of `settings`.
-std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings);
+std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings,
+                                              const FileReader& reader);
 
 }  // namespace zv

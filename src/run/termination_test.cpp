@@ -27,7 +27,8 @@ class TerminationTest : public FakeWorld {
   // The working files are this timer's once it holds the directory's lock.
   void SetUp() override {
     DrawMainWindow();
-    ASSERT_EQ(run.lock.Take(clock.now), LockResult::Locked);
+    FileFailure failure;
+    ASSERT_EQ(run.lock.Take(clock.now, &failure), LockResult::Locked);
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // Carries the ending out; the exit code it gives main.
@@ -89,7 +90,8 @@ TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
 
 TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithoutAPause) {
   const std::string logDir = dir.path().string();
-  ASSERT_TRUE(run.log.Open(logDir));
+  FileFailure failure;
+  ASSERT_TRUE(run.log.Open(logDir, &failure));
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
     WriteBytes(name, "x\r\n");
   waits.slept = 0;

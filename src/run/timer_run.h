@@ -11,6 +11,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "support/dos/clock.h"
+#include "support/dos/text_file.h"
 #include "support/files.h"
 #include "support/tick_timer.h"
 #include "support/waits.h"
@@ -18,8 +19,8 @@
 
 namespace zv {
 
-// What a run is built from: the wall clock it reads and the waits it sleeps
-// through.
+// What a run is built from: the wall clock it reads, the waits it sleeps
+// through and the reads of the files it takes.
 struct RunEnv {
   WallClock& clock;
   Waits& waits;
@@ -27,6 +28,7 @@ struct RunEnv {
   // key, a signal, a new abort semaphore or a set clock. None: the pass
   // pause of 18 ticks, as on the tick count alone.
   WallWait* wallWait = nullptr;
+  const FileReader* reader = &SystemFileReader();
 };
 
 struct TimerRun {

@@ -14,13 +14,13 @@ namespace zv {
 
 bool IsEventDue(const Event& event, int64_t now) { return now >= event.time; }
 
-DueResult CheckEventDue(const Event& event, int64_t now) {
+DueResult CheckEventDue(const Event& event, int64_t now, FileFailure* failure) {
   if (!IsEventDue(event, now)) return {};
   DueResult result;
   result.errorlevel = event.Errorlevel();
   // Replaced, not deleted and created anew: a crash in between must not lose
   // the record of the last event.
-  result.status = ReplaceFileAtomically(LAST_EVENT_FILE, ComposeEventLine(event))
+  result.status = ReplaceFileAtomically(LAST_EVENT_FILE, ComposeEventLine(event), failure)
                       ? DueStatus::Due
                       : DueStatus::RecordFailed;
   return result;
@@ -38,9 +38,12 @@ std::optional<Event> ParseLastEventLine(std::string_view line) {
 
 }  // namespace
 
-LastEventRecord ReadLastEvent() {
+LastEventRecord ReadLastEvent(const FileReader& reader) {
   LastEventRecord record;
-  std::unique_ptr<TextFile> file = TextFile::Open(LAST_EVENT_FILE, OpenMode::Read);
+  // The panel says only that the record could not be read, not why.
+  FileFailure failure;
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(LAST_EVENT_FILE, OpenMode::Read, &failure, reader);
   if (!file) {
     // Missing means no record; there and not readable does not.
     record.unreadable = NameExists(LAST_EVENT_FILE);

@@ -8,6 +8,9 @@
 
 namespace zv {
 
+class FileReader;
+struct FileFailure;
+
 // Due when the clock reading has reached the event time, not one second
 // later.
 bool IsEventDue(const Event& event, int64_t now);
@@ -21,8 +24,9 @@ struct DueResult {
   DueStatus status = DueStatus::NotDue;
   int16_t errorlevel = 0;  // the event's, when due
 };
-// The check of the kept next event against the clock value `now`.
-DueResult CheckEventDue(const Event& event, int64_t now);
+// The check of the kept next event against the clock value `now`; `failure`
+// says why when the record failed.
+DueResult CheckEventDue(const Event& event, int64_t now, FileFailure* failure);
 
 // LASTEVEN.DAT as the operator is shown it.
 struct LastEventRecord {
@@ -35,6 +39,7 @@ struct LastEventRecord {
   // event may hang on it.
   bool unreadable = false;
 };
-LastEventRecord ReadLastEvent();
+// LASTEVEN.DAT read through `reader`.
+LastEventRecord ReadLastEvent(const FileReader& reader);
 
 }  // namespace zv

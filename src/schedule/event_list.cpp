@@ -51,11 +51,11 @@ const Event* EventListGenerator::Final() {
   return nullptr;
 }
 
-ExpandResult ExpandEventList(int64_t now) {
+ExpandResult ExpandEventList(int64_t now, const FileReader& reader, FileFailure* failure) {
   // Read once: what is validated is what is expanded, even when the file
   // is saved anew while the timer starts.
   Schedule schedule;
-  switch (LoadScheduleFile(schedule)) {
+  switch (LoadScheduleFile(schedule, reader, failure)) {
     case ScheduleLoad::Valid: break;
     case ScheduleLoad::OpenFailed: return ExpandResult::OpenFailed;
     case ScheduleLoad::Invalid:
@@ -66,7 +66,7 @@ ExpandResult ExpandEventList(int64_t now) {
   }
 
   DeleteFile(EVENT_LIST_FILE);
-  auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write);
+  auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write, failure);
   if (!out) return ExpandResult::OpenFailed;
   bool written = true;
   EventListGenerator generator(schedule, ExpansionDayAt(now));
@@ -76,7 +76,10 @@ ExpandResult ExpandEventList(int64_t now) {
       break;
     }
   }
-  if (!out->Close() || !written) return ExpandResult::OpenFailed;
+  if (!out->Close() || !written) {
+    *failure = out->Failure();
+    return ExpandResult::OpenFailed;
+  }
   return ExpandResult::Written;
 }
 

@@ -15,6 +15,9 @@
 
 namespace zv {
 
+class FileReader;
+struct FileFailure;
+
 inline constexpr int FIRST_DAY_OFFSET = -1;
 inline constexpr int LAST_DAY_OFFSET = 7;
 
@@ -72,12 +75,14 @@ class EventListGenerator {
 };
 
 enum class ExpandResult {
-  Written,          // EVENTS.TMP holds the event list
-  OpenFailed,       // ZVTIMER.CFG cannot be opened or read, or EVENTS.TMP not written
+  Written,  // EVENTS.TMP holds the event list
+  // ZVTIMER.CFG cannot be opened or read, or EVENTS.TMP not written
+  // (`failure` says which and why)
+  OpenFailed,
   ScheduleInvalid,  // refused, or no event at all; EVENTS.TMP is deleted
 };
-// Reads ZVTIMER.CFG once, validates it and writes its expansion from the day
-// of the clock value `now` to EVENTS.TMP.
-ExpandResult ExpandEventList(int64_t now);
+// Reads ZVTIMER.CFG once through `reader`, validates it and writes its
+// expansion from the day of the clock value `now` to EVENTS.TMP.
+ExpandResult ExpandEventList(int64_t now, const FileReader& reader, FileFailure* failure);
 
 }  // namespace zv

@@ -6,14 +6,18 @@
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
 #include "support/dos/clock.h"
+#include "support/dos/text_file.h"
 
 namespace {
 
 void BM_ExpandAndSelect(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
+  zv::FileFailure failure;
   for (auto _ : state) {
-    if (zv::ExpandEventList(zv::HostClock().Read().seconds) != zv::ExpandResult::Written ||
-        zv::SelectNextEvent(zv::HostClock().Read().seconds) != zv::SelectResult::Written) {
+    if (zv::ExpandEventList(zv::HostClock().Read().seconds, zv::SystemFileReader(), &failure) !=
+            zv::ExpandResult::Written ||
+        zv::SelectNextEvent(zv::HostClock().Read().seconds, zv::SystemFileReader(), &failure) !=
+            zv::SelectResult::Written) {
       state.SkipWithError("start-up failed");
       break;
     }

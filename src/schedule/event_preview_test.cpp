@@ -50,6 +50,7 @@ class EventPreview : public testing::FakeWorld {
     return LocalToClockValue(year, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
   }
   testing::ScopedTimeZone zone_;
+  FileFailure failure;
 };
 
 TEST_F(EventPreview, TheEventsOfTheComingDaysInTheOrderTheyFire) {
@@ -172,12 +173,12 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 
   Schedule held;
-  ASSERT_EQ(LoadScheduleFile(held), ScheduleLoad::Valid);
+  ASSERT_EQ(LoadScheduleFile(held, SystemFileReader(), &failure), ScheduleLoad::Valid);
   std::vector<PreviewedEvent> preview = PreviewEvents(held, last, clock.now, 40);
   ASSERT_EQ(preview.size(), 40u);
   for (size_t i = 0; i < preview.size(); ++i) {
-    ASSERT_EQ(ExpandEventList(clock.now), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(clock.now), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
     std::string chosen = ReadBytes("NEXTEVEN.DAT");
     std::string expected = ComposeEventLine(preview[i].event);
     expected.insert(expected.size() - 1, "\r");  // text mode on disk

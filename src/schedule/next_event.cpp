@@ -40,58 +40,68 @@ bool NextEventChooser::Offer(const Event& event) {
 namespace {
 
 // The first line of a file, read the way every event-line reader reads;
-// nothing when the read failed (noted): a line cut short, or none at all,
-// is not what the file holds.
-std::optional<std::string> FirstLine(TextFile& file) {
+// nothing when the read failed (`failure` set): a line cut short, or none
+// at all, is not what the file holds.
+std::optional<std::string> FirstLine(TextFile& file, FileFailure* failure) {
   std::string line;
   if (!file.ReadLine(line, MAX_LINE + 1)) line.clear();
   file.Close();
-  if (file.ReadFailed()) return std::nullopt;
+  if (file.ReadFailed()) {
+    *failure = file.Failure();
+    return std::nullopt;
+  }
   return line;
 }
 
 }  // namespace
 
-bool ReadLastEventRecord(std::optional<std::string>& last) {
+bool ReadLastEventRecord(std::optional<std::string>& last, const FileReader& reader,
+                         FileFailure* failure) {
   // A missing or empty record means no record; one that is there but cannot
   // be read must not.
   last.reset();
   if (!NameExists(LAST_EVENT_FILE)) return true;
-  auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow);
+  auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow, failure, reader);
   if (!file) return false;
   // A record that cannot be read is no missing record: a forced event
   // missed meanwhile would be passed over.
-  last = FirstLine(*file);
+  last = FirstLine(*file, failure);
   return last.has_value();
 }
 
-SelectResult SelectNextEvent(int64_t now) {
+SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure* failure) {
   std::optional<std::string> last;
-  if (!ReadLastEventRecord(last)) return SelectResult::RecordUnreadable;
+  if (!ReadLastEventRecord(last, reader, failure)) return SelectResult::RecordUnreadable;
   NextEventChooser chooser(ReferenceTime(LastEventTime(last), now), now);
 
-  auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read);
+  auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read, failure, reader);
   if (!list) return SelectResult::OpenFailed;
   std::string line;
   while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof())
     if (chooser.Offer(ParseEventLine(line))) break;
   list->Close();
-  if (list->ReadFailed()) return SelectResult::OpenFailed;
-  // An empty list leaves nothing to wait for.
+  if (list->ReadFailed()) {
+    *failure = list->Failure();
+    return SelectResult::OpenFailed;
+  }
+  // An empty list leaves nothing to wait for; no file operation failed.
   if (!chooser.Choice()) return SelectResult::OpenFailed;
 
   DeleteFile(NEXT_EVENT_FILE);
-  auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write);
+  auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write, failure);
   if (!out) return SelectResult::OpenFailed;
   bool written = out->Write(ComposeEventLine(*chooser.Choice()));
-  if (!out->Close() || !written) return SelectResult::OpenFailed;
+  if (!out->Close() || !written) {
+    *failure = out->Failure();
+    return SelectResult::OpenFailed;
+  }
   return SelectResult::Written;
 }
 
-std::optional<std::string> ReadNextEventRecord() {
-  auto file = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Read);
+std::optional<std::string> ReadNextEventRecord(const FileReader& reader, FileFailure* failure) {
+  auto file = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Read, failure, reader);
   if (!file) return std::nullopt;
-  std::optional<std::string> line = FirstLine(*file);
+  std::optional<std::string> line = FirstLine(*file, failure);
   if (!line || line->empty()) return std::nullopt;
   return line;
 }

@@ -13,6 +13,9 @@
 
 namespace zv {
 
+class FileReader;
+struct FileFailure;
+
 // How far the last-event record may lie ahead of the clock and still count.
 inline constexpr int64_t RECORD_AHEAD_LIMIT = 24 * 3600;
 
@@ -48,25 +51,31 @@ class NextEventChooser {
   std::optional<Event> choice_;
 };
 
-// The first line of LASTEVEN.DAT into `last`, or nothing when there is no
-// record (missing; an empty file gives an empty text). false when a record
-// is there but cannot be opened or read (the failure is noted).
-[[nodiscard]] bool ReadLastEventRecord(std::optional<std::string>& last);
+// The first line of LASTEVEN.DAT, read through `reader`, into `last`, or
+// nothing when there is no record (missing; an empty file gives an empty
+// text). false, with `failure` set, when a record is there but cannot be
+// opened or read.
+[[nodiscard]] bool ReadLastEventRecord(std::optional<std::string>& last, const FileReader& reader,
+                                       FileFailure* failure);
 
 enum class SelectResult {
-  Written,     // NEXTEVEN.DAT holds the chosen line
-  OpenFailed,  // EVENTS.TMP cannot be opened or read or holds no line, or NEXTEVEN.DAT not written
+  Written,  // NEXTEVEN.DAT holds the chosen line
+  // EVENTS.TMP cannot be opened or read or holds no line, or NEXTEVEN.DAT
+  // not written; `failure` says which and why, unless the list was empty
+  OpenFailed,
   // LASTEVEN.DAT is there but no regular file that can be read (a directory,
   // a symlink, a FIFO, no permission): taking it as "no record" would skip a
   // missed forced event, and replacing it would write where a link points.
   RecordUnreadable,
 };
-// Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time and the
-// clock value `now`, and writes the choice to NEXTEVEN.DAT.
-SelectResult SelectNextEvent(int64_t now);
+// Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time (both
+// read through `reader`) and the clock value `now`, and writes the choice to
+// NEXTEVEN.DAT.
+SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure* failure);
 
 // The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
-// be opened or read, or holds no line.
-std::optional<std::string> ReadNextEventRecord();
+// be opened or read (`failure` set), or holds no line (`failure` left as
+// it was).
+std::optional<std::string> ReadNextEventRecord(const FileReader& reader, FileFailure* failure);
 
 }  // namespace zv

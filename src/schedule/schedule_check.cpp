@@ -291,8 +291,7 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
   if (file.ReadFailed()) {
     // The rest of the file is unknown: "no schedule line" would judge a
     // file the run never sees. The lines before the failure stand.
-    std::string why = LastFileFailure() ? LastFileFailure()->reason : "read error";
-    found.Add(0, 0, Severity::Error, "cannot be read: " + why);
+    found.Add(0, 0, Severity::Error, "cannot be read: " + file.Failure().reason);
     HandOn(found, check, report);
     return check;
   }
@@ -305,13 +304,13 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
   return check;
 }
 
-FileCheck CheckScheduleFile(const FunctionKeyLevels& functionKeys, const DiagnosticSink& report) {
-  ClearFileFailure();
-  std::unique_ptr<TextFile> file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+FileCheck CheckScheduleFile(const FunctionKeyLevels& functionKeys, const DiagnosticSink& report,
+                            const FileReader& reader) {
+  FileFailure failure;
+  std::unique_ptr<TextFile> file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read, &failure, reader);
   if (!file) {
     FileCheck check;
-    std::string why = LastFileFailure() ? LastFileFailure()->reason : "not a readable file";
-    Diagnostic d{0, 0, Severity::Error, "cannot be opened: " + why};
+    Diagnostic d{0, 0, Severity::Error, "cannot be opened: " + failure.reason};
     check.Tally(d);
     report(d);
     return check;

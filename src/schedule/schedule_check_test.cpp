@@ -22,7 +22,8 @@ const FunctionKeyLevels KEYS = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
 
 // The check of ZVTIMER.CFG with the findings it hands on, in their order.
 FileCheck Check(std::vector<Diagnostic>& found) {
-  return CheckScheduleFile(KEYS, [&found](const Diagnostic& d) { found.push_back(d); });
+  return CheckScheduleFile(
+      KEYS, [&found](const Diagnostic& d) { found.push_back(d); }, SystemFileReader());
 }
 
 struct Case {
@@ -48,7 +49,9 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   // The check refuses exactly what the run's validation refuses.
   testing::FakeClock clock;
   clock.Set(2026, 3, 11, 5, 50);
-  EXPECT_EQ(check.Count(Severity::Error) == 0, ExpandEventList(clock.now) == ExpandResult::Written);
+  FileFailure failure;
+  EXPECT_EQ(check.Count(Severity::Error) == 0,
+            ExpandEventList(clock.now, SystemFileReader(), &failure) == ExpandResult::Written);
 }
 
 const std::string GOOD = "******* 06:30 120 N Daily backup\n";

@@ -141,16 +141,19 @@ void ReadSchedule(TextFile& file, ScheduleReader& reader) {
   }
 }
 
-ScheduleLoad LoadScheduleFile(Schedule& schedule) {
-  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read);
+ScheduleLoad LoadScheduleFile(Schedule& schedule, const FileReader& reader, FileFailure* failure) {
+  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read, failure, reader);
   if (!file) return ScheduleLoad::OpenFailed;
-  ScheduleReader reader(schedule);
-  ReadSchedule(*file, reader);
+  ScheduleReader lines(schedule);
+  ReadSchedule(*file, lines);
   file->Close();
   // A read error is no end of the file: the events behind it would be
   // missing, and the run would wait for the wrong one.
-  if (file->ReadFailed()) return ScheduleLoad::OpenFailed;
-  if (reader.Verdict() != ScheduleVerdict::Valid || !schedule.HasAnyDay())
+  if (file->ReadFailed()) {
+    *failure = file->Failure();
+    return ScheduleLoad::OpenFailed;
+  }
+  if (lines.Verdict() != ScheduleVerdict::Valid || !schedule.HasAnyDay())
     return ScheduleLoad::Invalid;
   return ScheduleLoad::Valid;
 }

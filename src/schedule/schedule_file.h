@@ -11,7 +11,9 @@
 
 namespace zv {
 
+class FileReader;
 class TextFile;
+struct FileFailure;
 
 // A line longer than the readers take is one line all the same: a schedule
 // line keeps this many characters in front of its line end.
@@ -125,11 +127,11 @@ void ReadSchedule(TextFile& file, ScheduleReader& reader);
 
 enum class ScheduleLoad {
   Valid,       // at least one schedule line, all of them valid, one with a "*"
-  OpenFailed,  // ZVTIMER.CFG cannot be opened or read (noted)
+  OpenFailed,  // ZVTIMER.CFG cannot be opened or read (`failure` says why)
   Invalid,     // refused, or no mask holds a "*"
 };
-// Reads ZVTIMER.CFG once into `schedule` and validates it, the way a
-// start-up takes it.
-ScheduleLoad LoadScheduleFile(Schedule& schedule);
+// Reads ZVTIMER.CFG once through `reader` into `schedule` and validates it,
+// the way a start-up takes it.
+ScheduleLoad LoadScheduleFile(Schedule& schedule, const FileReader& reader, FileFailure* failure);
 
 }  // namespace zv

@@ -8,8 +8,9 @@
 #include "support/file_names.h"
 
 namespace zv {
-bool CreateWaitSemaphore() {
-  std::unique_ptr<TextFile> file = TextFile::Open(WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite);
+bool CreateWaitSemaphore(FileFailure* failure) {
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite, failure);
   if (!file) return false;
   file->Close();
   return true;
@@ -46,16 +47,18 @@ std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer) {
   return semaphore;
 }
 
-bool DeleteAbortSemaphore(const AbortSemaphore& found) { return RemoveIfPresent(found.name); }
+bool DeleteAbortSemaphore(const AbortSemaphore& found, FileFailure* failure) {
+  return RemoveIfPresent(found.name, failure);
+}
 
 DirectoryLock::~DirectoryLock() { Release(); }
 
-LockResult DirectoryLock::Take(int64_t now) {
+LockResult DirectoryLock::Take(int64_t now, FileFailure* failure) {
   Release();
   // A directory that cannot be locked (a network share) leaves the lock file
   // alone to decide.
   if (LockCurrentDirectory(directoryFd_) == LockResult::Held) return LockResult::Held;
-  const LockResult result = LockFile(LOCK_FILE, fd_);
+  const LockResult result = LockFile(LOCK_FILE, fd_, failure);
   if (result != LockResult::Locked) {
     Release();
     return result;
@@ -101,7 +104,8 @@ LockResult DirectoryLock::Keep(bool always) {
   if (looked) lookedAt_ = look.mtimeNs;
   if (NamesOpenFile(LOCK_FILE, fd_)) return LockResult::Locked;
   int fd = -1;
-  switch (LockFile(LOCK_FILE, fd)) {
+  FileFailure failure;  // a failure leaves the lock held to decide
+  switch (LockFile(LOCK_FILE, fd, &failure)) {
     case LockResult::Locked:
       ReleaseLock(fd_);
       fd_ = fd;

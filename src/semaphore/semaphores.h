@@ -10,8 +10,8 @@
 
 namespace zv {
 
-// false when the file cannot be created.
-[[nodiscard]] bool CreateWaitSemaphore();
+// false, with `failure` set, when the file cannot be created.
+[[nodiscard]] bool CreateWaitSemaphore(FileFailure* failure);
 // A failure to delete is ignored.
 void DeleteWaitSemaphore();
 
@@ -30,9 +30,9 @@ struct AbortSemaphore {
 // changed.
 std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer);
 
-// Deletes the abort semaphore found; false when it is still there (the
-// failure is noted), which would end every later run at once as well.
-[[nodiscard]] bool DeleteAbortSemaphore(const AbortSemaphore& found);
+// Deletes the abort semaphore found; false when it is still there
+// (`failure` set), which would end every later run at once as well.
+[[nodiscard]] bool DeleteAbortSemaphore(const AbortSemaphore& found, FileFailure* failure);
 
 // One timer per directory: exclusive locks on the working directory itself
 // (where its file system can lock one) and on ZVTIMER.LCK in it, held until
@@ -48,8 +48,9 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   // Takes the locks of the current directory, giving up any held before;
-  // the lock file records the clock value `now`.
-  LockResult Take(int64_t now);
+  // the lock file records the clock value `now`. Failed, with `failure`
+  // set, when ZVTIMER.LCK cannot be opened or locked.
+  LockResult Take(int64_t now, FileFailure* failure);
   bool Locked() const { return fd_ >= 0; }
   void Release();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,7 +46,10 @@ TEST(AbortNumberOfName, ReadsTheExtensionSafely) {
   for (const Case& c : cases) EXPECT_EQ(AbortNumberOfName(c.name), c.number) << c.name;
 }
 
-class Semaphores : public testing::FakeWorld {};
+class Semaphores : public testing::FakeWorld {
+ protected:
+  FileFailure failure;
+};
 
 struct AbortCase {
   std::vector<const char*> files;  // abort semaphores present
@@ -117,29 +122,29 @@ TEST_F(Semaphores, DirectoryIsNotASemaphore) {
 TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
   {
     DirectoryLock first;
-    ASSERT_EQ(first.Take(clock.now), LockResult::Locked);
+    ASSERT_EQ(first.Take(clock.now, &failure), LockResult::Locked);
     EXPECT_TRUE(first.Locked());
     EXPECT_EQ(first.Keep(/*always=*/true), LockResult::Locked);
     DirectoryLock second;
-    EXPECT_EQ(second.Take(clock.now), LockResult::Held);
+    EXPECT_EQ(second.Take(clock.now, &failure), LockResult::Held);
     EXPECT_FALSE(second.Locked());
     EXPECT_EQ(second.Keep(/*always=*/true), LockResult::Failed);
   }
   // Destroyed, the first lock left the directory to the next timer.
   DirectoryLock next;
-  EXPECT_EQ(next.Take(clock.now), LockResult::Locked);
+  EXPECT_EQ(next.Take(clock.now, &failure), LockResult::Locked);
   next.Release();
   EXPECT_FALSE(next.Locked());
-  EXPECT_EQ(DirectoryLock().Take(clock.now), LockResult::Locked);
+  EXPECT_EQ(DirectoryLock().Take(clock.now, &failure), LockResult::Locked);
 }
 
 TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   DirectoryLock lock;
-  ASSERT_EQ(lock.Take(clock.now), LockResult::Locked);
+  ASSERT_EQ(lock.Take(clock.now, &failure), LockResult::Locked);
   // Where the directory cannot be locked, a second timer locks a new file.
   std::filesystem::remove("ZVTIMER.LCK");
   int other = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
   EXPECT_EQ(lock.Keep(/*always=*/true), LockResult::Held);
   EXPECT_FALSE(lock.Locked());
   int directory = -1;
@@ -150,7 +155,7 @@ TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
 
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
   WriteBytes("ZVWAIT.SEM", "left by an earlier run");
-  EXPECT_TRUE(CreateWaitSemaphore());
+  EXPECT_TRUE(CreateWaitSemaphore(&failure));
   ASSERT_TRUE(Exists("ZVWAIT.SEM"));
   EXPECT_EQ(ReadBytes("ZVWAIT.SEM"), "");
   DeleteWaitSemaphore();
@@ -161,7 +166,9 @@ TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
 
 TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
   std::filesystem::create_directory("ZVWAIT.SEM");
-  EXPECT_FALSE(CreateWaitSemaphore());
+  EXPECT_FALSE(CreateWaitSemaphore(&failure));
+  EXPECT_EQ(failure.path, "ZVWAIT.SEM");
+  EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 }
 
 }  // namespace

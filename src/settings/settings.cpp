@@ -189,20 +189,24 @@ Settings ReadSettings(TextFile& file) {
   return settings;
 }
 
-std::optional<Settings> ReadSettingsFile() {
-  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
+std::optional<Settings> ReadSettingsFile(const FileReader& reader, FileFailure* failure) {
+  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read, failure, reader);
   if (!file) return std::nullopt;
   Settings settings = ReadSettings(*file);
   file->Close();
   // Settings cut short by a failing disk are no settings: a key read as
   // missing, or an earlier line standing for a later one, would mislead.
-  if (file->ReadFailed()) return std::nullopt;
+  if (file->ReadFailed()) {
+    *failure = file->Failure();
+    return std::nullopt;
+  }
   return settings;
 }
 
-FunctionKeysNow ReadFunctionKeysNow() {
+FunctionKeysNow ReadFunctionKeysNow(const FileReader& reader) {
   FunctionKeysNow keys;
-  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read);
+  FileFailure failure;  // the panel says only that it could not read them
+  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read, &failure, reader);
   if (!file) return keys;
   keys.opened = true;
   // Only the function-key lines matter here; the other fields are thrown

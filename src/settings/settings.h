@@ -10,7 +10,9 @@
 
 namespace zv {
 
+class FileReader;
 class TextFile;
+struct FileFailure;
 
 constexpr int16_t NOT_ASSIGNED = 999;
 // A line longer than 255 characters is one line all the same; this many of
@@ -29,9 +31,9 @@ struct LogSettings {
   std::string path;  // full path of LogDirectory; empty for a none value
 };
 
-// The settings of ZVTIMER.INI as read, not yet validated; nothing when the
-// file cannot be opened or read (the failure is noted).
-std::optional<Settings> ReadSettingsFile();
+// The settings of ZVTIMER.INI as read through `reader`, not yet validated;
+// nothing, with `failure` set, when the file cannot be opened or read.
+std::optional<Settings> ReadSettingsFile(const FileReader& reader, FileFailure* failure);
 // The settings of every line of `file`, as ReadSettingsLines applies them.
 Settings ReadSettings(TextFile& file);
 
@@ -44,7 +46,7 @@ struct FunctionKeysNow {
                             // stale ones of an earlier line: none counts
   std::array<int16_t, 10> values{};
 };
-FunctionKeysNow ReadFunctionKeysNow();
+FunctionKeysNow ReadFunctionKeysNow(const FileReader& reader);
 
 // Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
 int16_t FunctionKeyErrorlevel(const Settings& settings, int n);

@@ -212,24 +212,22 @@ SettingsCheck CheckSettings(TextFile& file) {
   return result;
 }
 
-SettingsCheck CheckSettingsFile() {
-  ClearFileFailure();
-  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read);
+SettingsCheck CheckSettingsFile(const FileReader& reader) {
+  FileFailure failure;
+  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read, &failure, reader);
   if (!file) {
     SettingsCheck result;
-    std::string why = LastFileFailure() ? LastFileFailure()->reason : "not a readable file";
-    result.file.Add(0, 0, Severity::Error, "cannot be opened: " + why);
+    result.file.Add(0, 0, Severity::Error, "cannot be opened: " + failure.reason);
     return result;
   }
   SettingsCheck result = CheckSettings(*file);
   file->Close();
   if (file->ReadFailed()) {
     // What was read is not the file: findings about it would mislead.
-    std::string why = LastFileFailure() ? LastFileFailure()->reason : "read error";
     FileCheck failed;
     failed.opened = true;
     failed.lines = result.file.lines;
-    failed.Add(0, 0, Severity::Error, "cannot be read: " + why);
+    failed.Add(0, 0, Severity::Error, "cannot be read: " + file->Failure().reason);
     result.file = std::move(failed);
   }
   return result;

@@ -19,8 +19,8 @@ struct SettingsCheck {
 
 // Reads the settings from `file` the way the run does and checks them.
 SettingsCheck CheckSettings(TextFile& file);
-// The same for ZVTIMER.INI in the current directory; an error alone when it
-// cannot be opened or read.
-SettingsCheck CheckSettingsFile();
+// The same for ZVTIMER.INI in the current directory, read through `reader`;
+// an error alone when it cannot be opened or read.
+SettingsCheck CheckSettingsFile(const FileReader& reader);
 
 }  // namespace zv

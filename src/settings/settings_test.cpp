@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -293,6 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SettingsFile : public testing::FakeWorld {
  protected:
+  std::optional<Settings> Read(const FileReader& reader = SystemFileReader()) {
+    return ReadSettingsFile(reader, &failure);
+  }
+  FileFailure failure;
 };
 
 TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
@@ -305,7 +311,7 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   text += "F4= 160" + std::string(300, ' ') + "\r\n";     // a key line keeps its start
   text += "F5= 170" + std::string(300, ' ') + "F5= 180";  // the last line, without its end
   testing::WriteBytes("ZVTIMER.INI", text);
-  std::optional<Settings> read = ReadSettingsFile();
+  std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
   Settings s = *read;
   EXPECT_EQ(SettingsError(s), nullptr);
@@ -331,11 +337,11 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
 
 TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
   testing::WriteBytes("ZVTIMER.INI", BaseFile() + "F1 = 200\n");
-  std::optional<Settings> first = ReadSettingsFile();
+  std::optional<Settings> first = Read();
   ASSERT_TRUE(first);
   EXPECT_EQ(SettingsError(*first), nullptr);
   testing::WriteBytes("ZVTIMER.INI", "Logging = N\n");
-  std::optional<Settings> second = ReadSettingsFile();
+  std::optional<Settings> second = Read();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->LogDirectory, "");
   EXPECT_EQ(second->F[0], 0);
@@ -343,12 +349,22 @@ TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
 }
 
 TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
-  EXPECT_EQ(ReadSettingsFile(), std::nullopt);
+  EXPECT_EQ(Read(), std::nullopt);
+  EXPECT_EQ(failure.path, "ZVTIMER.INI");
+  EXPECT_EQ(failure.reason, std::strerror(ENOENT));
+
+  // A read that fails after the first line gives no settings, not the
+  // first line's.
+  testing::WriteBytes("ZVTIMER.INI", BaseFile());
+  failure = {};
+  EXPECT_EQ(Read(testing::ReadFault("ZVTIMER.INI", 10)), std::nullopt);
+  EXPECT_EQ(failure.path, "ZVTIMER.INI");
+  EXPECT_EQ(failure.reason, std::strerror(EIO));
 
   testing::WriteBytes("ZVTIMER.INI",
                       "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
   std::filesystem::create_directory("logs");
-  std::optional<Settings> read = ReadSettingsFile();
+  std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
   EXPECT_STREQ(SettingsError(*read), ERRORLEVEL);
   // Nothing was shown or logged: that is the driver's part.

@@ -10,12 +10,6 @@
 
 namespace zv {
 
-namespace {
-
-std::optional<FileFailure> lastFailure;
-
-}  // namespace
-
 std::string PathAsShown(std::string_view dir, std::string_view path) {
   // "/x", "\\x" and "C:..." do not depend on the working directory.
   const bool absolute =
@@ -24,17 +18,14 @@ std::string PathAsShown(std::string_view dir, std::string_view path) {
   return std::string(dir) + std::string(path);
 }
 
-void NoteFileFailure(std::string_view path, int err) {
-  NoteFileFailure(path, std::string_view(std::strerror(err)));
+FileFailure ErrnoFailure(std::string_view path, int err) {
+  return FileFailure{std::string(path), std::strerror(err)};
 }
 
-void NoteFileFailure(std::string_view path, std::string_view reason) {
-  lastFailure = FileFailure{std::string(path), std::string(reason)};
+std::optional<FileFailure> AsCause(const FileFailure& failure) {
+  if (failure.path.empty()) return std::nullopt;
+  return failure;
 }
-
-const std::optional<FileFailure>& LastFileFailure() { return lastFailure; }
-
-void ClearFileFailure() { lastFailure.reset(); }
 
 std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir) {
   std::string line = "zvtimer: ";

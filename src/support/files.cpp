@@ -28,25 +28,23 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// The failure for a file that is there but not a regular file.
-void NoteNotRegular(std::string_view path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode))
-    NoteFileFailure(path, EISDIR);
-  else
-    NoteFileFailure(path, std::string_view(NOT_REGULAR_REASON));
+// The failure of a file that is there but not a regular file.
+FileFailure NotRegular(std::string_view path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return ErrnoFailure(path, EISDIR);
+  return FileFailure{std::string(path), NOT_REGULAR_REASON};
 }
 
 // Checks what the descriptor really is (the name may have been swapped
 // between a look and the open); closes it when it is no regular file.
-bool KeepIfRegular(int fd, std::string_view path, size_t* size) {
+bool KeepIfRegular(int fd, std::string_view path, size_t* size, FileFailure* failure) {
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    NoteNotRegular(path, st);
+    *failure = NotRegular(path, st);
     ::close(fd);
     return false;
   }
@@ -56,38 +54,40 @@ bool KeepIfRegular(int fd, std::string_view path, size_t* size) {
 
 }  // namespace
 
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size) {
+int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
+                          FileFailure* failure) {
   // A look first, so that a FIFO or a device is not even opened: opening
   // some devices does something by itself.
   struct stat st;
   int looked =
       symlinks == Symlinks::Follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
   if (looked != 0) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return -1;
   }
   if (S_ISLNK(st.st_mode)) {
-    NoteFileFailure(path, ELOOP);
+    *failure = ErrnoFailure(path, ELOOP);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    NoteNotRegular(path, st);
+    *failure = NotRegular(path, st);
     return -1;
   }
   int flags = O_RDONLY | O_NONBLOCK | COMMON_FLAGS;
   if (symlinks == Symlinks::Refuse) flags |= O_NOFOLLOW;
   int fd = OpenRetrying(path.c_str(), flags);
   if (fd < 0) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return -1;
   }
-  if (!KeepIfRegular(fd, path, &size)) return -1;
+  if (!KeepIfRegular(fd, path, &size, failure)) return -1;
   return fd;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks) {
+std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
+                                           FileFailure* failure) {
   size_t size = 0;
-  int fd = OpenRegularForReading(path, symlinks, size);
+  int fd = OpenRegularForReading(path, symlinks, size, failure);
   if (fd < 0) return std::nullopt;
   std::string out(size, '\0');
   size_t got = 0;
@@ -95,7 +95,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
     ssize_t n = ::read(fd, out.data() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      NoteFileFailure(path, errno);
+      *failure = ErrnoFailure(path, errno);
       ::close(fd);
       return std::nullopt;
     }
@@ -107,14 +107,14 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
   return out;
 }
 
-int CreateNewFile(const std::string& path, int access) {
+int CreateNewFile(const std::string& path, int access, FileFailure* failure) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     // A directory, or a file we may not remove: creating it anew cannot work.
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return -1;
   }
   int fd = OpenRetrying(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | COMMON_FLAGS, 0666);
-  if (fd < 0) NoteFileFailure(path, errno);
+  if (fd < 0) *failure = ErrnoFailure(path, errno);
   return fd;
 }
 
@@ -273,11 +273,11 @@ int OpenAppendTarget(std::string path, bool create, std::string& why) {
 
 }  // namespace
 
-int OpenForAppend(const std::string& path) {
+int OpenForAppend(const std::string& path, FileFailure* failure) {
   std::string why;
   int fd = OpenAppendTarget(path, /*create=*/true, why);
   if (fd < 0) {
-    NoteFileFailure(path, std::string_view(why));
+    *failure = FileFailure{path, why};
     return -1;
   }
   // Writes to a regular file never block; the flag only guarded the open.
@@ -309,17 +309,14 @@ int FlockRetrying(int fd, int operation) {
 
 // An exclusive lock on the open file. Where only shared locks are held (a
 // look by ProbeLock, which lasts an instant), it is tried again for up to a
-// second; an exclusive lock (a timer's) makes it Held at once.
-LockResult TakeLock(int fd, std::string_view path, bool note) {
+// second; an exclusive lock (a timer's) makes it Held at once. Failed with
+// the errno left as the lock's.
+LockResult TakeLock(int fd) {
   constexpr int PAUSE_MS = 10;
   constexpr int TRIES = 1000 / PAUSE_MS;
   for (int tried = 0;; ++tried) {
     if (FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
-    const int err = errno;
-    if (err != EWOULDBLOCK) {
-      if (note) NoteFileFailure(path, err);
-      return LockResult::Failed;
-    }
+    if (errno != EWOULDBLOCK) return LockResult::Failed;
     if (tried == TRIES || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
     FlockRetrying(fd, LOCK_UN);
     const timespec pause{0, PAUSE_MS * 1000000L};
@@ -329,7 +326,7 @@ LockResult TakeLock(int fd, std::string_view path, bool note) {
 
 }  // namespace
 
-LockResult LockFile(const std::string& path, int& lockFd) {
+LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) {
   lockFd = -1;
   // Written to where this user may: on NFS, flock is a write lock, which
   // needs a file open for writing. Read access is enough elsewhere, and
@@ -340,11 +337,12 @@ LockResult LockFile(const std::string& path, int& lockFd) {
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = OpenRetrying(path.c_str(), O_RDONLY | flags, 0666);
   if (fd < 0) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return LockResult::Failed;
   }
-  if (!KeepIfRegular(fd, path, nullptr)) return LockResult::Failed;
-  const LockResult result = TakeLock(fd, path, /*note=*/true);
+  if (!KeepIfRegular(fd, path, nullptr, failure)) return LockResult::Failed;
+  const LockResult result = TakeLock(fd);
+  if (result == LockResult::Failed) *failure = ErrnoFailure(path, errno);
   if (result != LockResult::Locked) {
     ::close(fd);
     return result;
@@ -357,7 +355,7 @@ LockResult LockCurrentDirectory(int& dirFd) {
   dirFd = -1;
   int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
   if (fd < 0) return LockResult::Failed;
-  const LockResult result = TakeLock(fd, ".", /*note=*/false);
+  const LockResult result = TakeLock(fd);
   if (result != LockResult::Locked) {
     ::close(fd);
     return result;
@@ -377,21 +375,21 @@ void ReleaseLock(int& fd) {
   fd = -1;
 }
 
-LockProbe ProbeLock(const std::string& path) {
+LockProbe ProbeLock(const std::string& path, FileFailure* failure) {
   const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
   const int fd = OpenRetrying(path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
   if (fd < 0) {
     if (errno == ENOENT) return LockProbe::Free;
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return LockProbe::Failed;
   }
-  if (path != "." && !KeepIfRegular(fd, path, nullptr)) return LockProbe::Failed;
+  if (path != "." && !KeepIfRegular(fd, path, nullptr, failure)) return LockProbe::Failed;
   LockProbe probe = LockProbe::Free;
   if (FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       probe = LockProbe::Held;
     } else {
-      NoteFileFailure(path, errno);
+      *failure = ErrnoFailure(path, errno);
       probe = LockProbe::Failed;
     }
   }
@@ -420,9 +418,9 @@ bool ProcessExists(int64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-bool RemoveIfPresent(const std::string& path) {
+bool RemoveIfPresent(const std::string& path, FileFailure* failure) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  NoteFileFailure(path, errno);
+  *failure = ErrnoFailure(path, errno);
   return false;
 }
 

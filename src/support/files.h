@@ -2,8 +2,10 @@
 // Opening files that someone else may have put in the way. Files read must be
 // regular files and are read no further than the size they report; files the
 // timer creates in the working directory are always new regular files of its
-// own, never a file a symlink points at. Every failure is noted with the
-// file's name and the system's reason, so that an error exit can say why.
+// own, never a file a symlink points at. A function that can fail takes a
+// `FileFailure* failure` (never null) and fills it in when it fails, with
+// the file's name and the system's reason, so that an error exit can say
+// why.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,12 +23,12 @@ struct FileFailure {
 // `dir` ("" or ending in a separator): a relative path with `dir` in front.
 std::string PathAsShown(std::string_view dir, std::string_view path);
 
-// The reason for errno `err`, as the system words it.
-void NoteFileFailure(std::string_view path, int err);
-void NoteFileFailure(std::string_view path, std::string_view reason);
-// The last failure noted since ClearFileFailure.
-const std::optional<FileFailure>& LastFileFailure();
-void ClearFileFailure();
+// The failure of `path` with errno `err`, the reason as the system words it.
+FileFailure ErrnoFailure(std::string_view path, int err);
+// The failure as the cause of an error to name; nothing while it names no
+// file (a function that failed without a file operation failing leaves it
+// empty).
+std::optional<FileFailure> AsCause(const FileFailure& failure);
 // "zvtimer: PATH: reason\n", the line stderr gets for a failure, the path
 // as PathAsShown gives it under `shownDir`; shown safely (SafeText), since
 // a directory or a file name may hold any byte.
@@ -42,24 +44,26 @@ enum class Symlinks { Follow, Refuse };
 
 // Opens `path` for reading without blocking (a FIFO or a device in its place
 // must not hang the run) and only when it is a regular file. Returns the
-// descriptor and the file's size, or -1 with the failure noted.
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size);
+// descriptor and the file's size, or -1 with `failure` set.
+int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
+                          FileFailure* failure);
 
 // The whole content of a regular file, at most the size it reports when
 // opened: a file that grows meanwhile cannot make the read endless.
-std::optional<std::string> ReadRegularFile(const std::string& path,
-                                           Symlinks symlinks = Symlinks::Follow);
+std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
+                                           FileFailure* failure);
 
 // Removes whatever `path` names and creates a new, empty regular file of that
 // name, never following a symlink and never opening a file that exists:
 // whoever put a link there cannot make the timer write into its target.
-// `access` is O_WRONLY or O_RDWR. Returns the descriptor or -1 (noted).
-int CreateNewFile(const std::string& path, int access);
+// `access` is O_WRONLY or O_RDWR. Returns the descriptor or -1 (`failure`
+// set).
+int CreateNewFile(const std::string& path, int access, FileFailure* failure);
 
 // Opens `path` for appending, creating it when missing. It may be a symlink
 // to a regular file; a FIFO, a device, a directory or a dangling symlink is
-// refused. Returns the descriptor or -1 (noted).
-int OpenForAppend(const std::string& path);
+// refused. Returns the descriptor or -1 (`failure` set).
+int OpenForAppend(const std::string& path, FileFailure* failure);
 // Why OpenForAppend would fail on `path`, found without writing to it or
 // creating it; nothing when it would succeed.
 std::optional<std::string> WhyNotAppendable(const std::string& path);
@@ -67,14 +71,14 @@ std::optional<std::string> WhyNotAppendable(const std::string& path);
 // Takes an exclusive lock on `path` (created when missing, never through a
 // symlink), held while the descriptor `fd` stays open. Locked, Held when
 // another process holds it, Failed when the file cannot be opened or locked
-// (noted); fd is -1 unless Locked. The file is opened for writing where this
+// (`failure` set); fd is -1 unless Locked. The file is opened for writing where this
 // user may: a network file system may lock only a file open for writing.
 // A lock held only for a look (ProbeLock) is waited for, up to a second.
 enum class LockResult { Locked, Held, Failed };
-LockResult LockFile(const std::string& path, int& fd);
+LockResult LockFile(const std::string& path, int& fd, FileFailure* failure);
 // Takes an exclusive lock on the current directory itself, held while `fd`
 // stays open. A lock file can be deleted or replaced under its holder; the
-// directory cannot. Failed (not noted) where directories cannot be locked,
+// directory cannot. Failed (no reason given) where directories cannot be locked,
 // as on a network file system; fd is -1 unless Locked.
 LockResult LockCurrentDirectory(int& fd);
 // Whether `path` (not followed when a symlink) still names the file open on
@@ -86,10 +90,10 @@ void ReleaseLock(int& fd);
 // Whether a process holds the lock that LockFile (or, for ".",
 // LockCurrentDirectory) takes on `path`: looked at with a shared lock held
 // for an instant, which a timer starting meanwhile waits for. Nothing is
-// created or written; a missing file is Free. Failed (noted) when `path`
-// cannot be looked at, or where such a lock cannot be taken.
+// created or written; a missing file is Free. Failed (`failure` set) when
+// `path` cannot be looked at, or where such a lock cannot be taken.
 enum class LockProbe { Free, Held, Failed };
-LockProbe ProbeLock(const std::string& path);
+LockProbe ProbeLock(const std::string& path, FileFailure* failure);
 // Replaces the content of the locked file open on `fd` with `record`; false
 // when the file is open for reading only, or where no other process could
 // read it while the lock is held.
@@ -98,9 +102,9 @@ bool WriteLockRecord(int fd, std::string_view record);
 int64_t OwnProcessId();
 bool ProcessExists(int64_t pid);
 
-// Deletes `path`; true when it is gone, also when it was not there. A
-// failure is noted.
-bool RemoveIfPresent(const std::string& path);
+// Deletes `path`; true when it is gone, also when it was not there; false
+// with `failure` set when it stays.
+bool RemoveIfPresent(const std::string& path, FileFailure* failure);
 
 // Whether a directory entry of that name exists (a dangling symlink too).
 bool NameExists(const std::string& path);

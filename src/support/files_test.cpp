@@ -27,9 +27,9 @@ using testing::WriteBytes;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearFileFailure(); }
-  std::string Reason() const { return LastFileFailure() ? LastFileFailure()->reason : "(none)"; }
+  std::string Reason() const { return failure.path.empty() ? "(none)" : failure.reason; }
   ScratchDir dir;
+  FileFailure failure;
 };
 
 // Things that are no regular file, in place of a file that is read. Each must
@@ -50,10 +50,10 @@ TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearFileFailure();
-    EXPECT_FALSE(ReadRegularFile(c.name).has_value());
-    ASSERT_TRUE(LastFileFailure().has_value());
-    EXPECT_EQ(LastFileFailure()->path, c.name);
+    failure = {};
+    EXPECT_FALSE(ReadRegularFile(c.name, Symlinks::Follow, &failure).has_value());
+    ASSERT_FALSE(failure.path.empty());
+    EXPECT_EQ(failure.path, c.name);
     EXPECT_EQ(Reason(), c.reason);
   }
 }
@@ -61,15 +61,15 @@ TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
 TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
   WriteBytes("REAL", "line\r\n");
   ASSERT_EQ(symlink("REAL", "LINK"), 0);
-  EXPECT_EQ(ReadRegularFile("LINK").value_or("?"), "line\r\n");
-  EXPECT_FALSE(ReadRegularFile("LINK", Symlinks::Refuse).has_value());
+  EXPECT_EQ(ReadRegularFile("LINK", Symlinks::Follow, &failure).value_or("?"), "line\r\n");
+  EXPECT_FALSE(ReadRegularFile("LINK", Symlinks::Refuse, &failure).has_value());
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
-  EXPECT_EQ(ReadRegularFile("REAL", Symlinks::Refuse).value_or("?"), "line\r\n");
+  EXPECT_EQ(ReadRegularFile("REAL", Symlinks::Refuse, &failure).value_or("?"), "line\r\n");
 }
 
 TEST_F(FilesTest, ProcfsFilesReportNoSizeAndReadAsEmpty) {
   if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
-  EXPECT_EQ(ReadRegularFile("/proc/self/status").value_or("?"), "");
+  EXPECT_EQ(ReadRegularFile("/proc/self/status", Symlinks::Follow, &failure).value_or("?"), "");
 }
 
 TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
@@ -77,7 +77,7 @@ TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
   ASSERT_EQ(symlink("victim", "ZVWAIT.SEM"), 0);
   ASSERT_EQ(symlink("nowhere", "EVENTS.TMP"), 0);  // dangling: must not create "nowhere"
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP"}) {
-    int fd = CreateNewFile(name, O_RDWR);
+    int fd = CreateNewFile(name, O_RDWR, &failure);
     ASSERT_GE(fd, 0) << name;
     EXPECT_EQ(write(fd, "x", 1), 1);
     close(fd);
@@ -91,9 +91,9 @@ TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
 
 TEST_F(FilesTest, CreatingInPlaceOfADirectoryFailsWithTheReason) {
   ASSERT_EQ(mkdir("NEXTEVEN.DAT", 0700), 0);
-  EXPECT_LT(CreateNewFile("NEXTEVEN.DAT", O_WRONLY), 0);
-  ASSERT_TRUE(LastFileFailure().has_value());
-  EXPECT_EQ(LastFileFailure()->path, "NEXTEVEN.DAT");
+  EXPECT_LT(CreateNewFile("NEXTEVEN.DAT", O_WRONLY, &failure), 0);
+  ASSERT_FALSE(failure.path.empty());
+  EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
   EXPECT_EQ(Reason(), std::strerror(EISDIR));
 }
 
@@ -104,21 +104,21 @@ TEST_F(FilesTest, AppendingTakesARegularFileOrALinkToOneAndNothingElse) {
   ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
   ASSERT_EQ(mkdir("dir.log", 0700), 0);
 
-  int fd = OpenForAppend("link.log");
+  int fd = OpenForAppend("link.log", &failure);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "new\n", 4), 4);
   close(fd);
   EXPECT_EQ(ReadBytes("real.log"), "old\nnew\n");
 
-  fd = OpenForAppend("fresh.log");  // missing: created
+  fd = OpenForAppend("fresh.log", &failure);  // missing: created
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_TRUE(Exists("fresh.log"));
 
   for (const char* name : {"dangling.log", "fifo.log", "dir.log", "/dev/null"}) {
-    ClearFileFailure();
-    EXPECT_LT(OpenForAppend(name), 0) << name;
-    EXPECT_TRUE(LastFileFailure().has_value()) << name;
+    failure = {};
+    EXPECT_LT(OpenForAppend(name, &failure), 0) << name;
+    EXPECT_FALSE(failure.path.empty()) << name;
   }
   EXPECT_FALSE(Exists("missing.log"));
 }
@@ -155,8 +155,8 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
     EXPECT_FALSE(Exists("missing.log"));
   }
   for (const Case& c : cases) {
-    ClearFileFailure();
-    int fd = OpenForAppend(c.path);
+    failure = {};
+    int fd = OpenForAppend(c.path, &failure);
     EXPECT_EQ(fd < 0, c.why.has_value()) << c.path;
     if (fd >= 0) close(fd);
     if (c.why) {
@@ -220,14 +220,14 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
     ASSERT_EQ(chmod(d.c_str(), c.dirMode), 0);
 
     EXPECT_EQ(WhyNotAppendable(log), c.why);
-    ClearFileFailure();
-    int fd = OpenForAppend(log);
+    failure = {};
+    int fd = OpenForAppend(log, &failure);
     EXPECT_EQ(fd >= 0, !c.why.has_value());
     if (fd >= 0) {
       EXPECT_EQ(write(fd, "line\n", 5), 5);
       close(fd);
     } else if (c.why) {
-      EXPECT_EQ(LastFileFailure()->path, log);
+      EXPECT_EQ(failure.path, log);
       EXPECT_EQ(Reason(), *c.why);
     }
     const bool wroteVictim = std::string(c.plant) != "file" && std::string(c.plant) != "none";
@@ -246,26 +246,26 @@ TEST_F(FilesTest, AppendingJudgesEveryDirectoryALinkLeadsThrough) {
   ASSERT_EQ(symlink("shared/their.log", "hop.log"), 0);
   ASSERT_EQ(symlink("hop.log", "ZVTIMER.LOG"), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
-  EXPECT_LT(OpenForAppend("ZVTIMER.LOG"), 0);
+  EXPECT_LT(OpenForAppend("ZVTIMER.LOG", &failure), 0);
   EXPECT_EQ(Reason(), "File of another user in a directory others can write");
   EXPECT_EQ(ReadBytes("shared/their.log"), "");
 
   ASSERT_EQ(symlink("self.log", "self.log"), 0);
-  ClearFileFailure();
-  EXPECT_LT(OpenForAppend("self.log"), 0);
+  failure = {};
+  EXPECT_LT(OpenForAppend("self.log", &failure), 0);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
 }
 
 TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   int first = -1, second = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", first), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", first, &failure), LockResult::Locked);
   // Locks belong to open files, so a second open in this process competes
   // like another process would.
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Held);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", second, &failure), LockResult::Held);
   EXPECT_EQ(second, -1);
   ReleaseLock(first);
   EXPECT_EQ(first, -1);
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", second), LockResult::Locked);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", second, &failure), LockResult::Locked);
   ReleaseLock(second);
   EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
 }
@@ -274,7 +274,7 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
 // then waits for it instead of refusing; another timer's lock it does not
 // wait for.
 TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
-  EXPECT_EQ(ProbeLock("ZVTIMER.LCK"), LockProbe::Free);
+  EXPECT_EQ(ProbeLock("ZVTIMER.LCK", &failure), LockProbe::Free);
   EXPECT_FALSE(Exists("ZVTIMER.LCK"));  // a look creates nothing
   for (const char* path : {"ZVTIMER.LCK", "."}) {
     SCOPED_TRACE(path);
@@ -288,30 +288,31 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
     });
     int fd = -1;
     const auto start = std::chrono::steady_clock::now();
-    const LockResult got = directory ? LockCurrentDirectory(fd) : LockFile(path, fd);
+    const LockResult got = directory ? LockCurrentDirectory(fd) : LockFile(path, fd, &failure);
     done.join();
     EXPECT_EQ(got, LockResult::Locked);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
-    EXPECT_EQ(ProbeLock(path), LockProbe::Held);
+    EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Held);
     int other = -1;
     const auto again = std::chrono::steady_clock::now();
-    EXPECT_EQ(directory ? LockCurrentDirectory(other) : LockFile(path, other), LockResult::Held);
+    EXPECT_EQ(directory ? LockCurrentDirectory(other) : LockFile(path, other, &failure),
+              LockResult::Held);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500));
     ReleaseLock(fd);
-    EXPECT_EQ(ProbeLock(path), LockProbe::Free);
+    EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Free);
   }
   // A look that holds its shared lock longer than a second is taken for a
   // holder all the same: the timer refuses rather than wait on.
   int looking = ::open("ZVTIMER.LCK", O_RDONLY);
   ASSERT_EQ(flock(looking, LOCK_SH), 0);
   int fd = -1;
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Held);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Held);
   ::close(looking);
 }
 
 TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
   int fd = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Locked);
   EXPECT_TRUE(WriteLockRecord(fd, "12 34\n"));
   EXPECT_TRUE(WriteLockRecord(fd, "5 6\n"));
   EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
@@ -330,14 +331,14 @@ TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
 TEST_F(FilesTest, TheDirectoryLockOutlivesItsLockFile) {
   int dirLock = -1, other = -1, file = -1;
   ASSERT_EQ(LockCurrentDirectory(dirLock), LockResult::Locked);
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", file), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", file, &failure), LockResult::Locked);
   EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", file));
   ASSERT_EQ(unlink("ZVTIMER.LCK"), 0);
   EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
   EXPECT_EQ(LockCurrentDirectory(other), LockResult::Held);
   EXPECT_EQ(other, -1);
   // A new file of that name is locked by whoever comes first.
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", other), LockResult::Locked);
+  ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
   EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
   EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", other));
   ReleaseLock(other);
@@ -351,17 +352,17 @@ TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {
   WriteBytes("victim", "");
   ASSERT_EQ(symlink("victim", "ZVTIMER.LCK"), 0);
   int fd = -1;
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd), LockResult::Failed);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Failed);
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
 }
 
 TEST_F(FilesTest, RemovingAMissingFileIsNoFailure) {
-  EXPECT_TRUE(RemoveIfPresent("ZVABORT.7"));
-  EXPECT_FALSE(LastFileFailure().has_value());
+  EXPECT_TRUE(RemoveIfPresent("ZVABORT.7", &failure));
+  EXPECT_TRUE(failure.path.empty());
   ASSERT_EQ(mkdir("ZVABORT.8", 0700), 0);
-  EXPECT_FALSE(RemoveIfPresent("ZVABORT.8"));
-  EXPECT_EQ(LastFileFailure()->path, "ZVABORT.8");
+  EXPECT_FALSE(RemoveIfPresent("ZVABORT.8", &failure));
+  EXPECT_EQ(failure.path, "ZVABORT.8");
 }
 
 TEST_F(FilesTest, NameExistsSeesDanglingLinksToo) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -187,16 +189,23 @@ class FakeBackend : public ConsoleBackend {
   }
 };
 
-// A disk that fails the reads of one file with EIO once `after` bytes of it
-// have been read, for as long as the object lives.
-class ScopedReadFault {
- public:
-  explicit ScopedReadFault(std::string path, size_t after = 0) {
-    SetReadFault(ReadFault{std::move(path), after, EIO});
+// A disk that fails the reads of the file `path` with EIO once `after` bytes
+// of it have been read; every other file reads as the system reads it.
+struct ReadFault : FileReader {
+  ReadFault(std::string failing, size_t failAfter) : path(std::move(failing)), after(failAfter) {}
+  std::ptrdiff_t Read(int fd, const std::string& file, size_t done, char* buf,
+                      size_t size) const override {
+    if (file == path) {
+      if (done >= after) {
+        errno = EIO;
+        return -1;
+      }
+      size = std::min(size, after - done);
+    }
+    return FileReader::Read(fd, file, done, buf, size);
   }
-  ScopedReadFault(const ScopedReadFault&) = delete;
-  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
-  ~ScopedReadFault() { SetReadFault(std::nullopt); }
+  std::string path;
+  size_t after = 0;
 };
 
 // Runs the test in a fresh scratch directory and leaves it afterwards.

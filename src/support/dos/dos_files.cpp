@@ -16,7 +16,7 @@
 
 namespace zv {
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileFailure* failure) {
   // mkstemp creates a new file of its own (never through a symlink); the
   // rename then replaces the name itself, not a file a link points at.
   std::string tmpl = path + ".tmp-XXXXXX";
@@ -25,7 +25,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   int fd = ::mkstemp(name.data());
   if (fd < 0) {
     // Named after the file the operator knows; the temporary never existed.
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     return false;
   }
 
@@ -43,13 +43,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   std::string bytes;
   AppendDosText(bytes, text);
   bool ok = ::fchmod(fd, perms) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
-  if (!ok) NoteFileFailure(path, errno);
+  if (!ok) *failure = ErrnoFailure(path, errno);
   if (::close(fd) != 0 && errno != EINTR && ok) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     ok = false;
   }
   if (ok && ::rename(name.data(), path.c_str()) != 0) {
-    NoteFileFailure(path, errno);
+    *failure = ErrnoFailure(path, errno);
     ok = false;
   }
   if (!ok) {

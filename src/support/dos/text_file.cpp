@@ -33,26 +33,18 @@ bool ReadAll(int fd, std::string& out) {
   }
 }
 
-std::optional<ReadFault> readFault;
+}  // namespace
 
-// A read of the file's next bytes, as the system gives it, or as a fault a
-// test set up makes it fail.
-ssize_t ReadSome(int fd, const std::string& path, size_t done, char* buf, size_t size) {
-  if (readFault && readFault->path == path) {
-    if (done >= readFault->after) {
-      errno = readFault->error;
-      return -1;
-    }
-    size = std::min(size, readFault->after - done);
-  }
+std::ptrdiff_t FileReader::Read(int fd, const std::string&, size_t, char* buf, size_t size) const {
   // The count as unsigned: what the Windows C library's read takes (the
   // callers read a chunk at a time).
   return ::read(fd, buf, static_cast<unsigned>(size));
 }
 
-}  // namespace
-
-void SetReadFault(std::optional<ReadFault> fault) { readFault = std::move(fault); }
+const FileReader& SystemFileReader() {
+  static const FileReader SYSTEM;
+  return SYSTEM;
+}
 
 // A reading file is decoded piece by piece as its lines are asked for, so
 // that a large file costs a read buffer, not its whole size, in memory.
@@ -73,8 +65,14 @@ struct TextFile::Impl {
   bool readFailed = false;  // a read failed: the rest of the file is unknown
   std::string pending;      // encoded bytes not yet written
   bool writeFailed = false;
-  std::string path;  // named in the failure of a write
+  std::string path;     // named in a failure
+  FileFailure failure;  // the first read, write or close that failed
+  const FileReader* reader = &SystemFileReader();
   bool open = true;
+
+  void Failed(int err) {
+    if (failure.path.empty()) failure = ErrnoFailure(path, err);
+  }
 
   void PassOverMark() {
     atStart = false;
@@ -87,7 +85,7 @@ struct TextFile::Impl {
     if (fd < 0) return false;
     if (!pending.empty()) {
       if (!WriteAllBytes(fd, pending)) {
-        if (!writeFailed) NoteFileFailure(path, errno);
+        Failed(errno);
         writeFailed = true;
       }
       pending.clear();
@@ -106,8 +104,8 @@ struct TextFile::Impl {
   }
 
   // Decodes more of the file until `need` characters lie ahead of `pos` or
-  // the file has no more. A read error is noted and ends the reading, but
-  // is no end of the file (readFailed).
+  // the file has no more. A read error ends the reading, but is no end of
+  // the file (readFailed, with the failure kept).
   void Fill(size_t need) {
     if (pos > READ_CHUNK && pos * 2 > text.size()) {
       text.erase(0, pos);
@@ -119,10 +117,11 @@ struct TextFile::Impl {
         sourceDone = true;
         break;
       }
-      ssize_t n = ReadSome(fd, path, size - remaining, buf, std::min(sizeof buf, remaining));
+      const std::ptrdiff_t n =
+          reader->Read(fd, path, size - remaining, buf, std::min(sizeof buf, remaining));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        NoteFileFailure(path, errno);
+        Failed(errno);
         readFailed = true;
       }
       if (n <= 0) {
@@ -143,9 +142,11 @@ TextFile::~TextFile() {
   if (impl_ && impl_->open) Close();
 }
 
-std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode) {
+std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode,
+                                         FileFailure* failure, const FileReader& reader) {
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
+  impl->reader = &reader;
   switch (mode) {
     case OpenMode::Read:
     case OpenMode::ReadNoFollow: {
@@ -154,7 +155,7 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
       // endless.
       size_t size = 0;
       impl->fd = OpenRegularForReading(
-          path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse, size);
+          path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse, size, failure);
       if (impl->fd < 0) return nullptr;
       impl->streaming = true;
       impl->size = impl->remaining = size;
@@ -163,9 +164,9 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode)
     }
     // A writer removes its file and creates it anew, so the file it writes
     // is always its own new regular file.
-    case OpenMode::Write: impl->fd = CreateNewFile(path, O_WRONLY); break;
-    case OpenMode::ReadWrite: impl->fd = CreateNewFile(path, O_RDWR); break;
-    case OpenMode::Append: impl->fd = OpenForAppend(path); break;
+    case OpenMode::Write: impl->fd = CreateNewFile(path, O_WRONLY, failure); break;
+    case OpenMode::ReadWrite: impl->fd = CreateNewFile(path, O_RDWR, failure); break;
+    case OpenMode::Append: impl->fd = OpenForAppend(path, failure); break;
   }
   if (impl->fd < 0) return nullptr;
   impl->path = path;
@@ -193,12 +194,15 @@ bool TextFile::Eof() const { return impl_->eof; }
 
 bool TextFile::ReadFailed() const { return impl_->readFailed; }
 
+const FileFailure& TextFile::Failure() const { return impl_->failure; }
+
 void TextFile::Rewind() {
   Impl& f = *impl_;
   f.eof = false;
   f.pos = 0;
   f.atStart = true;
   f.readFailed = false;
+  if (!f.writeFailed) f.failure = FileFailure{};
   if (f.streaming) {
     f.text.clear();
     f.remaining = f.size;
@@ -236,7 +240,7 @@ bool TextFile::Close() {
   bool ok = f.Flush();
   // close() can be the first to report a failed write (full disk on NFS).
   if (::close(f.fd) != 0 && errno != EINTR) {
-    NoteFileFailure(f.path, errno);
+    f.Failed(errno);
     ok = false;
   }
   f.fd = -1;

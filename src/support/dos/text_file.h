@@ -9,7 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
+
 namespace zv {
+
+// How a file open for reading gets its bytes: from the system, or in a
+// test from a disk that fails partway. Whatever reads the operator's files
+// is given one, so that a test can hand in its own.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Reads up to `size` bytes of the file `path`, open on `fd` and read
+  // `done` bytes far, into `buf`: the count, 0 at the end of the file, or
+  // -1 with errno set.
+  virtual std::ptrdiff_t Read(int fd, const std::string& path, size_t done, char* buf,
+                              size_t size) const;
+};
+// The system's reads.
+const FileReader& SystemFileReader();
 
 enum class OpenMode {
   Read,          // "rt": fails when missing or no regular file
@@ -21,8 +38,11 @@ enum class OpenMode {
 
 class TextFile {
  public:
-  // nullptr when the file cannot be opened.
-  static std::unique_ptr<TextFile> Open(const std::string& path, OpenMode mode);
+  // nullptr with `failure` set when the file cannot be opened. A file
+  // opened for reading gets its bytes through `reader`.
+  static std::unique_ptr<TextFile> Open(const std::string& path, OpenMode mode,
+                                        FileFailure* failure,
+                                        const FileReader& reader = SystemFileReader());
   // A file open for reading whose content is `bytes` as they would lie on
   // disk: what reads a TextFile can be driven in memory, without a file.
   static std::unique_ptr<TextFile> FromBytes(std::string_view bytes);
@@ -34,10 +54,12 @@ class TextFile {
   // nothing was read, and from the moment a read of the file failed; `line`
   // is then left unchanged.
   bool ReadLine(std::string& line, size_t n);
-  // A read of the file failed (noted with the file's name and the system's
-  // reason): what the file holds is not known whole, and no reader may take
-  // it for the end of the file.
+  // A read of the file failed (Failure says why): what the file holds is
+  // not known whole, and no reader may take it for the end of the file.
   bool ReadFailed() const;
+  // The file's name and the system's reason for the first read, write or
+  // close that failed; empty while none did.
+  const FileFailure& Failure() const;
   // Set when a read finds no more data (also right after a read that returned
   // a last line without "\n"); cleared by a read that gets data or a rewind.
   bool Eof() const;
@@ -55,16 +77,6 @@ class TextFile {
   std::unique_ptr<Impl> impl_;
 };
 
-// For tests, a disk that fails partway: the reads of a file opened for
-// reading under the name `path` fail with `error` once `after` bytes of it
-// have been read. Nothing: reads as the system does them.
-struct ReadFault {
-  std::string path;
-  size_t after = 0;
-  int error = 0;
-};
-void SetReadFault(std::optional<ReadFault> fault);
-
 // One physical line of a file written by hand, however long it is.
 struct PhysicalLine {
   size_t length = 0;        // its characters, line end included
@@ -80,8 +92,8 @@ std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, 
 // Replaces `path` with `text` (written in text mode) so that a crash at any
 // moment leaves the old file or the new one: a temporary file in the same
 // directory, flushed to disk, renamed over the old one. false when the new
-// file could not be written; the old one then stays.
-bool ReplaceFileAtomically(const std::string& path, std::string_view text);
+// file could not be written (`failure` set); the old one then stays.
+bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileFailure* failure);
 
 // true when the file was deleted.
 bool DeleteFile(const std::string& path);

@@ -35,7 +35,8 @@ class TextFileTest : public ::testing::Test {
     bool eofAtEnd = false;
   };
   static Reads ReadAllLines(const std::string& name, size_t n) {
-    return ReadAllLines(TextFile::Open(name, OpenMode::Read), n);
+    FileFailure failure;
+    return ReadAllLines(TextFile::Open(name, OpenMode::Read, &failure), n);
   }
   static Reads ReadAllLines(std::unique_ptr<TextFile> f, size_t n) {
     Reads r;
@@ -51,6 +52,7 @@ class TextFileTest : public ::testing::Test {
     return r;
   }
   ScratchDir dir;
+  FileFailure failure;
 };
 
 TEST_F(TextFileTest, ReadDecodesDosText) {
@@ -128,7 +130,7 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
 
 TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
   WriteBytes("T.TXT", "\xEF\xBB\xBFonly\r\n");
-  auto f = TextFile::Open("T.TXT", OpenMode::Read);
+  auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure);
   ASSERT_NE(f, nullptr);
   std::string line;
   ASSERT_TRUE(f->ReadLine(line, 256));
@@ -154,9 +156,8 @@ TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
   for (int i = 0; i < 1000; ++i)
     content += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
   WriteBytes("T.TXT", content);
-  testing::ScopedReadFault fault("T.TXT", 64 * 1024);
-  ClearFileFailure();
-  auto f = TextFile::Open("T.TXT", OpenMode::Read);
+  const testing::ReadFault fault("T.TXT", 64 * 1024);
+  auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure, fault);
   ASSERT_NE(f, nullptr);
   std::string line;
   size_t lines = 0;
@@ -166,12 +167,11 @@ TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
   }
   EXPECT_LT(lines, 656u);
   EXPECT_TRUE(f->ReadFailed());
-  ASSERT_TRUE(LastFileFailure());
-  EXPECT_EQ(LastFileFailure()->path, "T.TXT");
-  EXPECT_EQ(LastFileFailure()->reason, std::strerror(EIO));
+  EXPECT_EQ(f->Failure().path, "T.TXT");
+  EXPECT_EQ(f->Failure().reason, std::strerror(EIO));
 
   // The line reader of hand-written files stops the same way.
-  f = TextFile::Open("T.TXT", OpenMode::Read);
+  f = TextFile::Open("T.TXT", OpenMode::Read, &failure, fault);
   ASSERT_NE(f, nullptr);
   lines = 0;
   while (ReadPhysicalLine(*f, line, 254)) ++lines;
@@ -220,7 +220,7 @@ TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes("T.TXT", c.bytes);
-    auto f = TextFile::Open("T.TXT", OpenMode::Read);
+    auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure);
     ASSERT_NE(f, nullptr);
     std::vector<Line> got;
     std::string line;
@@ -245,15 +245,17 @@ TEST_F(TextFileTest, EmptyFileReadsNothing) {
 }
 
 TEST_F(TextFileTest, OpenModes) {
-  EXPECT_EQ(TextFile::Open("MISSING.TXT", OpenMode::Read), nullptr);
+  EXPECT_EQ(TextFile::Open("MISSING.TXT", OpenMode::Read, &failure), nullptr);
+  EXPECT_EQ(failure.path, "MISSING.TXT");
+  EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   std::filesystem::create_directory("ADIR");
-  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Read), nullptr);
-  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Write), nullptr);
-  EXPECT_EQ(TextFile::Open("NODIR/X.TXT", OpenMode::Write), nullptr);
+  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Read, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Write, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open("NODIR/X.TXT", OpenMode::Write, &failure), nullptr);
 
   // "wt" empties what was there and writes CR LF.
   WriteBytes("W.TXT", "old contents\r\n");
-  auto w = TextFile::Open("W.TXT", OpenMode::Write);
+  auto w = TextFile::Open("W.TXT", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Write("a\nb\n"));
   EXPECT_TRUE(w->Close());
@@ -261,7 +263,7 @@ TEST_F(TextFileTest, OpenModes) {
 
   // "at" creates when missing, then appends.
   for (int i = 0; i < 2; ++i) {
-    auto a = TextFile::Open("A.TXT", OpenMode::Append);
+    auto a = TextFile::Open("A.TXT", OpenMode::Append, &failure);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->Write("line\n"));
     EXPECT_TRUE(a->Close());
@@ -270,7 +272,7 @@ TEST_F(TextFileTest, OpenModes) {
 
   // "w+" empties, and reads back what it wrote after a rewind.
   WriteBytes("S.SEM", "stale\r\n");
-  auto rw = TextFile::Open("S.SEM", OpenMode::ReadWrite);
+  auto rw = TextFile::Open("S.SEM", OpenMode::ReadWrite, &failure);
   ASSERT_NE(rw, nullptr);
   std::string line;
   EXPECT_FALSE(rw->ReadLine(line, 256));
@@ -282,14 +284,14 @@ TEST_F(TextFileTest, OpenModes) {
   EXPECT_EQ(ReadBytes("S.SEM"), "x\r\n");
 
   // A file open for reading takes no writes.
-  auto r = TextFile::Open("W.TXT", OpenMode::Read);
+  auto r = TextFile::Open("W.TXT", OpenMode::Read, &failure);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->Write("no\n"));
 }
 
 TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
   {
-    auto w = TextFile::Open("D.TXT", OpenMode::Write);
+    auto w = TextFile::Open("D.TXT", OpenMode::Write, &failure);
     ASSERT_NE(w, nullptr);
     w->Write("unclosed\n");
   }
@@ -301,33 +303,31 @@ TEST_F(TextFileTest, CloseReportsWriteErrorsAndNamesTheFile) {
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  auto w = TextFile::Open("FULL.TXT", OpenMode::Write);
+  auto w = TextFile::Open("FULL.TXT", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   struct rlimit none = old;
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  ClearFileFailure();
   w->Write("lost\n");
   const bool closed = w->Close();
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(closed);
-  ASSERT_TRUE(LastFileFailure().has_value());
-  EXPECT_EQ(LastFileFailure()->path, "FULL.TXT");
-  EXPECT_EQ(LastFileFailure()->reason, std::strerror(EFBIG));
+  EXPECT_EQ(w->Failure().path, "FULL.TXT");
+  EXPECT_EQ(w->Failure().reason, std::strerror(EFBIG));
 }
 
 TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
   // An expanded schedule of 90,000 event lines, written and read back.
   const std::string line = "1773208200 120 1 A subject of some length for the event list\n";
   auto start = std::chrono::steady_clock::now();
-  auto w = TextFile::Open("EVENTS.TMP", OpenMode::Write);
+  auto w = TextFile::Open("EVENTS.TMP", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   for (int i = 0; i < 90000; ++i) ASSERT_TRUE(w->Write(line));
   ASSERT_TRUE(w->Close());
   EXPECT_EQ(std::filesystem::file_size("EVENTS.TMP"), 90000 * (line.size() + 1));
 
-  auto r = TextFile::Open("EVENTS.TMP", OpenMode::Read);
+  auto r = TextFile::Open("EVENTS.TMP", OpenMode::Read, &failure);
   ASSERT_NE(r, nullptr);
   std::string got;
   int count = 0;
@@ -343,23 +343,27 @@ TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
 TEST_F(TextFileTest, ReplaceFileAtomically) {
   WriteBytes("LASTEVEN.DAT", "old\r\n");
   ::chmod("LASTEVEN.DAT", 0640);
-  ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n"));
+  ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n", &failure));
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), "new\r\n");
   struct stat st;
   ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-  ASSERT_TRUE(ReplaceFileAtomically("FRESH.DAT", "x\n"));
+  ASSERT_TRUE(ReplaceFileAtomically("FRESH.DAT", "x\n", &failure));
   EXPECT_EQ(ReadBytes("FRESH.DAT"), "x\r\n");
 
   // The target is a directory: the rename fails and nothing is left behind.
   std::filesystem::create_directory("BUSY.DAT");
   std::filesystem::path inner = std::filesystem::path("BUSY.DAT") / "keep";
   WriteBytes(inner.string(), "k");
-  EXPECT_FALSE(ReplaceFileAtomically("BUSY.DAT", "y\n"));
+  EXPECT_FALSE(ReplaceFileAtomically("BUSY.DAT", "y\n", &failure));
   EXPECT_TRUE(std::filesystem::is_directory("BUSY.DAT"));
+  EXPECT_EQ(failure.path, "BUSY.DAT");
+  EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
-  EXPECT_FALSE(ReplaceFileAtomically("NODIR/X.DAT", "z\n"));
+  EXPECT_FALSE(ReplaceFileAtomically("NODIR/X.DAT", "z\n", &failure));
+  EXPECT_EQ(failure.path, "NODIR/X.DAT");
+  EXPECT_EQ(failure.reason, std::strerror(ENOENT));
 
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator("."))
@@ -391,7 +395,7 @@ TEST_F(TextFileTest, ReplacedFileTakesNoPlantedModeBits) {
     if (::geteuid() == 0) {
       ASSERT_EQ(::chown("LASTEVEN.DAT", 65534, 65534), 0);
     }
-    ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n"));
+    ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n", &failure));
     struct stat st;
     ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected)

@@ -24,7 +24,7 @@ bool WriteHandle(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileFailure* failure) {
   // A name of this process's own beside the file, so that the move stays
   // within one directory and one volume; CREATE_NEW never opens a file (or
   // a link) that is already there.
@@ -35,7 +35,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    NoteFileFailure(path, EACCES);
+    *failure = ErrnoFailure(path, EACCES);
     return false;
   }
   std::string bytes;
@@ -49,7 +49,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (!ok) {
-    NoteFileFailure(path, EIO);
+    *failure = ErrnoFailure(path, EIO);
     DeleteFileW(wideTemporary.c_str());
   }
   return ok;

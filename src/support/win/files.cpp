@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/win/paths.h"
 #include "support/win/windows.h"
@@ -34,7 +35,13 @@ std::string Reason(DWORD err) {
   return out;
 }
 
-void NoteLastError(std::string_view path) { NoteFileFailure(path, Reason(GetLastError())); }
+FileFailure Failure(std::string_view path, std::string reason) {
+  return FileFailure{std::string(path), std::move(reason)};
+}
+
+FileFailure LastErrorFailure(std::string_view path) {
+  return Failure(path, Reason(GetLastError()));
+}
 
 HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
             DWORD flags = 0) {
@@ -44,16 +51,16 @@ HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD dispositio
 
 // A device (CON, NUL, COM1) or a pipe under a file's name is no file; nor
 // is a directory, which CreateFileW opens only when asked to.
-bool KeepIfRegular(HANDLE h, std::string_view path, size_t* size) {
+bool KeepIfRegular(HANDLE h, std::string_view path, size_t* size, FileFailure* failure) {
   if (GetFileType(h) != FILE_TYPE_DISK) {
-    NoteFileFailure(path, std::string_view(NOT_REGULAR_REASON));
+    *failure = Failure(path, NOT_REGULAR_REASON);
     CloseHandle(h);
     return false;
   }
   if (size) {
     LARGE_INTEGER s{};
     if (!GetFileSizeEx(h, &s)) {
-      NoteLastError(path);
+      *failure = LastErrorFailure(path);
       CloseHandle(h);
       return false;
     }
@@ -64,10 +71,10 @@ bool KeepIfRegular(HANDLE h, std::string_view path, size_t* size) {
 
 // The handle as a C runtime descriptor that owns it; -1 (handle closed)
 // when there is none to be had.
-int Descriptor(HANDLE h, std::string_view path, int flags) {
+int Descriptor(HANDLE h, std::string_view path, int flags, FileFailure* failure) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
   if (fd < 0) {
-    NoteFileFailure(path, EMFILE);
+    *failure = ErrnoFailure(path, EMFILE);
     CloseHandle(h);
   }
   return fd;
@@ -81,25 +88,27 @@ bool IsLink(HANDLE h) {
 
 }  // namespace
 
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size) {
+int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
+                          FileFailure* failure) {
   const DWORD flags = symlinks == Symlinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
   HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING, flags);
   if (h == INVALID_HANDLE_VALUE) {
-    NoteLastError(path);
+    *failure = LastErrorFailure(path);
     return -1;
   }
   if (symlinks == Symlinks::Refuse && IsLink(h)) {
-    NoteFileFailure(path, std::string_view("Is a symbolic link"));
+    *failure = Failure(path, "Is a symbolic link");
     CloseHandle(h);
     return -1;
   }
-  if (!KeepIfRegular(h, path, &size)) return -1;
-  return Descriptor(h, path, _O_RDONLY);
+  if (!KeepIfRegular(h, path, &size, failure)) return -1;
+  return Descriptor(h, path, _O_RDONLY, failure);
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks) {
+std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
+                                           FileFailure* failure) {
   size_t size = 0;
-  const int fd = OpenRegularForReading(path, symlinks, size);
+  const int fd = OpenRegularForReading(path, symlinks, size, failure);
   if (fd < 0) return std::nullopt;
   std::string out(size, '\0');
   size_t got = 0;
@@ -107,7 +116,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
     const int n =
         _read(fd, out.data() + got, static_cast<unsigned>(std::min<size_t>(size - got, 1u << 30)));
     if (n < 0) {
-      NoteFileFailure(path, errno);
+      *failure = ErrnoFailure(path, errno);
       _close(fd);
       return std::nullopt;
     }
@@ -119,29 +128,29 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
   return out;
 }
 
-int CreateNewFile(const std::string& path, int access) {
+int CreateNewFile(const std::string& path, int access, FileFailure* failure) {
   // DeleteFileW removes a link itself, never the file it points at.
   if (!DeleteFileW(WidePath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    NoteLastError(path);
+    *failure = LastErrorFailure(path);
     return -1;
   }
   const DWORD rights = (access & O_RDWR) ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
   HANDLE h = Open(path, rights, SHARE_ALL, CREATE_NEW);
   if (h == INVALID_HANDLE_VALUE) {
-    NoteLastError(path);
+    *failure = LastErrorFailure(path);
     return -1;
   }
-  return Descriptor(h, path, 0);
+  return Descriptor(h, path, 0, failure);
 }
 
-int OpenForAppend(const std::string& path) {
+int OpenForAppend(const std::string& path, FileFailure* failure) {
   HANDLE h = Open(path, FILE_APPEND_DATA, SHARE_ALL, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) {
-    NoteLastError(path);
+    *failure = LastErrorFailure(path);
     return -1;
   }
-  if (!KeepIfRegular(h, path, nullptr)) return -1;
-  return Descriptor(h, path, _O_APPEND);
+  if (!KeepIfRegular(h, path, nullptr, failure)) return -1;
+  return Descriptor(h, path, _O_APPEND, failure);
 }
 
 std::optional<std::string> WhyNotAppendable(const std::string& path) {
@@ -170,7 +179,7 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
   return std::nullopt;
 }
 
-LockResult LockFile(const std::string& path, int& lockFd) {
+LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
   // sharing violation until this process ends, however it ends. A look by
@@ -181,14 +190,14 @@ LockResult LockFile(const std::string& path, int& lockFd) {
     if (h != INVALID_HANDLE_VALUE) break;
     const DWORD err = GetLastError();
     if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) {
-      NoteFileFailure(path, Reason(err));
+      *failure = Failure(path, Reason(err));
       return LockResult::Failed;
     }
     if (tried == 100) return LockResult::Held;
     Sleep(10);
   }
-  if (!KeepIfRegular(h, path, nullptr)) return LockResult::Failed;
-  const int fd = Descriptor(h, path, _O_RDONLY);
+  if (!KeepIfRegular(h, path, nullptr, failure)) return LockResult::Failed;
+  const int fd = Descriptor(h, path, _O_RDONLY, failure);
   if (fd < 0) return LockResult::Failed;
   lockFd = fd;
   return LockResult::Locked;
@@ -203,11 +212,11 @@ LockResult LockCurrentDirectory(int& dirFd) {
 
 bool NamesOpenFile(const std::string&, int) { return true; }
 
-LockProbe ProbeLock(const std::string& path) {
+LockProbe ProbeLock(const std::string& path, FileFailure* failure) {
   // A timer keeps its lock file open without sharing: a look that fails on
   // sharing finds it held. The directory is not locked here.
   if (path == ".") {
-    NoteFileFailure(path, std::string_view("Directories are not locked on Windows"));
+    *failure = Failure(path, "Directories are not locked on Windows");
     return LockProbe::Failed;
   }
   HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING);
@@ -215,7 +224,7 @@ LockProbe ProbeLock(const std::string& path) {
     const DWORD err = GetLastError();
     if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockProbe::Held;
     if (err == ERROR_FILE_NOT_FOUND) return LockProbe::Free;
-    NoteFileFailure(path, Reason(err));
+    *failure = Failure(path, Reason(err));
     return LockProbe::Failed;
   }
   CloseHandle(h);
@@ -241,11 +250,11 @@ void ReleaseLock(int& fd) {
   fd = -1;
 }
 
-bool RemoveIfPresent(const std::string& path) {
+bool RemoveIfPresent(const std::string& path, FileFailure* failure) {
   if (DeleteFileW(WidePath(path).c_str())) return true;
   const DWORD err = GetLastError();
   if (err == ERROR_FILE_NOT_FOUND) return true;
-  NoteFileFailure(path, Reason(err));
+  *failure = Failure(path, Reason(err));
   return false;
 }
 

@@ -1,0 +1,113 @@
+#include "run/start_up.h"
+
+#include <utility>
+
+#include "schedule/event_list.h"
+#include "schedule/next_event.h"
+
+namespace zv {
+
+namespace {
+
+StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
+  return StartRefusal{std::move(message), AsCause(failure), StartStep::Done};
+}
+
+}  // namespace
+
+StartUpFiles::StartUpFiles(const FileReader& reader, WallClock& clock, RunLog& log, LockResult lock,
+                           const FileFailure& lockFailure)
+    : reader_(reader), clock_(&clock), log_(&log), lock_(lock), lockFailure_(lockFailure) {}
+
+StartUpFiles::StartUpFiles(const FileReader& reader) : reader_(reader) {}
+
+std::optional<StartRefusal> StartUpFiles::TakeNext() {
+  if (Done()) return std::nullopt;
+  const StartStep step = next_;
+  next_ = static_cast<StartStep>(static_cast<int>(step) + 1);
+  std::optional<StartRefusal> refusal = Take(step);
+  if (refusal) next_ = StartStep::Done;
+  return refusal;
+}
+
+std::optional<StartRefusal> StartUpFiles::Take(StartStep step) {
+  std::optional<StartRefusal> refusal;
+  switch (step) {
+    case StartStep::Settings: refusal = TakeSettings(); break;
+    case StartStep::Log: refusal = TakeLog(); break;
+    case StartStep::Lock: refusal = TakeLock(); break;
+    case StartStep::Schedule: refusal = TakeSchedule(); break;
+    case StartStep::LastEvent: refusal = TakeLastEvent(); break;
+    case StartStep::Done: break;
+  }
+  if (refusal) refusal->step = step;
+  return refusal;
+}
+
+std::optional<StartRefusal> StartUpFiles::TakeSettings() {
+  FileFailure failure;
+  std::optional<Settings> read = ReadSettingsFile(reader_, &failure);
+  if (!read) return Refused(" Error: Could not open ZVTIMER.INI ", failure);
+  settings_ = std::move(*read);
+  if (const char* problem = SettingsError(settings_)) return Refused(problem);
+  return std::nullopt;
+}
+
+std::optional<StartRefusal> StartUpFiles::TakeLog() {
+  const LogSettings logTo = SettingsLog(settings_).value_or(LogSettings{});
+  if (!logTo.on) return std::nullopt;
+  FileFailure failure;
+  const bool opens =
+      log_ ? log_->Open(logTo.path, &failure) : LogFileWouldOpen(logTo.path, &failure);
+  if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
+  return std::nullopt;
+}
+
+std::optional<StartRefusal> StartUpFiles::TakeLock() const {
+  switch (lock_) {
+    case LockResult::Locked: return std::nullopt;
+    case LockResult::Held: return Refused(" Error: Another timer is waiting in this directory ");
+    case LockResult::Failed: return Refused(" Error: Unable to lock ZVTIMER.LCK ", lockFailure_);
+  }
+  return std::nullopt;
+}
+
+// The messages below name files the way they always have (scripts match
+// them); the reason line names the file that failed.
+std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
+  FileFailure failure;
+  if (Preview()) {
+    switch (LoadScheduleFile(schedule_, reader_, &failure)) {
+      case ScheduleLoad::Valid: return std::nullopt;
+      case ScheduleLoad::Invalid: break;
+      case ScheduleLoad::OpenFailed:
+        return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", failure);
+    }
+    return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+  }
+  switch (ExpandEventList(clock_->Read().seconds, reader_, &failure)) {
+    case ExpandResult::Written: return std::nullopt;
+    case ExpandResult::ScheduleInvalid: break;
+    case ExpandResult::OpenFailed:
+      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", failure);
+  }
+  return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+}
+
+std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {
+  constexpr const char* UNREADABLE = " Error: LASTEVEN.DAT is not a readable file ";
+  FileFailure failure;
+  if (Preview()) {
+    if (!ReadLastEventRecord(lastRecord_, reader_, &failure)) return Refused(UNREADABLE, failure);
+    return std::nullopt;
+  }
+  switch (SelectNextEvent(clock_->Read().seconds, reader_, &failure)) {
+    case SelectResult::Written: return std::nullopt;
+    case SelectResult::RecordUnreadable: return Refused(UNREADABLE, failure);
+    case SelectResult::OpenFailed:
+      return Refused(" Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ", failure);
+  }
+  return std::nullopt;
+}
+
+}  // namespace zv
