@@ -249,9 +249,7 @@ struct FakeWorld : ::testing::Test {
     SetConsoleBackend(&backend);
     ConsoleReset();
   }
-  ~FakeWorld() override {
-    SetConsoleBackend(nullptr);
-  }
+  ~FakeWorld() override { SetConsoleBackend(nullptr); }
   // The screen text of one row (screen coordinates from 1), code page 437
   // characters as Unicode, as UTF-8.
   std::string RowText(int row, int fromCol = 1, int toCol = SCREEN_COLS) const;
