@@ -27,7 +27,7 @@ class CheckCommand : public FakeWorld {
   // Whether a run of the timer on the files as they are gets past its
   // start-up; the working files are removed afterwards.
   bool RunAccepts() {
-    TimerRun run{RunEnv{clock, waits}};
+    TimerRun run{RunEnv{clock, waits, console}};
     const MaybeEnding ending = StartUp(run);
     if (ending) {
       EXPECT_EQ(ending->errorlevel, 1);

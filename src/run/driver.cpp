@@ -46,9 +46,9 @@ std::string EventText(const Event& event) {
 
 MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case ALT_E: ShowLastEventPanel(run.ticks, *run.env.reader); return {};
-    case ALT_F: ShowFunctionKeysPanel(run.ticks, *run.env.reader); return {};
-    case ALT_H: ShowAltKeysPanel(run.ticks); return {};
+    case ALT_E: ShowLastEventPanel(run.env.console, run.ticks, *run.env.reader); return {};
+    case ALT_F: ShowFunctionKeysPanel(run.env.console, run.ticks, *run.env.reader); return {};
+    case ALT_H: ShowAltKeysPanel(run.env.console, run.ticks); return {};
     default: break;
   }
   if (scan < F1 || scan > F10) return {};
@@ -59,9 +59,9 @@ MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
 }
 
 MaybeEnding HandleKey(TimerRun& run) {
-  if (!KeyWaiting()) return {};
-  const int key = ReadKey();
-  if (key == 0) return DispatchExtendedKey(run, ReadKey());
+  if (!run.env.console.KeyWaiting()) return {};
+  const int key = run.env.console.ReadKey();
+  if (key == 0) return DispatchExtendedKey(run, run.env.console.ReadKey());
   if (key == ESC) return UserAbort();
   // Every other plain character is ignored, also those whose codes equal a
   // scan code of the key table.
@@ -88,7 +88,7 @@ MaybeEnding CheckDue(TimerRun& run) {
       // it, so it stays, and the reason line names the real one.
       return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", AsCause(failure), run.shownDir);
     case DueStatus::Due:
-      ConsoleHeadlessLine("event due: " + EventText(run.nextEvent));
+      run.env.console.HeadlessLine("event due: " + EventText(run.nextEvent));
       return EventAbort(due.errorlevel);
   }
   return {};
@@ -100,7 +100,7 @@ MaybeEnding CheckSemaphore(TimerRun& run) {
   if (found->illegal) {
     constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";
     run.log.WriteLine(ILLEGAL);
-    ShowMessage(ILLEGAL);
+    ShowMessage(run.env.console, ILLEGAL);
     run.ticks.Pause(ILLEGAL_SEMAPHORE_PAUSE);
   }
   // A semaphore that stays would end every later run at once, and a
@@ -126,7 +126,7 @@ int64_t NextPassSecond(const TimerRun& run) {
 // pace; keys typed together are still taken one a pass, a pass pause apart.
 void WaitForNextPass(TimerRun& run) {
   WallWait* wait = run.env.wallWait;
-  if (!wait || KeyWaiting()) {
+  if (!wait || run.env.console.KeyWaiting()) {
     run.ticks.Pause(PASS_PAUSE);
     return;
   }
@@ -144,12 +144,12 @@ MaybeEnding Interruption() {
 // A zone the C library does not know makes every time UTC: said once, on
 // stderr; under a window, once the terminal is given back, since the window
 // would cover it: then it is the line returned.
-std::vector<std::string> WarnOfTheZone() {
+std::vector<std::string> WarnOfTheZone(Console& console) {
   std::optional<std::string> zone = TimeZoneProblem();
   if (!zone) return {};
   const std::string warning = FormatDiagnostic("TZ", {0, 0, Severity::Warning, *zone});
-  if (ConsoleDrawsWindow()) return {"zvtimer: " + warning + "\n"};
-  ConsoleNotice(warning);
+  if (console.DrawsWindow()) return {"zvtimer: " + warning + "\n"};
+  console.Notice(warning);
   return {};
 }
 
@@ -168,8 +168,8 @@ Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const Start
 
 MaybeEnding StartUp(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
-  DrawMainWindow();
-  RefreshClock(run.LocalNow());
+  DrawMainWindow(run.env.console);
+  RefreshClock(run.env.console, run.LocalNow());
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
   FileFailure lockFailure;
@@ -189,10 +189,11 @@ MaybeEnding StartUp(TimerRun& run) {
   if (!next)
     return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", AsCause(failure), run.shownDir);
   run.nextEvent = ParseEventLine(*next);
-  ShowNextEvent(run.nextEvent);
+  ShowNextEvent(run.env.console, run.nextEvent);
   // Due at once when the check of the first pass will find it due.
   const bool dueAtOnce = IsEventDue(run.nextEvent, run.Now());
-  ConsoleHeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") + EventText(run.nextEvent));
+  run.env.console.HeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") +
+                               EventText(run.nextEvent));
   if (MaybeEnding end = Interruption()) return end;
   FileFailure semaphoreFailure;
   if (!CreateWaitSemaphore(&semaphoreFailure))
@@ -206,7 +207,7 @@ MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = HandleKey(run)) return end;
   if (MaybeEnding end = KeepLock(run, /*always=*/false)) return end;
   if (MaybeEnding end = CheckDue(run)) return end;
-  RefreshClock(run.LocalNow());
+  RefreshClock(run.env.console, run.LocalNow());
   if (MaybeEnding end = CheckSemaphore(run)) return end;
   WaitForNextPass(run);
   return {};
@@ -216,7 +217,7 @@ Outcome RunTimer(const RunEnv& env, std::string_view shownDir) {
   TimerRun run(env);
   run.shownDir = shownDir;
   // Said before the window is drawn; kept for stderr when it would hide it.
-  std::vector<std::string> later = WarnOfTheZone();
+  std::vector<std::string> later = WarnOfTheZone(run.env.console);
   MaybeEnding end = StartUp(run);
   while (!end) end = RunPass(run);
   Outcome outcome = Finish(run, *end);

@@ -42,7 +42,7 @@ class DriverTest : public FakeWorld {
   void TearDown() override { SetPendingInterrupt(0); }
   // Runs the timer until it ends; the exit code (the whole outcome is kept).
   int Run(std::string_view shownDir = "", const FileReader& reader = SystemFileReader()) {
-    outcome = RunTimer(RunEnv{clock, waits, nullptr, &reader}, shownDir);
+    outcome = RunTimer(RunEnv{clock, waits, console, nullptr, &reader}, shownDir);
     return outcome.exitCode;
   }
   // The reason lines of the last run, one after the other.
@@ -70,7 +70,7 @@ TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
   EXPECT_FALSE(Exists("EVENTS.TMP"));
   EXPECT_FALSE(Exists("NEXTEVEN.DAT"));
   EXPECT_FALSE(Exists("LASTEVEN.DAT"));
-  EXPECT_EQ(CellAt(27, 5).ch, U' ');  // the screen was given back
+  EXPECT_EQ(console.CellAt(27, 5).ch, U' ');  // the screen was given back
 }
 
 TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
@@ -540,7 +540,7 @@ struct EventDrivenDriverTest : DriverTest {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
   int Run() {
-    outcome = RunTimer(RunEnv{clock, waits, &wait}, "");
+    outcome = RunTimer(RunEnv{clock, waits, console, &wait}, "");
     return outcome.exitCode;
   }
   // The ticks slept when the fake clock has moved `seconds` on from where

@@ -115,31 +115,39 @@ int RunCommand(const zv::Options& options, const std::string& shown) {
   return Answer(output.out, output.exitCode);
 }
 
-// Owns the terminal for the run: takes it over, and gives it back exactly
-// as it was found (the last screen sent first) however the run ends.
+// Owns the terminal for the run: takes it over, with the console drawn on
+// it and the waits on its keys and signals, and gives it back exactly as it
+// was found (the last screen sent first) however the run ends.
 class TerminalOwner {
  public:
-  TerminalOwner() { zv::StartTerminal(); }
+  TerminalOwner() : console_(&zv::StartTerminal()), waits_(zv::MakeTerminalWaits(console_)) {}
   ~TerminalOwner() {
-    zv::ConsoleFlush();
+    console_.Flush();
     zv::StopTerminal();
   }
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
+  zv::Console& console() { return console_; }
+  zv::Waits& waits() { return *waits_; }
+
+ private:
+  zv::Console console_;
+  std::unique_ptr<zv::Waits> waits_;
 };
 
 // Runs the timer on the terminal with the host clock; the terminal is given
 // back before the outcome is returned.
 zv::Outcome RunWithTerminal(const std::string& shown) {
-  const TerminalOwner terminal;
+  TerminalOwner terminal;
   // Set up before the first look for an abort semaphore, so that none
   // created after that look goes unnoticed. A new wait semaphore is another
   // timer that has taken the directory over (it creates one last, under its
   // lock): that ends a wait too, so the run sees it and gives way.
   const std::unique_ptr<zv::WallWait> wallWait =
-      zv::MakeSystemWallWait(zv::TerminalWaits(), zv::HostClock(), ".",
+      zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), ".",
                              {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
-  return zv::RunTimer(zv::RunEnv{zv::HostClock(), zv::TerminalWaits(), wallWait.get()}, shown);
+  return zv::RunTimer(
+      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), wallWait.get()}, shown);
 }
 
 }  // namespace

@@ -15,38 +15,40 @@ namespace {
 
 // Waits for a key or about five seconds, consumes the key whole, and gives
 // the main window back as it was.
-void WaitAndClose(Ticks& ticks, const ScreenCells& under) {
+void WaitAndClose(Console& console, Ticks& ticks, const ScreenCells& under) {
   TickTimer timer;
   ticks.StartTimer(timer, SecondsToTicks(5));
   // Sleep between checks (the sleep ends at once when a key arrives) rather
   // than spin on the tick count.
-  while (!KeyWaiting() && !ticks.Expired(timer) && !PendingInterrupt())
+  while (!console.KeyWaiting() && !ticks.Expired(timer) && !PendingInterrupt())
     ticks.Sleep(ticks.Remaining(timer), WakeOn::Key());
-  if (KeyWaiting()) {
+  if (console.KeyWaiting()) {
     // An extended key is a 0 and its scan code; leaving the scan code would
     // hand the run loop a key nobody pressed (';' for F1).
-    if (ReadKey() == 0) ReadKey();
+    if (console.ReadKey() == 0) console.ReadKey();
   }
-  ClosePanel(under);
+  ClosePanel(console, under);
 }
 
 }  // namespace
 
-void ShowLastEventPanel(Ticks& ticks, const FileReader& reader) {
+void ShowLastEventPanel(Console& console, Ticks& ticks, const FileReader& reader) {
   const LastEventRecord record = ReadLastEvent(reader);
-  WaitAndClose(ticks, OpenLastEventPanel(record));
+  WaitAndClose(console, ticks, OpenLastEventPanel(console, record));
 }
 
-void ShowFunctionKeysPanel(Ticks& ticks, const FileReader& reader) {
+void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const FileReader& reader) {
   // Read afresh each time: the panel shows the file as it is now, not as
   // the run read it at start.
   const FunctionKeysNow keys = ReadFunctionKeysNow(reader);
   if (!keys.opened) return;
   std::optional<std::array<int16_t, 10>> values;
   if (!keys.readFailed) values = keys.values;
-  WaitAndClose(ticks, OpenFunctionKeysPanel(values));
+  WaitAndClose(console, ticks, OpenFunctionKeysPanel(console, values));
 }
 
-void ShowAltKeysPanel(Ticks& ticks) { WaitAndClose(ticks, OpenAltKeysPanel()); }
+void ShowAltKeysPanel(Console& console, Ticks& ticks) {
+  WaitAndClose(console, ticks, OpenAltKeysPanel(console));
+}
 
 }  // namespace zv

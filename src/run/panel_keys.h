@@ -2,15 +2,16 @@
 // The Alt-E, Alt-F and Alt-H panels as the run shows them: the data read
 // now, the panel drawn over the window, a wait of up to five seconds for a
 // key, which is consumed whole, and the window given back as it was.
+#include "support/console/console.h"
 #include "support/dos/text_file.h"
 #include "support/tick_timer.h"
 
 namespace zv {
 
 // The wait is on `ticks`; the files are read through `reader`.
-void ShowLastEventPanel(Ticks& ticks, const FileReader& reader);
+void ShowLastEventPanel(Console& console, Ticks& ticks, const FileReader& reader);
 // Nothing is shown while ZVTIMER.INI cannot be opened.
-void ShowFunctionKeysPanel(Ticks& ticks, const FileReader& reader);
-void ShowAltKeysPanel(Ticks& ticks);
+void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const FileReader& reader);
+void ShowAltKeysPanel(Console& console, Ticks& ticks);
 
 }  // namespace zv

@@ -51,25 +51,25 @@ class PanelKeyTest : public FakeWorld {
     // The terminal's sleep ends when a key arrives; so does this one.
     waits.keyArrived = [this] { return !backend.typed.empty(); };
     WriteBytes("ZVTIMER.INI", INI);
-    DrawMainWindow();
-    RefreshClock(clock.Local());
-    ShowSubjectRow(" Subject: Daily backup ");
-    ShowMessage(" a message under the shadow ");
+    DrawMainWindow(console);
+    RefreshClock(console, clock.Local());
+    ShowSubjectRow(console, " Subject: Daily backup ");
+    ShowMessage(console, " a message under the shadow ");
   }
 
   // Runs `show`, reading files through `reader`, and takes a picture of the
   // screen `afterTicks` ticks into its wait.
-  using Show = void (*)(Ticks&, const FileReader&);
+  using Show = void (*)(Console&, Ticks&, const FileReader&);
   Shot ShowAndCapture(Show show, int64_t afterTicks = 1,
                       const FileReader& reader = SystemFileReader()) {
     Shot shot;
     waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] {
-      shot.cells = ScreenContents();
-      std::tie(shot.x, shot.y) = backend.Cursor();
-      shot.attr = CurrentAttribute();
+      shot.cells = console.Contents();
+      std::tie(shot.x, shot.y) = Cursor();
+      shot.attr = console.CurrentAttribute();
       shot.taken = true;
     });
-    show(ticks, reader);
+    show(console, ticks, reader);
     EXPECT_TRUE(shot.taken) << "the panel did not wait";
     return shot;
   }
@@ -79,11 +79,13 @@ class PanelKeyTest : public FakeWorld {
 // The wait, for each of the three panels.
 
 // The Alt keys panel reads no file.
-void ShowAltKeys(Ticks& ticks, const FileReader&) { ShowAltKeysPanel(ticks); }
+void ShowAltKeys(Console& console, Ticks& ticks, const FileReader&) {
+  ShowAltKeysPanel(console, ticks);
+}
 
 struct PanelCase {
   const char* name;
-  void (*show)(Ticks&, const FileReader&);
+  void (*show)(Console&, Ticks&, const FileReader&);
   int left, top, width, height;  // the box as drawn, screen coordinates
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -98,20 +100,20 @@ class PanelWaitTest : public PanelKeyTest, public ::testing::WithParamInterface<
 
 TEST_P(PanelWaitTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
   const PanelCase& p = GetParam();
-  const ScreenCells before = ScreenContents();
+  const ScreenCells before = console.Contents();
   const int64_t start = waits.slept;
   Shot last = ShowAndCapture(p.show, 90);
 
   EXPECT_EQ(waits.slept - start, 91);
   EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ")
       << "closed too early";
-  EXPECT_TRUE(ScreenContents() == before);
+  EXPECT_TRUE(console.Contents() == before);
 
   // The main window's console state is back: a write lands on the blank
   // before "<ESC>" in light grey on blue.
-  EXPECT_EQ(CurrentAttribute(), MAIN_ATTR);
-  ConsoleWrite("Z");
-  EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
+  EXPECT_EQ(console.CurrentAttribute(), MAIN_ATTR);
+  console.Write("Z");
+  EXPECT_EQ(console.CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
 }
 
 TEST_P(PanelWaitTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
@@ -123,32 +125,32 @@ TEST_P(PanelWaitTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
   const Key keys[] = {{"x", {'x'}}, {"ESC", {27}}, {"F1", {0, 0x3B}}, {"Alt-E", {0, 0x12}}};
   for (const Key& key : keys) {
     SCOPED_TRACE(key.name);
-    const ScreenCells before = ScreenContents();
+    const ScreenCells before = console.Contents();
     const int64_t start = waits.slept;
     for (int code : key.codes) backend.typed.push_back(code);
     backend.typed.push_back('q');  // typed after it, for the run loop
 
-    p.show(ticks, SystemFileReader());
+    p.show(console, ticks, SystemFileReader());
 
     EXPECT_EQ(waits.slept, start);
-    EXPECT_TRUE(ScreenContents() == before);
-    ASSERT_TRUE(KeyWaiting());
-    EXPECT_EQ(ReadKey(), 'q');
-    EXPECT_FALSE(KeyWaiting());
+    EXPECT_TRUE(console.Contents() == before);
+    ASSERT_TRUE(console.KeyWaiting());
+    EXPECT_EQ(console.ReadKey(), 'q');
+    EXPECT_FALSE(console.KeyWaiting());
   }
 }
 
 TEST_P(PanelWaitTest, KeyDuringTheWaitClosesAtOnce) {
   const PanelCase& p = GetParam();
-  const ScreenCells before = ScreenContents();
+  const ScreenCells before = console.Contents();
   const int64_t start = waits.slept;
   waits.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
 
-  p.show(ticks, SystemFileReader());
+  p.show(console, ticks, SystemFileReader());
 
   EXPECT_EQ(waits.slept - start, 10);
-  EXPECT_FALSE(KeyWaiting());
-  EXPECT_TRUE(ScreenContents() == before);
+  EXPECT_FALSE(console.KeyWaiting());
+  EXPECT_TRUE(console.Contents() == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(PanelKeys, PanelWaitTest, ::testing::ValuesIn(PANELS),
@@ -277,16 +279,16 @@ TEST_F(FunctionKeysShownTest, AFileThatCannotBeReadShowsThatAndNoValue) {
 
 TEST_F(FunctionKeysShownTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
   std::remove("ZVTIMER.INI");
-  const ScreenCells before = ScreenContents();
+  const ScreenCells before = console.Contents();
   const int64_t start = waits.slept;
   backend.typed.push_back('x');
 
-  ShowFunctionKeysPanel(ticks, SystemFileReader());
+  ShowFunctionKeysPanel(console, ticks, SystemFileReader());
 
   EXPECT_EQ(waits.slept, start);
-  EXPECT_TRUE(ScreenContents() == before);
-  ASSERT_TRUE(KeyWaiting());
-  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_TRUE(console.Contents() == before);
+  ASSERT_TRUE(console.KeyWaiting());
+  EXPECT_EQ(console.ReadKey(), 'x');
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ Ending Interrupted(int sig) {
 
 Outcome Finish(TimerRun& run, const Ending& ending) {
   // Every result on the way is ignored: nothing may stop a way out.
-  ShowMessage(ending.shown);
+  ShowMessage(run.env.console, ending.shown);
   run.log.WriteLine(ending.logged);
   run.log.Close();
   // The working files belong to the timer that holds the directory's lock:
@@ -93,7 +93,7 @@ Outcome Finish(TimerRun& run, const Ending& ending) {
     if (!ending.abortSemaphore.empty()) DeleteFile(ending.abortSemaphore);
   }
   run.ticks.Pause(ending.pause);
-  RestoreScreen();
+  RestoreScreen(run.env.console);
   Outcome outcome;
   outcome.exitCode = ending.errorlevel & 0xFF;
   outcome.signal = ending.signal;

@@ -26,7 +26,7 @@ class TerminationTest : public FakeWorld {
  protected:
   // The working files are this timer's once it holds the directory's lock.
   void SetUp() override {
-    DrawMainWindow();
+    DrawMainWindow(console);
     FileFailure failure;
     ASSERT_EQ(run.lock.Take(clock.now, &failure), LockResult::Locked);
   }
@@ -36,7 +36,7 @@ class TerminationTest : public FakeWorld {
     outcome = Finish(run, ending);
     return outcome.exitCode;
   }
-  TimerRun run{RunEnv{clock, waits}};
+  TimerRun run{RunEnv{clock, waits, console}};
   Outcome outcome;
 };
 
@@ -71,8 +71,8 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_FALSE(Exists(name)) << name;
     EXPECT_TRUE(Exists("LASTEVEN.DAT"));
-    EXPECT_EQ(CellAt(27, 5).ch, U' ');  // the screen was given back
-    EXPECT_EQ(CellAt(27, 5).attr, 0x07);
+    EXPECT_EQ(console.CellAt(27, 5).ch, U' ');  // the screen was given back
+    EXPECT_EQ(console.CellAt(27, 5).attr, 0x07);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One run's state, owned by RunTimer from start-up to the way out it
-// returns, built from what it is given. The signal flags and
-// the screen stay module-level; everything else a run learns lives here.
+// returns, built from what it is given. Only the signal flags stay
+// process-wide (support/signals.h); everything else a run learns lives here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "schedule/event_line.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
+#include "support/console/console.h"
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
@@ -20,10 +21,12 @@
 namespace zv {
 
 // What a run is built from: the wall clock it reads, the waits it sleeps
-// through and the reads of the files it takes.
+// through, the console it draws on and reads keys from, and the reads of the
+// files it takes. The working directory is the current one.
 struct RunEnv {
   WallClock& clock;
   Waits& waits;
+  Console& console;
   // The wait between passes: until the event's second, the next minute, a
   // key, a signal, a new abort semaphore or a set clock. None: the pass
   // pause of 18 ticks, as on the tick count alone.

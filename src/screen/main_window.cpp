@@ -45,28 +45,28 @@ constexpr StatusRow NEXT_EVENT_ROW{6, WHITE, 11, 1};
 constexpr StatusRow SUBJECT_ROW{8, WHITE, 11, 1};
 constexpr StatusRow MESSAGE_ROW{12, LIGHT_RED, 3, 14};
 
-void WriteStatusRow(const StatusRow& where, std::string_view text) {
-  SetTextColor(LIGHT_GREY);
-  GotoXY(1, where.row);
-  ConsoleWrite(MiddleRow());  // wipes any earlier text on the row
-  GotoXY(5, where.row);
-  SetTextColor(where.textColor);
+void WriteStatusRow(Console& console, const StatusRow& where, std::string_view text) {
+  console.SetTextColor(LIGHT_GREY);
+  console.GotoXY(1, where.row);
+  console.Write(MiddleRow());  // wipes any earlier text on the row
+  console.GotoXY(5, where.row);
+  console.SetTextColor(where.textColor);
   // Operator text may be UTF-8: the limit counts screen cells, not bytes,
   // and a wide character takes two. The text is written as it stands, never
   // used as a format, and its control characters are shown too: a backspace
   // or line end in a subject would otherwise carry the text over the frame.
   if (Utf8Cells(text) <= ROW_TEXT_LIMIT) {
-    ConsoleWriteUtf8Literal(text);
+    console.WriteUtf8Literal(text);
   } else {
     std::string_view head = Utf8HeadCells(text, ROW_TEXT_LIMIT);
-    ConsoleWriteUtf8Literal(head);
+    console.WriteUtf8Literal(head);
     // A wide character that would have straddled the limit leaves its cell
     // blank: the cut text ends in the same column either way.
-    ConsoleWrite(std::string(ROW_TEXT_LIMIT - Utf8Cells(head), ' '));
-    ConsoleWrite(SHORTENING_SUFFIX);
+    console.Write(std::string(ROW_TEXT_LIMIT - Utf8Cells(head), ' '));
+    console.Write(SHORTENING_SUFFIX);
   }
-  GotoXY(where.cursorCol, where.cursorRow);
-  SetTextColor(LIGHT_GREY);
+  console.GotoXY(where.cursorCol, where.cursorRow);
+  console.SetTextColor(LIGHT_GREY);
 }
 
 }  // namespace
@@ -88,42 +88,44 @@ std::string FormatDateLabel(int day, int month, int hour, int minute) {
   return label;
 }
 
-void DrawMainWindow() {
-  ClearWindow();
-  SetWindow(LEFT, TOP, RIGHT, BOTTOM);
-  SetTextColor(LIGHT_GREY);
+void DrawMainWindow(Console& console) {
+  console.ClearWindow();
+  console.SetWindow(LEFT, TOP, RIGHT, BOTTOM);
+  console.SetTextColor(LIGHT_GREY);
   // Only the low three bits of a background count: this is blue, the value
   // the pop-up panels put back.
-  SetBackground(LIGHT_BLUE);
-  ConsoleWrite(TopBorder());
-  for (int row = 2; row <= 13; ++row) ConsoleWrite(MiddleRow());
-  ConsoleWrite(BottomBorder());
-  SetTextColor(WHITE);
-  GotoXY(18, 1);
-  ConsoleWrite(TITLE);
-  GotoXY(3, 14);
-  ConsoleWrite(ABORT_HINT);
-  GotoXY(43, 14);
-  ConsoleWrite(HELP_HINT);
-  GotoXY(3, 14);
-  SetTextColor(LIGHT_GREY);
+  console.SetBackground(LIGHT_BLUE);
+  console.Write(TopBorder());
+  for (int row = 2; row <= 13; ++row) console.Write(MiddleRow());
+  console.Write(BottomBorder());
+  console.SetTextColor(WHITE);
+  console.GotoXY(18, 1);
+  console.Write(TITLE);
+  console.GotoXY(3, 14);
+  console.Write(ABORT_HINT);
+  console.GotoXY(43, 14);
+  console.Write(HELP_HINT);
+  console.GotoXY(3, 14);
+  console.SetTextColor(LIGHT_GREY);
 }
 
-void RefreshClock(const DosDateTime& now) {
-  ShowClockField(" " + FormatDateLabel(now.day, now.month, now.hour, now.minute) + " ");
+void RefreshClock(Console& console, const DosDateTime& now) {
+  ShowClockField(console, " " + FormatDateLabel(now.day, now.month, now.hour, now.minute) + " ");
 }
 
-void ShowClockField(std::string_view text) {
+void ShowClockField(Console& console, std::string_view text) {
   // Not cleared first: when the label loses a digit, the column after it
   // keeps the blank that ended the longer text.
-  SetTextColor(WHITE);
-  GotoXY(47, 1);
-  ConsoleWrite(text);
-  SetTextColor(LIGHT_GREY);
-  GotoXY(3, 14);
+  console.SetTextColor(WHITE);
+  console.GotoXY(47, 1);
+  console.Write(text);
+  console.SetTextColor(LIGHT_GREY);
+  console.GotoXY(3, 14);
 }
 
-void ShowNextEventRow(std::string_view text) { WriteStatusRow(NEXT_EVENT_ROW, text); }
+void ShowNextEventRow(Console& console, std::string_view text) {
+  WriteStatusRow(console, NEXT_EVENT_ROW, text);
+}
 
 std::string NextEventRowText(const Event& event) {
   DosDateTime when = ClockValueToLocal(event.time);
@@ -135,23 +137,25 @@ std::string NextEventRowText(const Event& event) {
 
 std::string SubjectRowText(const Event& event) { return " Subject: " + event.subject + " "; }
 
-void ShowNextEvent(const Event& event) {
-  ShowNextEventRow(NextEventRowText(event));
-  ShowSubjectRow(SubjectRowText(event));
+void ShowNextEvent(Console& console, const Event& event) {
+  ShowNextEventRow(console, NextEventRowText(event));
+  ShowSubjectRow(console, SubjectRowText(event));
 }
-void ShowSubjectRow(std::string_view text) { WriteStatusRow(SUBJECT_ROW, text); }
-
-void ShowMessage(std::string_view text) {
-  WriteStatusRow(MESSAGE_ROW, text);
-  ConsoleNotice(text);
+void ShowSubjectRow(Console& console, std::string_view text) {
+  WriteStatusRow(console, SUBJECT_ROW, text);
 }
 
-void RestoreScreen() {
-  ClearWindow();
-  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
-  SetTextColor(LIGHT_GREY);
-  SetBackground(0);
-  ClearWindow();
+void ShowMessage(Console& console, std::string_view text) {
+  WriteStatusRow(console, MESSAGE_ROW, text);
+  console.Notice(text);
+}
+
+void RestoreScreen(Console& console) {
+  console.ClearWindow();
+  console.SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
+  console.SetTextColor(LIGHT_GREY);
+  console.SetBackground(0);
+  console.ClearWindow();
 }
 
 }  // namespace zv

@@ -1,10 +1,12 @@
 #pragma once
 // The framed main window: title and clock in the top border, hints in the
-// bottom border, the next-event, subject and message rows inside.
+// bottom border, the next-event, subject and message rows inside; drawn on
+// the console each function is given.
 #include <string>
 #include <string_view>
 
 #include "schedule/event_line.h"
+#include "support/console/console.h"
 #include "support/dos/clock.h"
 
 namespace zv {
@@ -14,21 +16,21 @@ namespace zv {
 // without wrapping, as every window is one column wider than its frame.
 std::string FrameRow(char left, char fill, char right, int fillCount);
 
-void DrawMainWindow();
+void DrawMainWindow(Console& console);
 // The clock field for the local time `now`.
-void RefreshClock(const DosDateTime& now);
-void ShowClockField(std::string_view clockText);
+void RefreshClock(Console& console, const DosDateTime& now);
+void ShowClockField(Console& console, std::string_view clockText);
 // "%d %s %02d:%02d": day of month, month abbreviation, hour, minute.
 std::string FormatDateLabel(int day, int month, int hour, int minute);
 
-void ShowNextEventRow(std::string_view text);
-void ShowSubjectRow(std::string_view text);
+void ShowNextEventRow(Console& console, std::string_view text);
+void ShowSubjectRow(Console& console, std::string_view text);
 // The two row texts of the announcement of an event.
 std::string NextEventRowText(const Event& event);
 std::string SubjectRowText(const Event& event);
 // Shows `event` on the next-event and subject rows.
-void ShowNextEvent(const Event& event);
-void ShowMessage(std::string_view text);
-void RestoreScreen();
+void ShowNextEvent(Console& console, const Event& event);
+void ShowMessage(Console& console, std::string_view text);
+void RestoreScreen(Console& console);
 
 }  // namespace zv

@@ -29,10 +29,10 @@ TEST(FormatDateLabel, DayWithoutLeadingZeroAndMonthTable) {
 
 class MainWindowTest : public FakeWorld {
  protected:
-  void SetUp() override { DrawMainWindow(); }
+  void SetUp() override { DrawMainWindow(console); }
   // The cursor in screen coordinates.
-  int CursorCol() { return backend.Cursor().first; }
-  int CursorRow() { return backend.Cursor().second; }
+  int CursorCol() { return Cursor().first; }
+  int CursorRow() { return Cursor().second; }
 };
 
 TEST_F(MainWindowTest, FrameTitleAndHints) {
@@ -53,30 +53,30 @@ TEST_F(MainWindowTest, FrameTitleAndHints) {
   // The 63rd column and the 15th row of the window are never written.
   EXPECT_EQ(RowText(5, 72, 72), " ");
   EXPECT_EQ(RowText(19, 10, 72), std::string(63, ' '));
-  EXPECT_EQ(CellAt(10, 6).attr, 0x17);  // light grey on blue
-  EXPECT_EQ(CellAt(27, 5).attr, 0x1F);  // white on blue
-  EXPECT_EQ(CellAt(1, 1).attr, 0x07);   // the rest of the screen as it was
+  EXPECT_EQ(console.CellAt(10, 6).attr, 0x17);  // light grey on blue
+  EXPECT_EQ(console.CellAt(27, 5).attr, 0x1F);  // white on blue
+  EXPECT_EQ(console.CellAt(1, 1).attr, 0x07);   // the rest of the screen as it was
   EXPECT_EQ(CursorCol(), 12);
   EXPECT_EQ(CursorRow(), 18);
-  EXPECT_EQ(CurrentAttribute(), 0x17);
+  EXPECT_EQ(console.CurrentAttribute(), 0x17);
 }
 
 TEST_F(MainWindowTest, ClockFieldShowsTheDateLabel) {
   clock.Set(2027, 2, 1, 0, 0);
-  RefreshClock(clock.Local());
+  RefreshClock(console, clock.Local());
   EXPECT_EQ(RowText(5, 56, 68), " 1 Feb 00:00 ");
-  EXPECT_EQ(CellAt(57, 5).attr, 0x1F);
+  EXPECT_EQ(console.CellAt(57, 5).attr, 0x1F);
   EXPECT_EQ(CursorCol(), 12);
   EXPECT_EQ(CursorRow(), 18);
-  EXPECT_EQ(CurrentAttribute(), 0x17);
+  EXPECT_EQ(console.CurrentAttribute(), 0x17);
 }
 
 TEST_F(MainWindowTest, ShorterClockTextKeepsTheBlankThatEndedTheLongerOne) {
   clock.Set(2027, 1, 31, 23, 59);
-  RefreshClock(clock.Local());
+  RefreshClock(console, clock.Local());
   EXPECT_EQ(RowText(5, 56, 69), " 31 Jan 23:59 ");
   clock.Set(2027, 2, 1, 0, 0);
-  RefreshClock(clock.Local());
+  RefreshClock(console, clock.Local());
   EXPECT_EQ(RowText(5, 56, 69), " 1 Feb 00:00  ");
 }
 
@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, StatusRowsShortenAtFiftyTwoCharacters) {
                             }()},
   };
   for (const Case& c : cases) {
-    ShowSubjectRow(c.text);
+    ShowSubjectRow(console, c.text);
     EXPECT_EQ(RowText(12, 14, 66), c.shown) << c.text;
     EXPECT_EQ(RowText(12, 67, 71), shade4);  // the row's end always stays
   }
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, StatusRowsShortenAtFiftyTwoCharacters) {
 TEST_F(MainWindowTest, Utf8TextCountsCharactersNotBytes) {
   std::string text;
   for (int i = 0; i < 53; ++i) text += "é";
-  ShowNextEventRow(text);
+  ShowNextEventRow(console, text);
   std::string shown;
   for (int i = 0; i < 52; ++i) shown += "é";
   EXPECT_EQ(RowText(10, 14, 66), shown + " ");
@@ -116,29 +116,29 @@ TEST_F(MainWindowTest, WideCharactersTakeTwoCellsAndAreCutWhole) {
   const std::string nichi = "\xE6\x97\xA5";  // 日
   std::string shade;
   for (int i = 0; i < 30; ++i) shade += "░";
-  ShowSubjectRow(" Sauvegarde " + nichi + "\xE6\x9C\xAC \xC3\xA9t\xC3\xA9 ");
+  ShowSubjectRow(console, " Sauvegarde " + nichi + "\xE6\x9C\xAC \xC3\xA9t\xC3\xA9 ");
   // 21 cells, and the shade goes on right after them.
   EXPECT_EQ(RowText(12, 14, 34), " Sauvegarde " + nichi + "\xE6\x9C\xAC \xC3\xA9t\xC3\xA9 ");
-  EXPECT_EQ(CellAt(26, 12).ch, U'\u65E5');
-  EXPECT_EQ(CellAt(27, 12).ch, WIDE_CHAR_TAIL);
+  EXPECT_EQ(console.CellAt(26, 12).ch, U'\u65E5');
+  EXPECT_EQ(console.CellAt(27, 12).ch, WIDE_CHAR_TAIL);
   EXPECT_EQ(RowText(12, 35, 64), shade);
   // A wide character that would take cells 52 and 53 is left out whole; the
   // cut text ends in column 66 all the same, and the row's end stays.
   std::string text = "a";
   for (int i = 0; i < 30; ++i) text += nichi;
-  ShowNextEventRow(text);
+  ShowNextEventRow(console, text);
   std::string shown = "a";
   for (int i = 0; i < 25; ++i) shown += nichi;
   EXPECT_EQ(RowText(10, 14, 66), shown + "  ");
-  EXPECT_EQ(CellAt(65, 10).ch, U' ');
+  EXPECT_EQ(console.CellAt(65, 10).ch, U' ');
   EXPECT_EQ(RowText(10, 67, 71), "░░░░║");
 }
 
 TEST_F(MainWindowTest, ControlCharactersInTheTextAreShownAndKeepTheFrame) {
   // Backspaces would walk the text over the left border, a line end down
   // into the shade rows, and a bell would ring.
-  const ScreenCells before = ScreenContents();
-  ShowSubjectRow(std::string(" Subject: a") + std::string(12, '\b') + "b\n\rc\a ");
+  const ScreenCells before = console.Contents();
+  ShowSubjectRow(console, std::string(" Subject: a") + std::string(12, '\b') + "b\n\rc\a ");
   EXPECT_EQ(RowText(12, 10, 13), "║░░░");
   EXPECT_EQ(RowText(12, 14, 42), " Subject: a◘◘◘◘◘◘◘◘◘◘◘◘b◙♪c• ");
   std::string rowEnd;
@@ -147,23 +147,23 @@ TEST_F(MainWindowTest, ControlCharactersInTheTextAreShownAndKeepTheFrame) {
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
     if (row == 12) continue;
     for (int col = 1; col <= SCREEN_COLS; ++col)
-      EXPECT_EQ(CellAt(col, row), before[CellIndex(col, row)]) << col << "," << row;
+      EXPECT_EQ(console.CellAt(col, row), before[CellIndex(col, row)]) << col << "," << row;
   }
   EXPECT_EQ(backend.beeps, 0);
 }
 
 TEST_F(MainWindowTest, RowWritersColoursAndCursor) {
-  ShowNextEventRow(" Next event: 5 Mar 07:05 (forced) ");
+  ShowNextEventRow(console, " Next event: 5 Mar 07:05 (forced) ");
   EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
-  EXPECT_EQ(CellAt(14, 10).attr, 0x1F);
-  EXPECT_EQ(CellAt(13, 10).attr, 0x17);
+  EXPECT_EQ(console.CellAt(14, 10).attr, 0x1F);
+  EXPECT_EQ(console.CellAt(13, 10).attr, 0x17);
   EXPECT_EQ(CursorCol(), 20);  // window column 11 of the top border
   EXPECT_EQ(CursorRow(), 5);
-  EXPECT_EQ(CurrentAttribute(), 0x17);
+  EXPECT_EQ(console.CurrentAttribute(), 0x17);
 
-  ShowMessage(" ** User abort ** ");
+  ShowMessage(console, " ** User abort ** ");
   EXPECT_EQ(RowText(16, 14, 31), " ** User abort ** ");
-  EXPECT_EQ(CellAt(15, 16).attr, 0x1C);  // light red on blue
+  EXPECT_EQ(console.CellAt(15, 16).attr, 0x1C);  // light red on blue
   EXPECT_EQ(CursorCol(), 12);
   EXPECT_EQ(CursorRow(), 18);
   ASSERT_EQ(backend.notices.size(), 1u);
@@ -171,28 +171,28 @@ TEST_F(MainWindowTest, RowWritersColoursAndCursor) {
 }
 
 TEST_F(MainWindowTest, NewTextWipesTheLongerOneAndEmptyTextLeavesShade) {
-  ShowMessage(" Error: Failed to open NEXTEVEN.DAT ");
-  ShowMessage(" ** ");
+  ShowMessage(console, " Error: Failed to open NEXTEVEN.DAT ");
+  ShowMessage(console, " ** ");
   EXPECT_EQ(RowText(16, 14, 18), " ** ░");
-  ShowMessage("");
+  ShowMessage(console, "");
   EXPECT_EQ(RowText(16, 10, 12), "║░░");
-  for (int col = 11; col <= 70; ++col) EXPECT_EQ(CellAt(col, 16).ch, U'░') << col;
+  for (int col = 11; col <= 70; ++col) EXPECT_EQ(console.CellAt(col, 16).ch, U'░') << col;
 }
 
 TEST_F(MainWindowTest, RestoreScreenLeavesABlankGreyScreen) {
-  ShowMessage(" ** User abort ** ");
-  RestoreScreen();
+  ShowMessage(console, " ** User abort ** ");
+  RestoreScreen(console);
   for (int row = 1; row <= SCREEN_ROWS; ++row)
     for (int col = 1; col <= SCREEN_COLS; ++col) {
-      ASSERT_EQ(CellAt(col, row).ch, U' ') << col << "," << row;
-      ASSERT_EQ(CellAt(col, row).attr, 0x07) << col << "," << row;
+      ASSERT_EQ(console.CellAt(col, row).ch, U' ') << col << "," << row;
+      ASSERT_EQ(console.CellAt(col, row).attr, 0x07) << col << "," << row;
     }
-  EXPECT_EQ(backend.Cursor(), std::make_pair(1, 1));
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
 }
 
 class NextEventAnnouncement : public FakeWorld {
  protected:
-  NextEventAnnouncement() { DrawMainWindow(); }
+  NextEventAnnouncement() { DrawMainWindow(console); }
   int64_t Local(int month, int day, int hour, int minute) {
     return LocalToClockValue(2026, month, day, int64_t{hour} * 3600 + int64_t{minute} * 60);
   }
@@ -223,7 +223,8 @@ TEST_F(NextEventAnnouncement, RowTexts) {
 }
 
 TEST_F(NextEventAnnouncement, ShowsTheRows) {
-  ShowNextEvent(ParseEventLine(std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n"));
+  ShowNextEvent(console,
+                ParseEventLine(std::to_string(Local(3, 5, 7, 5)) + " 120 Y Daily backup\n"));
   EXPECT_EQ(RowText(10, 14, 47), " Next event: 5 Mar 07:05 (forced) ");
   EXPECT_EQ(RowText(12, 14, 36), " Subject: Daily backup ");
 }

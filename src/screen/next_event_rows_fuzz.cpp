@@ -15,6 +15,7 @@ using namespace zv;
 namespace {
 
 fuzz::QuietBackend quietBackend;
+Console console(&quietBackend);
 
 // The main window's status rows, in screen coordinates.
 constexpr int WINDOW_LEFT = 10, WINDOW_TOP = 5, FRAME_RIGHT = 71;
@@ -24,9 +25,8 @@ constexpr int NEXT_EVENT_ROW = WINDOW_TOP + 5, SUBJECT_ROW = WINDOW_TOP + 7;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "EST5EDT", 1);
-  SetConsoleBackend(&quietBackend);
-  ConsoleReset();
-  DrawMainWindow();
+  console.Reset();
+  DrawMainWindow(console);
   return 0;
 }
 
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!TextFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size))
            ->ReadLine(line, MAX_LINE + 1))
     return 0;
-  const ScreenCells before = ScreenContents();
-  ShowNextEvent(ParseEventLine(line));
-  const ScreenCells& after = ScreenContents();
+  const ScreenCells before = console.Contents();
+  ShowNextEvent(console, ParseEventLine(line));
+  const ScreenCells& after = console.Contents();
   for (size_t i = 0; i < after.size(); ++i) {
     int col = static_cast<int>(i % SCREEN_COLS) + 1, row = static_cast<int>(i / SCREEN_COLS) + 1;
     bool statusText =

@@ -53,39 +53,39 @@ constexpr int CONTENT_LEFT = 42, CONTENT_RIGHT = 69, CONTENT_BOTTOM = 16;
 constexpr int FUNCTION_KEYS_CONTENT_TOP = 9;
 constexpr int ALT_KEYS_CONTENT_TOP = 10;
 
-void SetBoxWindow(const PanelGeometry& g) {
-  SetWindow(g.boxLeft, g.boxTop, g.boxLeft + g.width, g.boxTop + g.height);
-  SetTextColor(BLUE);
-  SetBackground(LIGHT_GREY);
+void SetBoxWindow(Console& console, const PanelGeometry& g) {
+  console.SetWindow(g.boxLeft, g.boxTop, g.boxLeft + g.width, g.boxTop + g.height);
+  console.SetTextColor(BLUE);
+  console.SetBackground(LIGHT_GREY);
 }
 
 // Saves the screen into `under` and draws shadow, box, title and hint.
-void OpenPanel(const PanelGeometry& g, ScreenCells& under) {
-  SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
+void OpenPanel(Console& console, const PanelGeometry& g, ScreenCells& under) {
+  console.SaveRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
 
   // The background stays the main window's blue, so the block characters
   // make solid blue cells.
-  SetWindow(g.boxLeft - 1, g.boxTop + 1, g.boxLeft - 1 + g.width, g.boxTop + g.height + 1);
-  SetTextColor(BLUE);
+  console.SetWindow(g.boxLeft - 1, g.boxTop + 1, g.boxLeft - 1 + g.width, g.boxTop + g.height + 1);
+  console.SetTextColor(BLUE);
   const std::string shadowEdge = {SHADOW_CHAR, '\r', '\n'};
-  for (int row = 1; row < g.height; ++row) ConsoleWrite(shadowEdge);
-  ConsoleWrite(std::string(static_cast<size_t>(g.width), SHADOW_CHAR).append("\r\n"));
+  for (int row = 1; row < g.height; ++row) console.Write(shadowEdge);
+  console.Write(std::string(static_cast<size_t>(g.width), SHADOW_CHAR).append("\r\n"));
 
-  SetBoxWindow(g);
+  SetBoxWindow(console, g);
   const int inner = g.width - 2;
-  ConsoleWrite(FrameRow('\xC9', '\xCD', '\xBB', inner));
-  for (int row = 2; row < g.height; ++row) ConsoleWrite(FrameRow('\xBA', ' ', '\xBA', inner));
-  ConsoleWrite(FrameRow('\xC8', '\xCD', '\xBC', inner));
+  console.Write(FrameRow('\xC9', '\xCD', '\xBB', inner));
+  for (int row = 2; row < g.height; ++row) console.Write(FrameRow('\xBA', ' ', '\xBA', inner));
+  console.Write(FrameRow('\xC8', '\xCD', '\xBC', inner));
 
-  SetTextColor(BLUE);
-  GotoXY(g.titleCol, 1);
-  ConsoleWrite(g.title);
-  GotoXY(3, g.height);
-  ConsoleWrite(HINT);
+  console.SetTextColor(BLUE);
+  console.GotoXY(g.titleCol, 1);
+  console.Write(g.title);
+  console.GotoXY(3, g.height);
+  console.Write(HINT);
 }
 
 // Leaves the cursor on the hint while the panel stays open.
-void AwaitKey(const PanelGeometry& g) { GotoXY(3, g.height); }
+void AwaitKey(Console& console, const PanelGeometry& g) { console.GotoXY(3, g.height); }
 
 std::string LastEventText(const Event& event) {
   DosDateTime when = ClockValueToLocal(event.time);
@@ -129,56 +129,57 @@ std::string FunctionKeyLines(const std::array<int16_t, 10>& values) {
 
 }  // namespace
 
-ScreenCells OpenLastEventPanel(const LastEventRecord& record) {
+ScreenCells OpenLastEventPanel(Console& console, const LastEventRecord& record) {
   ScreenCells under{};
-  OpenPanel(LAST_EVENT, under);
-  GotoXY(3, 3);
+  OpenPanel(console, LAST_EVENT, under);
+  console.GotoXY(3, 3);
   if (record.event) {
     // The subject is the operator's text: written as it is, never a format,
     // its control characters shown rather than moving the cursor.
-    ConsoleWriteUtf8Literal(LastEventText(*record.event));
+    console.WriteUtf8Literal(LastEventText(*record.event));
   } else {
-    ConsoleWrite(record.unreadable ? LAST_EVENT_UNREADABLE : NO_LAST_EVENT);
+    console.Write(record.unreadable ? LAST_EVENT_UNREADABLE : NO_LAST_EVENT);
   }
-  AwaitKey(LAST_EVENT);
+  AwaitKey(console, LAST_EVENT);
   return under;
 }
 
-ScreenCells OpenFunctionKeysPanel(const std::optional<std::array<int16_t, 10>>& values) {
+ScreenCells OpenFunctionKeysPanel(Console& console,
+                                  const std::optional<std::array<int16_t, 10>>& values) {
   ScreenCells under{};
-  OpenPanel(FUNCTION_KEYS, under);
-  SetWindow(CONTENT_LEFT, FUNCTION_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
-  SetTextColor(BLUE);
-  SetBackground(LIGHT_GREY);
-  ConsoleWrite(values ? FunctionKeyLines(*values) : std::string(SETTINGS_UNREADABLE));
-  SetBoxWindow(FUNCTION_KEYS);
-  AwaitKey(FUNCTION_KEYS);
+  OpenPanel(console, FUNCTION_KEYS, under);
+  console.SetWindow(CONTENT_LEFT, FUNCTION_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
+  console.SetTextColor(BLUE);
+  console.SetBackground(LIGHT_GREY);
+  console.Write(values ? FunctionKeyLines(*values) : std::string(SETTINGS_UNREADABLE));
+  SetBoxWindow(console, FUNCTION_KEYS);
+  AwaitKey(console, FUNCTION_KEYS);
   return under;
 }
 
-ScreenCells OpenAltKeysPanel() {
+ScreenCells OpenAltKeysPanel(Console& console) {
   ScreenCells under{};
-  OpenPanel(ALT_KEYS, under);
-  SetWindow(CONTENT_LEFT, ALT_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
-  SetTextColor(BLUE);
-  SetBackground(LIGHT_GREY);
-  ConsoleWrite("\r\n");
-  ConsoleWrite("Alt-E  = Last event\r\n");
-  ConsoleWrite("Alt-F  = Function keys\r\n");
-  ConsoleWrite("Alt-H  = Help\r\n");
-  SetBoxWindow(ALT_KEYS);
-  AwaitKey(ALT_KEYS);
+  OpenPanel(console, ALT_KEYS, under);
+  console.SetWindow(CONTENT_LEFT, ALT_KEYS_CONTENT_TOP, CONTENT_RIGHT, CONTENT_BOTTOM);
+  console.SetTextColor(BLUE);
+  console.SetBackground(LIGHT_GREY);
+  console.Write("\r\n");
+  console.Write("Alt-E  = Last event\r\n");
+  console.Write("Alt-F  = Function keys\r\n");
+  console.Write("Alt-H  = Help\r\n");
+  SetBoxWindow(console, ALT_KEYS);
+  AwaitKey(console, ALT_KEYS);
   return under;
 }
 
-void ClosePanel(const ScreenCells& under) {
-  SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
-  RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
+void ClosePanel(Console& console, const ScreenCells& under) {
+  console.SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);
+  console.RestoreRect(1, 1, SCREEN_COLS, SCREEN_ROWS, under.data());
 
-  SetWindow(10, 5, 72, 19);
-  SetBackground(BLUE);
-  SetTextColor(LIGHT_GREY);
-  GotoXY(3, 14);
+  console.SetWindow(10, 5, 72, 19);
+  console.SetBackground(BLUE);
+  console.SetTextColor(LIGHT_GREY);
+  console.GotoXY(3, 14);
 }
 
 }  // namespace zv

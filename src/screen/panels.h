@@ -14,13 +14,14 @@ namespace zv {
 
 // Each leaves the cursor on the panel's hint, in its colours; the cells
 // returned are the whole screen as it was before.
-ScreenCells OpenLastEventPanel(const LastEventRecord& record);
+ScreenCells OpenLastEventPanel(Console& console, const LastEventRecord& record);
 // `values`: F1 to F10 as the file gives them; nothing when it could not be
 // read.
-ScreenCells OpenFunctionKeysPanel(const std::optional<std::array<int16_t, 10>>& values);
-ScreenCells OpenAltKeysPanel();
+ScreenCells OpenFunctionKeysPanel(Console& console,
+                                  const std::optional<std::array<int16_t, 10>>& values);
+ScreenCells OpenAltKeysPanel(Console& console);
 // Puts the screen back as `under` holds it, with the main window's console
 // state.
-void ClosePanel(const ScreenCells& under);
+void ClosePanel(Console& console, const ScreenCells& under);
 
 }  // namespace zv

@@ -46,25 +46,25 @@ char32_t Cp(unsigned char byte) { return Cp437ToUnicode(byte); }
 class PanelTest : public FakeWorld {
  protected:
   PanelTest() {
-    DrawMainWindow();
-    RefreshClock(clock.Local());
-    ShowSubjectRow(" Subject: Daily backup ");
-    ShowMessage(" a message under the shadow ");
+    DrawMainWindow(console);
+    RefreshClock(console, clock.Local());
+    ShowSubjectRow(console, " Subject: Daily backup ");
+    ShowMessage(console, " a message under the shadow ");
   }
 
   // Opens a panel with `open`, takes a picture of the screen and closes it
   // again; the screen must then be as before.
   template <typename Open>
   Shot OpenAndCapture(Open open) {
-    const ScreenCells before = ScreenContents();
-    const ScreenCells under = open();
+    const ScreenCells before = console.Contents();
+    const ScreenCells under = open(console);
     EXPECT_TRUE(under == before);
     Shot shot;
-    shot.cells = ScreenContents();
-    std::tie(shot.x, shot.y) = backend.Cursor();
-    shot.attr = CurrentAttribute();
-    ClosePanel(under);
-    EXPECT_TRUE(ScreenContents() == before);
+    shot.cells = console.Contents();
+    std::tie(shot.x, shot.y) = Cursor();
+    shot.attr = console.CurrentAttribute();
+    ClosePanel(console, under);
+    EXPECT_TRUE(console.Contents() == before);
     return shot;
   }
 };
@@ -74,16 +74,16 @@ class PanelTest : public FakeWorld {
 
 struct PanelCase {
   const char* name;
-  ScreenCells (*open)();
+  ScreenCells (*open)(Console&);
   int left, top, width, height;  // the box as drawn, screen coordinates
   const char* title;
   int titleCol;  // relative to the box
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
 
-ScreenCells OpenNoLastEvent() { return OpenLastEventPanel({}); }
-ScreenCells OpenSomeFunctionKeys() {
-  return OpenFunctionKeysPanel(std::array<int16_t, 10>{150, 0, 0, 0, 0, 0, 0, 0, 0, 200});
+ScreenCells OpenNoLastEvent(Console& console) { return OpenLastEventPanel(console, {}); }
+ScreenCells OpenSomeFunctionKeys(Console& console) {
+  return OpenFunctionKeysPanel(console, std::array<int16_t, 10>{150, 0, 0, 0, 0, 0, 0, 0, 0, 200});
 }
 
 const PanelCase PANELS[] = {
@@ -96,7 +96,7 @@ class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<Pa
 
 TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   const PanelCase& p = GetParam();
-  const ScreenCells before = ScreenContents();
+  const ScreenCells before = console.Contents();
   Shot shot = OpenAndCapture(p.open);
   const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
 
@@ -146,9 +146,9 @@ TEST_P(PanelFrameTest, ClosingGivesBackTheMainWindowsConsoleState) {
   const PanelCase& p = GetParam();
   OpenAndCapture(p.open);
   // A write lands on the blank before "<ESC>" in light grey on blue.
-  EXPECT_EQ(CurrentAttribute(), MAIN_ATTR);
-  ConsoleWrite("Z");
-  EXPECT_EQ(CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
+  EXPECT_EQ(console.CurrentAttribute(), MAIN_ATTR);
+  console.Write("Z");
+  EXPECT_EQ(console.CellAt(12, 18), (Cell{U'Z', MAIN_ATTR}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelFrameTest, ::testing::ValuesIn(PANELS),
@@ -164,7 +164,7 @@ class LastEventPanelTest : public PanelTest {
   // The box's inner row with the text, columns 14 to 67, for a record of
   // the event whose line is `line`.
   std::string ContentRow(const LastEventRecord& record) {
-    Shot shot = OpenAndCapture([&] { return OpenLastEventPanel(record); });
+    Shot shot = OpenAndCapture([&](Console& c) { return OpenLastEventPanel(c, record); });
     return shot.text(14, 13, 54);
   }
   std::string ContentRow(const std::string& flag, const std::string& subject) {
@@ -258,7 +258,7 @@ class FunctionKeysPanelTest : public PanelTest {
  protected:
   // Columns 40 to 67 of the five key rows: the inner box around the lines.
   std::vector<std::string> KeyRows(const std::optional<std::array<int16_t, 10>>& values) {
-    Shot shot = OpenAndCapture([&] { return OpenFunctionKeysPanel(values); });
+    Shot shot = OpenAndCapture([&](Console& c) { return OpenFunctionKeysPanel(c, values); });
     std::vector<std::string> rows;
     for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
     // The right border must survive every line.

@@ -169,11 +169,6 @@ class FakeBackend : public ConsoleBackend {
     cursorCol = col;
     cursorRow = row;
   }
-  // Where the console's cursor stands now, in screen coordinates.
-  std::pair<int, int> Cursor() {
-    ConsoleFlush();
-    return {cursorCol, cursorRow};
-  }
   void PollKeys(std::deque<int>& keys) override {
     while (!typed.empty()) {
       keys.push_back(typed.front());
@@ -246,13 +241,16 @@ struct FakeWorld : ::testing::Test {
   FakeWorld() {
     waits.clock = &clock;
     clock.Set(2026, 3, 11, 5, 50, 0);  // a Wednesday
-    SetConsoleBackend(&backend);
-    ConsoleReset();
+    console.Reset();
   }
-  ~FakeWorld() override { SetConsoleBackend(nullptr); }
   // The screen text of one row (screen coordinates from 1), code page 437
   // characters as Unicode, as UTF-8.
   std::string RowText(int row, int fromCol = 1, int toCol = SCREEN_COLS) const;
+  // Where the console's cursor stands now, in screen coordinates.
+  std::pair<int, int> Cursor() {
+    console.Flush();
+    return {backend.cursorCol, backend.cursorRow};
+  }
 
   // New York's rules, set before the clock is.
   ScopedTimeZone zone{"EST5EDT"};
@@ -260,6 +258,7 @@ struct FakeWorld : ::testing::Test {
   FakeWaits waits;
   Ticks ticks{waits, 0};
   FakeBackend backend;
+  Console console{&backend};
   ScratchDir dir;
 };
 
@@ -272,7 +271,7 @@ inline std::string EncodeUtf8(char32_t c) {
 
 inline std::string FakeWorld::RowText(int row, int fromCol, int toCol) const {
   std::string out;
-  for (int col = fromCol; col <= toCol; ++col) out += EncodeUtf8(CellAt(col, row).ch);
+  for (int col = fromCol; col <= toCol; ++col) out += EncodeUtf8(console.CellAt(col, row).ch);
   return out;
 }
 

@@ -11,86 +11,69 @@
 namespace zv {
 namespace {
 
-struct Window {
-  int left = 1, top = 1, right = SCREEN_COLS, bottom = SCREEN_ROWS;
-};
-
-struct ConsoleState {
-  ScreenCells cells{};
-  Window window;
-  uint8_t attr = 0x07;
-  int col = 1, row = 1;  // the cursor, screen coordinates
-  std::deque<int> keys;
-  ConsoleBackend* backend = nullptr;
-};
-
-ConsoleState state;
-
 bool ValidRect(int left, int top, int right, int bottom) {
   return 1 <= left && left <= right && right <= SCREEN_COLS && 1 <= top && top <= bottom &&
          bottom <= SCREEN_ROWS;
 }
 
-Cell& At(int col, int row) { return state.cells[CellIndex(col, row)]; }
-
 // The cells of a row from `left` to `right` lie side by side, so a row's
 // part of a rectangle is copied or filled at one go.
 size_t Width(int left, int right) { return static_cast<size_t>(right - left) + 1; }
 
-void FillRow(int row, int left, int right, Cell blank) {
+}  // namespace
+
+void Console::FillRow(int row, int left, int right, Cell blank) {
   std::fill_n(&At(left, row), Width(left, right), blank);
 }
 
 // One row down; below the last row the window's text moves up instead.
-void LineFeed() {
-  const Window& w = state.window;
-  if (state.row < w.bottom) {
-    ++state.row;
+void Console::LineFeed() {
+  const Window& w = window_;
+  if (row_ < w.bottom) {
+    ++row_;
     return;
   }
   for (int row = w.top; row < w.bottom; ++row)
     std::copy_n(&At(w.left, row + 1), Width(w.left, w.right), &At(w.left, row));
-  FillRow(w.bottom, w.left, w.right, Cell{U' ', state.attr});
+  FillRow(w.bottom, w.left, w.right, Cell{U' ', attr_});
 }
 
-void PutCell(char32_t ch) {
-  At(state.col, state.row) = Cell{ch, state.attr};
-  if (state.col < state.window.right) {
-    ++state.col;
+void Console::PutCell(char32_t ch) {
+  At(col_, row_) = Cell{ch, attr_};
+  if (col_ < window_.right) {
+    ++col_;
   } else {
-    state.col = state.window.left;
+    col_ = window_.left;
     LineFeed();
   }
 }
 
-void PutChar(char32_t ch) {
+void Console::PutChar(char32_t ch) {
   if (CharCells(ch) == 1) {
     PutCell(ch);
     return;
   }
   // As a terminal does: a wide character does not begin in a row's last
   // column, it goes whole to the next row.
-  if (state.col == state.window.right && state.window.left < state.window.right) PutCell(U' ');
+  if (col_ == window_.right && window_.left < window_.right) PutCell(U' ');
   PutCell(ch);
   PutCell(WIDE_CHAR_TAIL);
 }
 
 // The bytes the write acts on instead of showing; false for every other.
-bool Control(unsigned char byte) {
+bool Console::Control(unsigned char byte) {
   switch (byte) {
-    case '\r': state.col = state.window.left; return true;
+    case '\r': col_ = window_.left; return true;
     case '\n': LineFeed(); return true;
     case '\a':
-      if (state.backend) state.backend->Beep();
+      if (backend_) backend_->Beep();
       return true;
     case '\b':
-      if (state.col > state.window.left) --state.col;
+      if (col_ > window_.left) --col_;
       return true;
     default: return false;
   }
 }
-
-}  // namespace
 
 std::string NoticeLine(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
@@ -103,55 +86,46 @@ std::string NoticeLine(std::string_view text) {
   return line;
 }
 
-void SetConsoleBackend(ConsoleBackend* backend) {
-  state.backend = backend;
-  // Keys typed for another backend do not belong to this one.
-  state.keys.clear();
-}
-
-void ConsoleReset(uint8_t attr) {
+void Console::Reset(uint8_t attr) {
   // One row cell by cell, the others as copies of it.
   FillRow(1, 1, SCREEN_COLS, Cell{U' ', attr});
   for (int row = 2; row <= SCREEN_ROWS; ++row) std::copy_n(&At(1, 1), SCREEN_COLS, &At(1, row));
-  state.window = Window{};
+  window_ = Window{};
   // The blink bit is not taken over as the colour to write in.
-  state.attr = static_cast<uint8_t>(attr & 0x7F);
-  state.col = state.row = 1;
+  attr_ = static_cast<uint8_t>(attr & 0x7F);
+  col_ = row_ = 1;
 }
 
-void SetWindow(int left, int top, int right, int bottom) {
+void Console::SetWindow(int left, int top, int right, int bottom) {
   if (!ValidRect(left, top, right, bottom)) return;
-  state.window = Window{left, top, right, bottom};
-  state.col = left;
-  state.row = top;
+  window_ = Window{left, top, right, bottom};
+  col_ = left;
+  row_ = top;
 }
 
-void ClearWindow() {
-  const Window& w = state.window;
-  for (int row = w.top; row <= w.bottom; ++row)
-    FillRow(row, w.left, w.right, Cell{U' ', state.attr});
-  state.col = w.left;
-  state.row = w.top;
+void Console::ClearWindow() {
+  const Window& w = window_;
+  for (int row = w.top; row <= w.bottom; ++row) FillRow(row, w.left, w.right, Cell{U' ', attr_});
+  col_ = w.left;
+  row_ = w.top;
 }
 
-void SetTextColor(int color) {
-  state.attr = static_cast<uint8_t>((state.attr & 0xF0) | (color & 0x0F));
+void Console::SetTextColor(int color) {
+  attr_ = static_cast<uint8_t>((attr_ & 0xF0) | (color & 0x0F));
 }
 
-void SetBackground(int color) {
-  state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((color & 0x07) << 4));
+void Console::SetBackground(int color) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
 }
 
-void GotoXY(int col, int row) {
-  const Window& w = state.window;
+void Console::GotoXY(int col, int row) {
+  const Window& w = window_;
   if (col < 1 || row < 1 || col > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
-  state.col = w.left + col - 1;
-  state.row = w.top + row - 1;
+  col_ = w.left + col - 1;
+  row_ = w.top + row - 1;
 }
 
-uint8_t CurrentAttribute() { return state.attr; }
-
-void ConsoleWrite(std::string_view cp437) {
+void Console::Write(std::string_view cp437) {
   for (char c : cp437) {
     auto byte = static_cast<unsigned char>(c);
     if (IsPrintableAscii(byte)) {
@@ -162,7 +136,7 @@ void ConsoleWrite(std::string_view cp437) {
   }
 }
 
-void ConsoleWriteUtf8Literal(std::string_view text) {
+void Console::WriteUtf8Literal(std::string_view text) {
   while (!text.empty()) {
     auto first = static_cast<unsigned char>(text.front());
     if (IsPrintableAscii(first)) {
@@ -181,37 +155,37 @@ void ConsoleWriteUtf8Literal(std::string_view text) {
   }
 }
 
-void SaveRect(int left, int top, int right, int bottom, Cell* buffer) {
+void Console::SaveRect(int left, int top, int right, int bottom, Cell* buffer) const {
   if (!ValidRect(left, top, right, bottom)) return;
   for (int row = top; row <= bottom; ++row, buffer += Width(left, right))
-    std::copy_n(&At(left, row), Width(left, right), buffer);
+    std::copy_n(&cells_[CellIndex(left, row)], Width(left, right), buffer);
 }
 
-void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer) {
+void Console::RestoreRect(int left, int top, int right, int bottom, const Cell* buffer) {
   if (!ValidRect(left, top, right, bottom)) return;
   for (int row = top; row <= bottom; ++row, buffer += Width(left, right))
     std::copy_n(buffer, Width(left, right), &At(left, row));
 }
 
-bool KeyWaiting() {
-  if (state.keys.empty() && state.backend) state.backend->PollKeys(state.keys);
-  return !state.keys.empty();
+bool Console::KeyWaiting() {
+  if (keys_.empty() && backend_) backend_->PollKeys(keys_);
+  return !keys_.empty();
 }
 
-int ReadKey() {
+int Console::ReadKey() {
   if (!KeyWaiting()) return -1;
-  int key = state.keys.front();
-  state.keys.pop_front();
+  int key = keys_.front();
+  keys_.pop_front();
   return key;
 }
 
-void ConsoleFlush() {
-  if (state.backend) state.backend->Present(state.cells, state.col, state.row);
+void Console::Flush() {
+  if (backend_) backend_->Present(cells_, col_, row_);
 }
 
-void ConsoleNotice(std::string_view text) {
-  if (state.backend) {
-    state.backend->Notice(text);
+void Console::Notice(std::string_view text) {
+  if (backend_) {
+    backend_->Notice(text);
     return;
   }
   std::string line = NoticeLine(text);
@@ -219,18 +193,16 @@ void ConsoleNotice(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool ConsoleDrawsWindow() { return state.backend && state.backend->DrawsWindow(); }
+bool Console::DrawsWindow() const { return backend_ && backend_->DrawsWindow(); }
 
-void ConsoleHeadlessLine(std::string_view text) {
-  if (!ConsoleDrawsWindow()) ConsoleNotice(text);
+void Console::HeadlessLine(std::string_view text) {
+  if (!DrawsWindow()) Notice(text);
 }
 
-const ScreenCells& ScreenContents() { return state.cells; }
-
-const Cell& CellAt(int col, int row) {
+const Cell& Console::CellAt(int col, int row) const {
   static const Cell outside{};
   if (col < 1 || col > SCREEN_COLS || row < 1 || row > SCREEN_ROWS) return outside;
-  return At(col, row);
+  return cells_[CellIndex(col, row)];
 }
 
 }  // namespace zv

@@ -2,7 +2,8 @@
 // The 80x25 text console: a screen of cells with a current window, colours
 // and cursor, the formatted write, rectangle save and restore, and the
 // keyboard with PC key codes (extended keys arrive as 0, then the scan code).
-// The screen lives in memory; a backend shows it and delivers keys.
+// The screen lives in memory, in a Console object; a backend shows it and
+// delivers keys.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,52 +61,77 @@ class ConsoleBackend {
   virtual bool DrawsWindow() const = 0;
 };
 
-// nullptr: no terminal (nothing shown, no keys, notices on stderr).
-void SetConsoleBackend(ConsoleBackend* backend);
+// The screen in memory, its current window, colour and cursor, and the keys
+// that have arrived, shown on and read from one backend. A run draws on the
+// console it is given; nothing of it is process-wide.
+class Console {
+ public:
+  // nullptr: no terminal (nothing shown, no keys, notices on stderr).
+  explicit Console(ConsoleBackend* backend = nullptr) : backend_(backend) {}
 
-// Whole-screen window, every cell blank in `attr`, cursor at the top-left.
-void ConsoleReset(uint8_t attr = 0x07);
+  // Whole-screen window, every cell blank in `attr`, cursor at the top-left.
+  void Reset(uint8_t attr = 0x07);
 
-void SetWindow(int left, int top, int right, int bottom);
-void ClearWindow();
-void SetTextColor(int color);
-void SetBackground(int color);
-void GotoXY(int col, int row);  // window-relative, from 1
-uint8_t CurrentAttribute();
+  void SetWindow(int left, int top, int right, int bottom);
+  void ClearWindow();
+  void SetTextColor(int color);
+  void SetBackground(int color);
+  void GotoXY(int col, int row);  // window-relative, from 1
+  uint8_t CurrentAttribute() const { return attr_; }
 
-// The formatted write's output step: every byte is one code page 437
-// character, except CR, LF, BEL and BS.
-void ConsoleWrite(std::string_view cp437);
-// The same for text from the operator's files: a valid UTF-8 sequence is one
-// character, in two cells when it is wide (wrapped whole to the next row when
-// one cell is left); any other byte is its code page 437 character, CR, LF,
-// BEL and BS included: text from a file must not move the cursor out of its
-// field.
-void ConsoleWriteUtf8Literal(std::string_view text);
+  // The formatted write's output step: every byte is one code page 437
+  // character, except CR, LF, BEL and BS.
+  void Write(std::string_view cp437);
+  // The same for text from the operator's files: a valid UTF-8 sequence is
+  // one character, in two cells when it is wide (wrapped whole to the next
+  // row when one cell is left); any other byte is its code page 437
+  // character, CR, LF, BEL and BS included: text from a file must not move
+  // the cursor out of its field.
+  void WriteUtf8Literal(std::string_view text);
 
-// Screen coordinates from 1; one cell a character, row by row.
-void SaveRect(int left, int top, int right, int bottom, Cell* buffer);
-void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer);
+  // Screen coordinates from 1; one cell a character, row by row.
+  void SaveRect(int left, int top, int right, int bottom, Cell* buffer) const;
+  void RestoreRect(int left, int top, int right, int bottom, const Cell* buffer);
 
-bool KeyWaiting();
-// The next key's code, or -1 when none is waiting (it never waits: the run
-// waits for keys through its Waits).
-int ReadKey();
+  bool KeyWaiting();
+  // The next key's code, or -1 when none is waiting (it never waits: the
+  // run waits for keys through its Waits).
+  int ReadKey();
 
-// Sends the screen to the backend.
-void ConsoleFlush();
-void ConsoleNotice(std::string_view text);
-// Whether a window is drawn: false without a backend.
-bool ConsoleDrawsWindow();
-// A line for an operator who sees no window (a service's journal, a
-// redirected run), written as a notice; nothing when a window is drawn.
-void ConsoleHeadlessLine(std::string_view text);
+  // Sends the screen to the backend.
+  void Flush();
+  void Notice(std::string_view text);
+  // Whether a window is drawn: false without a backend.
+  bool DrawsWindow() const;
+  // A line for an operator who sees no window (a service's journal, a
+  // redirected run), written as a notice; nothing when a window is drawn.
+  void HeadlessLine(std::string_view text);
+
+  const ScreenCells& Contents() const { return cells_; }
+  const Cell& CellAt(int col, int row) const;  // screen coordinates from 1
+
+ private:
+  struct Window {
+    int left = 1, top = 1, right = SCREEN_COLS, bottom = SCREEN_ROWS;
+  };
+  Cell& At(int col, int row) { return cells_[CellIndex(col, row)]; }
+  void FillRow(int row, int left, int right, Cell blank);
+  void LineFeed();
+  void PutCell(char32_t ch);
+  void PutChar(char32_t ch);
+  bool Control(unsigned char byte);
+
+  ScreenCells cells_{};
+  Window window_;
+  uint8_t attr_ = 0x07;
+  int col_ = 1, row_ = 1;  // the cursor, screen coordinates
+  std::deque<int> keys_;
+  ConsoleBackend* backend_ = nullptr;
+};
+
 // A notice as written to stderr: "zvtimer: ", the text without its outer
 // blanks and shown safely (SafeText), and a line end.
 std::string NoticeLine(std::string_view text);
-
-const ScreenCells& ScreenContents();
-const Cell& CellAt(int col, int row);  // screen coordinates from 1
 
 char32_t Cp437ToUnicode(uint8_t byte);
 

@@ -22,6 +22,7 @@ using namespace zv;
 namespace {
 
 fuzz::QuietBackend quietBackend;
+Console console(&quietBackend);
 struct Rect {
   int left = 1, top = 1, right = SCREEN_COLS, bottom = SCREEN_ROWS;
   bool Valid() const {
@@ -55,7 +56,7 @@ Rect AnyRect(FuzzedDataProvider& in) {
 }
 
 void CheckCursor(const Rect& window) {
-  ConsoleFlush();
+  console.Flush();
   const int col = quietBackend.cursorCol, row = quietBackend.cursorRow;
   if (col < window.left || col > window.right || row < window.top || row > window.bottom)
     fuzz::Fail("cursor outside the window");
@@ -67,7 +68,7 @@ void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
     for (int col = 1; col <= SCREEN_COLS; ++col) {
       bool inside =
           row >= window.top && row <= window.bottom && col >= window.left && col <= window.right;
-      if (!inside && !(CellAt(col, row) == before[CellIndex(col, row)]))
+      if (!inside && !(console.CellAt(col, row) == before[CellIndex(col, row)]))
         fuzz::Fail("a write changed a cell outside the window");
     }
   }
@@ -75,14 +76,9 @@ void CheckOutsideUnchanged(const ScreenCells& before, const Rect& window) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetConsoleBackend(&quietBackend);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  ConsoleReset(in.ConsumeIntegral<uint8_t>());
+  console.Reset(in.ConsumeIntegral<uint8_t>());
   // Taken from the end of the input, before the script that reads the rest.
   const bool fromNothing = in.ConsumeBool();
   const Charset charset = in.ConsumeBool() ? Charset::Utf8 : Charset::Ascii;
@@ -90,30 +86,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TerminalSize terminal{in.ConsumeIntegralInRange(-1, SCREEN_COLS + 2),
                               in.ConsumeIntegralInRange(-1, SCREEN_ROWS + 2)};
   Rect window;
-  Frame start{ScreenContents(), 1, 1};
+  Frame start{console.Contents(), 1, 1};
   std::vector<Cell> saved;
   Rect savedRect;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
       case 0: {
         Rect r = AnyRect(in);
-        SetWindow(r.left, r.top, r.right, r.bottom);
+        console.SetWindow(r.left, r.top, r.right, r.bottom);
         if (r.Valid()) window = r;
         break;
       }
-      case 1: SetTextColor(in.ConsumeIntegral<int>()); break;
-      case 2: SetBackground(in.ConsumeIntegral<int>()); break;
-      case 3: GotoXY(Coordinate(in, SCREEN_COLS), Coordinate(in, SCREEN_ROWS)); break;
+      case 1: console.SetTextColor(in.ConsumeIntegral<int>()); break;
+      case 2: console.SetBackground(in.ConsumeIntegral<int>()); break;
+      case 3: console.GotoXY(Coordinate(in, SCREEN_COLS), Coordinate(in, SCREEN_ROWS)); break;
       case 4:
       case 5:
       case 6:
       case 7: {
         std::string text = Text(in);
-        ScreenCells before = ScreenContents();
+        ScreenCells before = console.Contents();
         if (in.ConsumeBool())
-          ConsoleWrite(text);
+          console.Write(text);
         else
-          ConsoleWriteUtf8Literal(text);
+          console.WriteUtf8Literal(text);
         CheckOutsideUnchanged(before, window);
         break;
       }
@@ -122,27 +118,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // invalid, so that a write past the end shows.
         savedRect = AnyRect(in);
         saved.assign(savedRect.Cells(), Cell{});
-        SaveRect(savedRect.left, savedRect.top, savedRect.right, savedRect.bottom, saved.data());
+        console.SaveRect(savedRect.left, savedRect.top, savedRect.right, savedRect.bottom,
+                         saved.data());
         break;
       }
       case 9: {
         Rect r = in.ConsumeBool() ? savedRect : AnyRect(in);
         std::vector<Cell> cells(r.Cells());
         std::copy_n(saved.begin(), std::min(saved.size(), cells.size()), cells.begin());
-        ScreenCells before = ScreenContents();
-        RestoreRect(r.left, r.top, r.right, r.bottom, cells.data());
+        ScreenCells before = console.Contents();
+        console.RestoreRect(r.left, r.top, r.right, r.bottom, cells.data());
         if (r.Valid())
           CheckOutsideUnchanged(before, r);
-        else if (!(before == ScreenContents()))
+        else if (!(before == console.Contents()))
           fuzz::Fail("an invalid rectangle was restored");
         break;
       }
     }
     CheckCursor(window);
   }
-  ConsoleFlush();
+  console.Flush();
 
-  Frame next{ScreenContents(), quietBackend.cursorCol, quietBackend.cursorRow};
+  Frame next{console.Contents(), quietBackend.cursorCol, quietBackend.cursorRow};
   (void)RenderFrame(fromNothing ? nullptr : &start, next, terminal, charset, colours);
   return 0;
 }

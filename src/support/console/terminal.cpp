@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -352,11 +353,13 @@ bool Before(const timespec& a, const timespec& b) {
 
 class TerminalWaitsImpl : public Waits {
  public:
+  explicit TerminalWaitsImpl(Console& console) : console_(console) {}
+
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     gTerminal.HandleSignals();
-    ConsoleFlush();
+    console_.Flush();
     // The wake-up of a signal always; the terminal's input only while it
     // can be read; the caller's descriptors.
     std::vector<pollfd> fds{{SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
@@ -372,7 +375,7 @@ class TerminalWaitsImpl : public Waits {
         --left.tv_sec;
       }
       // In the background, a look once a second for the foreground.
-      if (gTerminal.TakeBackIfForeground()) ConsoleFlush();
+      if (gTerminal.TakeBackIfForeground()) console_.Flush();
       if (gTerminal.active_ && !gTerminal.owned_ && left.tv_sec >= BACKGROUND_LOOK_SECONDS) {
         left.tv_sec = BACKGROUND_LOOK_SECONDS;
         left.tv_nsec = 0;
@@ -382,13 +385,13 @@ class TerminalWaitsImpl : public Waits {
       const int r = ppoll(fds.data(), fds.size(), &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
-        if (gTerminal.HandleSignals()) ConsoleFlush();
+        if (gTerminal.HandleSignals()) console_.Flush();
         return Wake::Signal;
       }
       if (r == 0) continue;  // the deadline, or a look for the foreground
       if (fds[0].revents) {
         DrainSignalWake();
-        if (gTerminal.HandleSignals()) ConsoleFlush();
+        if (gTerminal.HandleSignals()) console_.Flush();
         return Wake::Signal;
       }
       for (size_t i = 2; i < fds.size(); ++i)
@@ -404,9 +407,10 @@ class TerminalWaitsImpl : public Waits {
       }
     }
   }
-};
 
-TerminalWaitsImpl gWaits;
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
@@ -424,7 +428,6 @@ ConsoleBackend& StartTerminal() {
   const bool keys = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) >= 0;
   if (!keys) {
     gBackend = &gNoTerminal;
-    SetConsoleBackend(gBackend);
     return *gBackend;
   }
   Terminal& t = gTerminal;
@@ -450,20 +453,19 @@ ConsoleBackend& StartTerminal() {
   t.InstallHandlers();
   t.Resume();
   gBackend = &t;
-  SetConsoleBackend(gBackend);
   return *gBackend;
 }
 
-Waits& TerminalWaits() { return gWaits; }
+std::unique_ptr<Waits> MakeTerminalWaits(Console& console) {
+  return std::make_unique<TerminalWaitsImpl>(console);
+}
 
 void StopTerminal() {
   Terminal& t = gTerminal;
   if (!t.active_) return;
-  ConsoleFlush();
   t.Release(false);
   t.active_ = false;
   t.RestoreHandlers();
-  SetConsoleBackend(nullptr);
 }
 
 }  // namespace zv

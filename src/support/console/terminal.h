@@ -1,12 +1,15 @@
 #pragma once
 // The real terminal behind the console: raw keyboard, ANSI output of what
 // changed, and the waits that sleep until a deadline, a key or a signal.
+#include <memory>
+
 #include "support/console/console.h"
 #include "support/waits.h"
 
 namespace zv {
 
-// Takes over the terminal and makes itself the console's backend. With
+// Takes over the terminal and returns the backend for the console to draw
+// on. With
 // stdin and stdout both terminals: raw keyboard (Ctrl-C still interrupts)
 // and drawing; with only stdout a terminal: drawing, no keys; else a backend
 // that draws nothing, reads no keys and writes notices to stderr. Signals
@@ -14,12 +17,13 @@ namespace zv {
 // calls return the same backend.
 ConsoleBackend& StartTerminal();
 
-// Sends the screen, then waits until the deadline, a key, a descriptor (when
-// asked for) or a signal; handles resizes, suspend and resume.
-Waits& TerminalWaits();
+// Waits that send `console`'s screen, then wait until the deadline, a key,
+// a descriptor (when asked for) or a signal; they handle resizes, suspend
+// and resume, showing the console again after them.
+std::unique_ptr<Waits> MakeTerminalWaits(Console& console);
 
-// Shows the last screen and gives the terminal back exactly as found
-// (modes, colours, cursor shown). Idempotent.
+// Gives the terminal back exactly as found (modes, colours, cursor shown);
+// the console's last screen is to be flushed first. Idempotent.
 void StopTerminal();
 
 }  // namespace zv

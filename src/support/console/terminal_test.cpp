@@ -199,7 +199,7 @@ class PtyChild {
 
 // Sleeps in the terminal's waits until a key or `seconds`; the keys read.
 // With a report pipe, says each key on it ("key N") as it is read.
-std::string KeysWithin(double seconds, int report = -1) {
+std::string KeysWithin(Console& console, Waits& waits, double seconds, int report = -1) {
   std::string keys;
   const double end = Seconds(CLOCK_MONOTONIC) + seconds;
   while (Seconds(CLOCK_MONOTONIC) < end) {
@@ -210,10 +210,10 @@ std::string KeysWithin(double seconds, int report = -1) {
       deadline.tv_nsec -= 1000000000;
       ++deadline.tv_sec;
     }
-    TerminalWaits().WaitUntil(deadline, WakeOn::Key());
+    waits.WaitUntil(deadline, WakeOn::Key());
     bool quit = false;
-    while (KeyWaiting()) {
-      const int key = ReadKey();
+    while (console.KeyWaiting()) {
+      const int key = console.ReadKey();
       keys += std::to_string(key) + " ";
       if (report >= 0) Say(report, "key " + std::to_string(key));
       quit = quit || key == 'q';
@@ -225,9 +225,11 @@ std::string KeysWithin(double seconds, int report = -1) {
 
 TEST(TerminalOnAPty, RawModeIsSetWhileRunningAndRestoredAfter) {
   PtyChild pty([](int report) {
-    StartTerminal();
+    Console console(&StartTerminal());
+    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
     Say(report, "started");
-    KeysWithin(10);  // until the test types q
+    KeysWithin(console, *waits, 10);  // until the test types q
+    console.Flush();
     StopTerminal();
     Say(report, "stopped terminal");
     return 0;
@@ -250,9 +252,11 @@ TEST(TerminalOnAPty, RawModeIsSetWhileRunningAndRestoredAfter) {
 
 TEST(TerminalOnAPty, KeysArriveAsTheConsoleReadsThem) {
   PtyChild pty([](int report) {
-    StartTerminal();
+    Console console(&StartTerminal());
+    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
     Say(report, "started");
-    Say(report, KeysWithin(10, report));
+    Say(report, KeysWithin(console, *waits, 10, report));
+    console.Flush();
     StopTerminal();
     return 0;
   });
@@ -276,7 +280,8 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
   // its waits must still sleep, not return at once forever.
   PtyChild pty(
       [](int report) {
-        StartTerminal();
+        Console console(&StartTerminal());
+        const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
         Say(report, "started");
         // Until the hang-up (reads never block in raw mode: poll says when).
         for (;;) {
@@ -288,7 +293,7 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
         }
         // Hung up now: every wait of one second must take one second.
         const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
-        KeysWithin(1.0);
+        KeysWithin(console, *waits, 1.0);
         const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0,
                      wall = Seconds(CLOCK_MONOTONIC) - wall0;
         char line[80];
@@ -310,10 +315,12 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
 
 TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   PtyChild pty([](int report) {
-    StartTerminal();
+    Console console(&StartTerminal());
+    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
     Say(report, "started");
-    KeysWithin(20);  // until q; a Ctrl-Z on the way suspends and resumes
+    KeysWithin(console, *waits, 20);  // until q; a Ctrl-Z on the way suspends and resumes
     Say(report, "q read");
+    console.Flush();
     StopTerminal();
     return 0;
   });
@@ -351,10 +358,11 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
     sigprocmask(SIG_BLOCK, &usr1, nullptr);
-    StartTerminal();
-    ConsoleFlush();
+    Console console(&StartTerminal());
+    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+    console.Flush();
     Say(report, "started");
-    Say(report, "in the background: " + KeysWithin(1.5));
+    Say(report, "in the background: " + KeysWithin(console, *waits, 1.5));
     int sig = 0;
     if (sigwait(&usr1, &sig) != 0) return 2;
     // The shell's fg: the terminal is this job's again, and no signal comes.
@@ -365,7 +373,8 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (moved != 0) return 3;
     Say(report, "foreground");
-    Say(report, "keys: " + KeysWithin(10));
+    Say(report, "keys: " + KeysWithin(console, *waits, 10));
+    console.Flush();
     StopTerminal();
     Say(report, "stopped terminal");
     return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,10 +187,12 @@ DWORD MillisecondsUntil(const timespec& now, const timespec& deadline) {
 
 class ConsoleWaits : public Waits {
  public:
+  explicit ConsoleWaits(Console& console) : console_(console) {}
+
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
-    ConsoleFlush();
+    console_.Flush();
     bool watchInput = gConsole.active_ && gConsole.reading_;
     for (;;) {
       // The run acts on an interrupt at once.
@@ -212,7 +215,7 @@ class ConsoleWaits : public Waits {
         // wait return at once forever: watch only the interrupts until the
         // deadline instead.
         if (!gConsole.Gather()) watchInput = false;
-        if (!gConsole.shownValid_) ConsoleFlush();
+        if (!gConsole.shownValid_) console_.Flush();
         if (on.key && gConsole.arrived_.size() > before) return Wake::Key;
         continue;
       }
@@ -222,9 +225,10 @@ class ConsoleWaits : public Waits {
       return Wake::Deadline;
     }
   }
-};
 
-ConsoleWaits gWaits;
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
@@ -244,7 +248,6 @@ ConsoleBackend& StartTerminal() {
   }
   if (!IsConsole(c.out_)) {
     gBackend = &gNoConsole;
-    SetConsoleBackend(gBackend);
     return *gBackend;
   }
   c.stderrIsConsole_ = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
@@ -266,19 +269,18 @@ ConsoleBackend& StartTerminal() {
   }
   c.active_ = true;
   gBackend = &c;
-  SetConsoleBackend(gBackend);
   return *gBackend;
 }
 
-Waits& TerminalWaits() { return gWaits; }
+std::unique_ptr<Waits> MakeTerminalWaits(Console& console) {
+  return std::make_unique<ConsoleWaits>(console);
+}
 
 void StopTerminal() {
   WinConsole& c = gConsole;
   if (!c.active_) return;
-  ConsoleFlush();
   c.Release();
   c.active_ = false;
-  SetConsoleBackend(nullptr);
 }
 
 }  // namespace zv
