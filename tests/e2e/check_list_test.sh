@@ -112,7 +112,11 @@ zvtimer: event due: 2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up
 zvtimer: ** Event abort **"
 (cd "$headless" && "${FAKE[@]}" "$ZV" </dev/null >"$WORK/out" 2>"$WORK/err" &
   wait_until 5 grep -q "^zvtimer: waiting for " "$WORK/err"
-  kill -TERM $!)
+  # faketime runs the timer as its child: the timer itself is stopped, by
+  # the process id its lock file names, and then waited for.
+  read -r pid _ <"$headless/ZVTIMER.LCK"
+  kill -TERM "$pid"
+  wait)
 check "a headless run says what it waits for" test "$(err | head -1)" = "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up"
 (cd "$dir" && "${FAKE[@]}" "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10
