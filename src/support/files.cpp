@@ -311,22 +311,25 @@ int FlockRetrying(int fd, int operation) {
 // look by ProbeLock, which lasts an instant), it is tried again for up to a
 // second; an exclusive lock (a timer's) makes it Held at once. Failed with
 // the errno left as the lock's.
-LockResult TakeLock(int fd) {
-  constexpr int PAUSE_MS = 10;
-  constexpr int TRIES = 1000 / PAUSE_MS;
+LockResult TakeLock(int fd, const LockPause& pause) {
   for (int tried = 0;; ++tried) {
     if (FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
     if (errno != EWOULDBLOCK) return LockResult::Failed;
-    if (tried == TRIES || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
+    if (tried == LOCK_TRIES || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
     FlockRetrying(fd, LOCK_UN);
-    const timespec pause{0, PAUSE_MS * 1000000L};
-    ::nanosleep(&pause, nullptr);
+    pause();
   }
 }
 
 }  // namespace
 
-LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) {
+void SleepLockPause() {
+  const timespec pause{0, LOCK_PAUSE_MS * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
+                    const LockPause& pause) {
   lockFd = -1;
   // Written to where this user may: on NFS, flock is a write lock, which
   // needs a file open for writing. Read access is enough elsewhere, and
@@ -341,7 +344,7 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) 
     return LockResult::Failed;
   }
   if (!KeepIfRegular(fd, path, nullptr, failure)) return LockResult::Failed;
-  const LockResult result = TakeLock(fd);
+  const LockResult result = TakeLock(fd, pause);
   if (result == LockResult::Failed) *failure = ErrnoFailure(path, errno);
   if (result != LockResult::Locked) {
     ::close(fd);
@@ -351,11 +354,11 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) 
   return LockResult::Locked;
 }
 
-LockResult LockCurrentDirectory(int& dirFd) {
+LockResult LockCurrentDirectory(int& dirFd, const LockPause& pause) {
   dirFd = -1;
   int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
   if (fd < 0) return LockResult::Failed;
-  const LockResult result = TakeLock(fd);
+  const LockResult result = TakeLock(fd, pause);
   if (result != LockResult::Locked) {
     ::close(fd);
     return result;

@@ -8,6 +8,7 @@
 // why.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,12 +76,20 @@ std::optional<std::string> WhyNotAppendable(const std::string& path);
 // user may: a network file system may lock only a file open for writing.
 // A lock held only for a look (ProbeLock) is waited for, up to a second.
 enum class LockResult { Locked, Held, Failed };
-LockResult LockFile(const std::string& path, int& fd, FileFailure* failure);
+// The pause between two tries at a lock held for a look, and how many tries
+// make the second a look may last. Tests pass a pause of their own, which
+// ends the look instead of sleeping.
+constexpr int LOCK_PAUSE_MS = 10;
+constexpr int LOCK_TRIES = 1000 / LOCK_PAUSE_MS;
+using LockPause = std::function<void()>;
+void SleepLockPause();
+LockResult LockFile(const std::string& path, int& fd, FileFailure* failure,
+                    const LockPause& pause = SleepLockPause);
 // Takes an exclusive lock on the current directory itself, held while `fd`
 // stays open. A lock file can be deleted or replaced under its holder; the
 // directory cannot. Failed (no reason given) where directories cannot be locked,
 // as on a network file system; fd is -1 unless Locked.
-LockResult LockCurrentDirectory(int& fd);
+LockResult LockCurrentDirectory(int& fd, const LockPause& pause = SleepLockPause);
 // Whether `path` (not followed when a symlink) still names the file open on
 // `fd`.
 bool NamesOpenFile(const std::string& path, int fd);

@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "support/test_fakes.h"
 
@@ -282,31 +280,36 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
     int looking = ::open(path, directory ? O_RDONLY : O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(looking, 0);
     ASSERT_EQ(flock(looking, LOCK_SH), 0);
-    std::thread done([looking] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::close(looking);
-    });
+    // The look ends during the timer's third pause.
+    int pauses = 0;
+    const LockPause lookEnds = [&pauses, &looking] {
+      if (++pauses == 3) ::close(looking);
+    };
     int fd = -1;
-    const auto start = std::chrono::steady_clock::now();
-    const LockResult got = directory ? LockCurrentDirectory(fd) : LockFile(path, fd, &failure);
-    done.join();
+    const LockResult got =
+        directory ? LockCurrentDirectory(fd, lookEnds) : LockFile(path, fd, &failure, lookEnds);
     EXPECT_EQ(got, LockResult::Locked);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(pauses, 3);
     EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Held);
+    // A timer's own lock is not waited for.
     int other = -1;
-    const auto again = std::chrono::steady_clock::now();
-    EXPECT_EQ(directory ? LockCurrentDirectory(other) : LockFile(path, other, &failure),
-              LockResult::Held);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500));
+    pauses = 0;
+    const LockPause counted = [&pauses] { ++pauses; };
+    EXPECT_EQ(
+        directory ? LockCurrentDirectory(other, counted) : LockFile(path, other, &failure, counted),
+        LockResult::Held);
+    EXPECT_EQ(pauses, 0);
     ReleaseLock(fd);
     EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Free);
   }
-  // A look that holds its shared lock longer than a second is taken for a
-  // holder all the same: the timer refuses rather than wait on.
+  // A look that holds its shared lock longer than a second of pauses is
+  // taken for a holder all the same: the timer refuses rather than wait on.
   int looking = ::open("ZVTIMER.LCK", O_RDONLY);
   ASSERT_EQ(flock(looking, LOCK_SH), 0);
+  int pauses = 0;
   int fd = -1;
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Held);
+  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure, [&pauses] { ++pauses; }), LockResult::Held);
+  EXPECT_EQ(pauses, LOCK_TRIES);
   ::close(looking);
 }
 

@@ -179,7 +179,10 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
   return std::nullopt;
 }
 
-LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) {
+void SleepLockPause() { Sleep(LOCK_PAUSE_MS); }
+
+LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
+                    const LockPause& pause) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
   // sharing violation until this process ends, however it ends. A look by
@@ -193,8 +196,8 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) 
       *failure = Failure(path, Reason(err));
       return LockResult::Failed;
     }
-    if (tried == 100) return LockResult::Held;
-    Sleep(10);
+    if (tried == LOCK_TRIES) return LockResult::Held;
+    pause();
   }
   if (!KeepIfRegular(h, path, nullptr, failure)) return LockResult::Failed;
   const int fd = Descriptor(h, path, _O_RDONLY, failure);
@@ -203,7 +206,7 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure) 
   return LockResult::Locked;
 }
 
-LockResult LockCurrentDirectory(int& dirFd) {
+LockResult LockCurrentDirectory(int& dirFd, const LockPause&) {
   // Not needed here: the lock file, open without sharing, can be neither
   // deleted nor replaced while its timer runs.
   dirFd = -1;
