@@ -66,8 +66,8 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   // A run with valid settings opens its log next; one that cannot be opened
   // ends the run as surely as a bad value.
   const std::optional<LogSettings> log = SettingsLog(settings.settings);
-  if (settings.file.Count(Severity::Error) == 0 && log && log->on) {
-    if (std::optional<std::string> why = WhyNoLogFile(log->path)) {
+  if (settings.file.Count(Severity::Error) == 0 && log && log->LoggingOn) {
+    if (std::optional<std::string> why = WhyNoLogFile(log->LogPath)) {
       settings.file.Add(settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
                         "the log file cannot be opened: " + *why);
       SortByLine(settings.file);

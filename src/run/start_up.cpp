@@ -55,10 +55,10 @@ std::optional<StartRefusal> StartUpFiles::TakeSettings() {
 
 std::optional<StartRefusal> StartUpFiles::TakeLog() {
   const LogSettings logTo = SettingsLog(settings_).value_or(LogSettings{});
-  if (!logTo.on) return std::nullopt;
+  if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
   const bool opens =
-      log_ ? log_->Open(logTo.path, &failure) : LogFileWouldOpen(logTo.path, &failure);
+      log_ ? log_->Open(logTo.LogPath, &failure) : LogFileWouldOpen(logTo.LogPath, &failure);
   if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }

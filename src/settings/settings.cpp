@@ -168,11 +168,11 @@ const char* SettingsError(const Settings& s) {
 std::optional<LogSettings> SettingsLog(const Settings& s) {
   if (SettingsError(s)) return std::nullopt;
   LogSettings log;
-  log.on = Lower(s.Logging[0]) == 'y';
+  log.LoggingOn = Lower(s.Logging[0]) == 'y';
   if (!IsNoneValue(s.LogDirectory)) {
     std::optional<std::string> path = FullDosPath(s.LogDirectory, LOG_PATH_SIZE);
     if (!path) return std::nullopt;  // the directory changed since the check
-    log.path = *path;
+    log.LogPath = *path;
   }
   return log;
 }

@@ -25,10 +25,12 @@ struct Settings {
   int16_t F[10] = {};        // F1 .. F10; 0 while no line for the key was seen
 };
 
-// Where valid settings send the log.
+// Where valid settings send the log: the two values the run derives from
+// the settings, kept apart from what the file says so that checking the
+// settings changes nothing.
 struct LogSettings {
-  bool on = false;
-  std::string path;  // full path of LogDirectory; empty for a none value
+  bool LoggingOn = false;
+  std::string LogPath;  // full path of LogDirectory; empty for a none value
 };
 
 // The settings of ZVTIMER.INI as read through `reader`, not yet validated;

@@ -45,26 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(log.has_value() != refused, "a log for refused settings, or none for valid ones");
   if (refused) return 0;
   // Settings that pass must be usable as they are.
-  fuzz::Check(log->on == (Lower(s.Logging[0]) == 'y'), "logging on disagrees with Logging",
+  fuzz::Check(log->LoggingOn == (Lower(s.Logging[0]) == 'y'), "logging on disagrees with Logging",
               s.Logging);
   for (int16_t f : s.F)
     fuzz::Check(f == NOT_ASSIGNED || (f >= 100 && f <= 250), "accepted errorlevel out of range");
   bool none = s.LogDirectory.size() >= 4 && Lower(s.LogDirectory[0]) == 'n' &&
               Lower(s.LogDirectory[1]) == 'o' && Lower(s.LogDirectory[2]) == 'n' &&
               Lower(s.LogDirectory[3]) == 'e';
-  fuzz::Check(none == log->path.empty(), "log path present exactly when logging to a directory",
+  fuzz::Check(none == log->LogPath.empty(), "log path present exactly when logging to a directory",
               s.LogDirectory);
   if (!none) {
-    fuzz::Check(log->path.size() <= 79, "log path longer than its field", log->path);
+    fuzz::Check(log->LogPath.size() <= 79, "log path longer than its field", log->LogPath);
     // A drive letter stays in front of the resolved path.
-    bool drive = log->path.size() >= 2 && std::isalpha(static_cast<unsigned char>(log->path[0])) &&
-                 log->path[1] == ':';
+    bool drive = log->LogPath.size() >= 2 &&
+                 std::isalpha(static_cast<unsigned char>(log->LogPath[0])) &&
+                 log->LogPath[1] == ':';
     size_t root = drive ? 2 : 0;
-    fuzz::Check(log->path.size() > root && log->path[root] == '/', "log path not absolute",
-                log->path);
-    fuzz::Check(
-        log->path.find("/../") == std::string::npos && log->path.find('\\') == std::string::npos,
-        "log path not resolved", log->path);
+    fuzz::Check(log->LogPath.size() > root && log->LogPath[root] == '/', "log path not absolute",
+                log->LogPath);
+    fuzz::Check(log->LogPath.find("/../") == std::string::npos &&
+                    log->LogPath.find('\\') == std::string::npos,
+                "log path not resolved", log->LogPath);
   }
   return 0;
 }

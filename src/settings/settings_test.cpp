@@ -125,8 +125,8 @@ TEST_P(SettingsLoggingLines, GiveTheWordsAndTheValidationOutcome) {
   if (!c.error) {
     std::optional<LogSettings> log = SettingsLog(s);
     ASSERT_TRUE(log);
-    EXPECT_EQ(log->on, c.loggingOn);
-    EXPECT_EQ(log->path, "");  // every valid case here is a none value
+    EXPECT_EQ(log->LoggingOn, c.loggingOn);
+    EXPECT_EQ(log->LogPath, "");  // every valid case here is a none value
   }
 }
 
@@ -215,7 +215,7 @@ TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
 TEST(SettingsValue, AnAbsoluteDirectoryWrittenWithoutBlanksStaysAbsolute) {
   Settings s = Parse("Logging=Y\nLogDirectory=/var/log\n" + FunctionKeyLines());
   EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).path, "/var/log");
+  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).LogPath, "/var/log");
 }
 
 TEST(SettingsKeys, OrderAndLength) {
@@ -263,7 +263,7 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   if (expected.rfind("./", 0) == 0)
     expected = std::filesystem::current_path().string() + expected.substr(1);
   EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).path, expected);
+  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).LogPath, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,12 +325,12 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   EXPECT_EQ(s.Logging, "Y");
   const std::optional<LogSettings> log = SettingsLog(s);
   ASSERT_TRUE(log);
-  EXPECT_TRUE(log->on);
-  EXPECT_EQ(log->path, std::filesystem::current_path().string() + "/logs");
+  EXPECT_TRUE(log->LoggingOn);
+  EXPECT_EQ(log->LogPath, std::filesystem::current_path().string() + "/logs");
   // The same bytes in memory read the same.
   Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
   EXPECT_EQ(SettingsError(inMemory), nullptr);
-  EXPECT_EQ(SettingsLog(inMemory).value_or(LogSettings{}).path, log->path);
+  EXPECT_EQ(SettingsLog(inMemory).value_or(LogSettings{}).LogPath, log->LogPath);
   for (int n = 1; n <= 10; ++n)
     EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
@@ -381,8 +381,8 @@ TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {
     Settings s = Parse(head + FunctionKeyLines());
     const std::optional<LogSettings> log = SettingsLog(s);
     ASSERT_TRUE(log) << head;
-    EXPECT_TRUE(log->on) << head;
-    EXPECT_EQ(log->path, "") << head;
+    EXPECT_TRUE(log->LoggingOn) << head;
+    EXPECT_EQ(log->LogPath, "") << head;
   }
 }
 
