@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -181,7 +182,15 @@ int main(int argc, char** argv) {
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();
-  const zv::Outcome outcome = RunWithTerminal(shown);
+  zv::Outcome outcome;
+  try {
+    outcome = RunWithTerminal(shown);
+  } catch (const std::exception& e) {
+    // Memory ran out, most likely. Caught here so that the stack unwinds:
+    // the terminal is given back as it was found and the lock is released.
+    Complain(std::string("internal error: ") + e.what());
+    return 1;
+  }
   // On the operator's screen after the window is gone: a time zone not
   // understood, which file failed and why, what a refused file holds.
   for (const std::string& line : outcome.reasonLines) zv::WriteAllBytes(STDERR_FILENO, line);
