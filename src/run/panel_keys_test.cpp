@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 using testing::FakeWorld;
+using testing::ScreenShot;
 using testing::WriteBytes;
 
 constexpr uint8_t MAIN_ATTR = 0x17;  // light grey on blue
@@ -27,21 +28,6 @@ constexpr char INI[] =
     "Logging = N\r\nLogDirectory = none\r\n"
     "F1 = 150\r\nF2 = 0\r\nF3 = 0\r\nF4 = 0\r\nF5 = 0\r\nF6 = 0\r\nF7 = 0\r\nF8 = 0\r\nF9 = "
     "0\r\nF10 = 200\r\n";
-
-// What the screen looked like at one moment while a panel was open.
-struct Shot {
-  ScreenCells cells{};
-  int x = 0, y = 0;  // cursor, relative to the window then current
-  uint8_t attr = 0;
-  bool taken = false;
-
-  const Cell& at(int col, int row) const { return cells[CellIndex(col, row)]; }
-  std::string text(int col, int row, int len) const {
-    std::string out;
-    for (int c = col; c < col + len; ++c) out += testing::EncodeUtf8(at(c, row).ch);
-    return out;
-  }
-};
 
 char32_t Cp(unsigned char byte) { return Cp437ToUnicode(byte); }
 
@@ -60,15 +46,10 @@ class PanelKeyTest : public FakeWorld {
   // Runs `show`, reading files through `reader`, and takes a picture of the
   // screen `afterTicks` ticks into its wait.
   using Show = void (*)(Console&, Ticks&, const FileReader&);
-  Shot ShowAndCapture(Show show, int64_t afterTicks = 1,
-                      const FileReader& reader = SystemFileReader()) {
-    Shot shot;
-    waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] {
-      shot.cells = console.Contents();
-      std::tie(shot.x, shot.y) = Cursor();
-      shot.attr = console.CurrentAttribute();
-      shot.taken = true;
-    });
+  ScreenShot ShowAndCapture(Show show, int64_t afterTicks = 1,
+                            const FileReader& reader = SystemFileReader()) {
+    ScreenShot shot;
+    waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] { shot = Shoot(); });
     show(console, ticks, reader);
     EXPECT_TRUE(shot.taken) << "the panel did not wait";
     return shot;
@@ -102,7 +83,7 @@ TEST_P(PanelWaitTest, ClosesByItselfAfter91TicksWithTheScreenAsBefore) {
   const PanelCase& p = GetParam();
   const ScreenCells before = console.Contents();
   const int64_t start = waits.slept;
-  Shot last = ShowAndCapture(p.show, 90);
+  ScreenShot last = ShowAndCapture(p.show, 90);
 
   EXPECT_EQ(waits.slept - start, 91);
   EXPECT_EQ(last.text(p.left + 2, p.top + p.height - 1, 15), " Press any key ")
@@ -169,7 +150,7 @@ class LastEventShownTest : public PanelKeyTest {
   }
   // The box's inner row with the text, columns 14 to 67.
   std::string ContentRow(const FileReader& reader = SystemFileReader()) {
-    Shot shot = ShowAndCapture(ShowLastEventPanel, 1, reader);
+    ScreenShot shot = ShowAndCapture(ShowLastEventPanel, 1, reader);
     return shot.text(14, 13, 54);
   }
   // The text as it should stand at (3, 3) of the box, padded to the row.
@@ -225,7 +206,7 @@ class FunctionKeysShownTest : public PanelKeyTest {
  protected:
   // Columns 40 to 67 of the five key rows: the inner box around the lines.
   std::vector<std::string> KeyRows(const FileReader& reader = SystemFileReader()) {
-    Shot shot = ShowAndCapture(ShowFunctionKeysPanel, 1, reader);
+    ScreenShot shot = ShowAndCapture(ShowFunctionKeysPanel, 1, reader);
     std::vector<std::string> rows;
     for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
     // The right border must survive every line.

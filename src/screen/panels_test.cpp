@@ -21,25 +21,11 @@ namespace zv {
 namespace {
 
 using testing::FakeWorld;
+using testing::ScreenShot;
 
 constexpr uint8_t BOX_ATTR = 0x71;     // blue on light grey
 constexpr uint8_t SHADOW_ATTR = 0x11;  // blue on the main window's blue
 constexpr uint8_t MAIN_ATTR = 0x17;    // light grey on blue
-
-// What the screen looked like at one moment while a panel was open.
-struct Shot {
-  ScreenCells cells{};
-  int x = 0, y = 0;  // cursor, relative to the window then current
-  uint8_t attr = 0;
-  bool taken = false;
-
-  const Cell& at(int col, int row) const { return cells[CellIndex(col, row)]; }
-  std::string text(int col, int row, int len) const {
-    std::string out;
-    for (int c = col; c < col + len; ++c) out += testing::EncodeUtf8(at(c, row).ch);
-    return out;
-  }
-};
 
 char32_t Cp(unsigned char byte) { return Cp437ToUnicode(byte); }
 
@@ -55,14 +41,11 @@ class PanelTest : public FakeWorld {
   // Opens a panel with `open`, takes a picture of the screen and closes it
   // again; the screen must then be as before.
   template <typename Open>
-  Shot OpenAndCapture(Open open) {
+  ScreenShot OpenAndCapture(Open open) {
     const ScreenCells before = console.Contents();
     const ScreenCells under = open(console);
     EXPECT_TRUE(under == before);
-    Shot shot;
-    shot.cells = console.Contents();
-    std::tie(shot.x, shot.y) = Cursor();
-    shot.attr = console.CurrentAttribute();
+    const ScreenShot shot = Shoot();
     ClosePanel(console, under);
     EXPECT_TRUE(console.Contents() == before);
     return shot;
@@ -97,7 +80,7 @@ class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<Pa
 TEST_P(PanelFrameTest, DrawsShadowBoxTitleAndHintAndTouchesNothingElse) {
   const PanelCase& p = GetParam();
   const ScreenCells before = console.Contents();
-  Shot shot = OpenAndCapture(p.open);
+  ScreenShot shot = OpenAndCapture(p.open);
   const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
 
   EXPECT_EQ(shot.at(p.left, p.top), (Cell{Cp(0xC9), BOX_ATTR}));
@@ -164,7 +147,7 @@ class LastEventPanelTest : public PanelTest {
   // The box's inner row with the text, columns 14 to 67, for a record of
   // the event whose line is `line`.
   std::string ContentRow(const LastEventRecord& record) {
-    Shot shot = OpenAndCapture([&](Console& c) { return OpenLastEventPanel(c, record); });
+    ScreenShot shot = OpenAndCapture([&](Console& c) { return OpenLastEventPanel(c, record); });
     return shot.text(14, 13, 54);
   }
   std::string ContentRow(const std::string& flag, const std::string& subject) {
@@ -258,7 +241,7 @@ class FunctionKeysPanelTest : public PanelTest {
  protected:
   // Columns 40 to 67 of the five key rows: the inner box around the lines.
   std::vector<std::string> KeyRows(const std::optional<std::array<int16_t, 10>>& values) {
-    Shot shot = OpenAndCapture([&](Console& c) { return OpenFunctionKeysPanel(c, values); });
+    ScreenShot shot = OpenAndCapture([&](Console& c) { return OpenFunctionKeysPanel(c, values); });
     std::vector<std::string> rows;
     for (int row = 9; row <= 14; ++row) rows.push_back(shot.text(40, row, 28));
     // The right border must survive every line.
@@ -296,7 +279,7 @@ TEST_F(FunctionKeysPanelTest, AFileThatCouldNotBeReadShowsThatAndNoValue) {
 // The Alt keys panel.
 
 TEST_F(PanelTest, AltKeysPanelListsTheAltKeysBelowAnEmptyLine) {
-  Shot shot = OpenAndCapture(OpenAltKeysPanel);
+  ScreenShot shot = OpenAndCapture(OpenAltKeysPanel);
   auto inner = [&](int row) { return shot.text(40, row, 28); };
   auto pad = [](const std::string& s) { return "  " + s + std::string(26 - s.size(), ' '); };
   EXPECT_EQ(inner(10), pad(""));

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,18 @@ inline bool Exists(const std::string& name) { return std::filesystem::exists(nam
 
 // All seams replaced by fakes, a blank console and a scratch directory, for
 // the life of the fixture.
+// What the screen looked like at one moment: its cells, the cursor
+// (relative to the window then current) and the colour then set.
+struct ScreenShot {
+  ScreenCells cells{};
+  int x = 0, y = 0;
+  uint8_t attr = 0;
+  bool taken = false;
+
+  const Cell& at(int col, int row) const { return cells[CellIndex(col, row)]; }
+  std::string text(int col, int row, int len) const;
+};
+
 struct FakeWorld : ::testing::Test {
   FakeWorld() {
     waits.clock = &clock;
@@ -250,6 +263,14 @@ struct FakeWorld : ::testing::Test {
   std::pair<int, int> Cursor() {
     console.Flush();
     return {backend.cursorCol, backend.cursorRow};
+  }
+  ScreenShot Shoot() {
+    ScreenShot shot;
+    shot.cells = console.Contents();
+    std::tie(shot.x, shot.y) = Cursor();
+    shot.attr = console.CurrentAttribute();
+    shot.taken = true;
+    return shot;
   }
 
   // New York's rules, set before the clock is.
@@ -266,6 +287,12 @@ struct FakeWorld : ::testing::Test {
 inline std::string EncodeUtf8(char32_t c) {
   std::string out;
   if (c != WIDE_CHAR_TAIL) AppendUtf8(out, c);
+  return out;
+}
+
+inline std::string ScreenShot::text(int col, int row, int len) const {
+  std::string out;
+  for (int c = col; c < col + len; ++c) out += EncodeUtf8(at(c, row).ch);
   return out;
 }
 
