@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a waiting timer costs, with nothing happening for two minutes: one
 # wake-up at each minute boundary the span crossed (for the clock), one more
-# with the window shown, and no CPU tick; and an abort semaphore on a FUSE mount (bindfs,
-# standing in for a network share that a watch cannot see), written into
-# the backing directory, still ends the wait within two seconds.
+# with the window shown, one spare, and no CPU tick; and an abort semaphore
+# on a FUSE mount (bindfs, standing in for a network share that a watch
+# cannot see), written into the backing directory, still ends the wait
+# within two seconds.
 #   tests/e2e/wait_cost_test.sh PROGRAM [SECONDS]
 set -u
 here=$(dirname "$0")
