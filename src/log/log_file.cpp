@@ -19,17 +19,17 @@ std::optional<std::string> LogFilePath(std::string_view logPath) {
   return PathInDirectory(logPath, LOG_FILE_NAME);
 }
 
-std::optional<std::string> WhyNoLogFile(std::string_view logPath) {
+std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view logPath) {
   std::optional<std::string> path = LogFilePath(logPath);
   if (!path) return std::string(logPath) + " names a drive, which this system does not have";
-  if (std::optional<std::string> why = WhyNotAppendable(*path)) return *path + ": " + *why;
+  if (std::optional<std::string> why = WhyNotAppendable(dir, *path)) return *path + ": " + *why;
   return std::nullopt;
 }
 
-bool LogFileWouldOpen(std::string_view logPath, FileFailure* failure) {
+bool LogFileWouldOpen(const WorkDir& dir, std::string_view logPath, FileFailure* failure) {
   std::optional<std::string> path = LogFilePath(logPath);
   if (!path) return false;
-  if (std::optional<std::string> why = WhyNotAppendable(*path)) {
+  if (std::optional<std::string> why = WhyNotAppendable(dir, *path)) {
     *failure = FileFailure{*path, *why};
     return false;
   }
@@ -46,10 +46,10 @@ std::string FormatLogDateLabel(const DosDateTime& when) {
 RunLog::RunLog(WallClock& clock) : clock_(clock) {}
 RunLog::~RunLog() = default;
 
-bool RunLog::Open(std::string_view logPath, FileFailure* failure) {
+bool RunLog::Open(const WorkDir& dir, std::string_view logPath, FileFailure* failure) {
   std::optional<std::string> path = LogFilePath(logPath);
   if (!path) return false;
-  std::unique_ptr<TextFile> file = TextFile::Open(*path, OpenMode::Append, failure);
+  std::unique_ptr<TextFile> file = TextFile::Open(dir, *path, OpenMode::Append, failure);
   if (!file) return false;
   file_ = std::move(file);
   // Failed writes are passed over: the run does not depend on its log.

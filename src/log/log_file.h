@@ -11,6 +11,7 @@
 namespace zv {
 
 class TextFile;
+class WorkDir;
 struct FileFailure;
 
 class RunLog {
@@ -23,8 +24,9 @@ class RunLog {
 
   // Opens ZVTIMER.LOG in the directory `logPath` for appending and writes
   // the run's header line. false when it cannot be opened: `failure` then
-  // says why, unless the directory names a drive this platform lacks.
-  [[nodiscard]] bool Open(std::string_view logPath, FileFailure* failure);
+  // says why, unless the directory names a drive this platform lacks. An
+  // empty `logPath` is the working directory `dir`.
+  [[nodiscard]] bool Open(const WorkDir& dir, std::string_view logPath, FileFailure* failure);
   bool IsOpen() const { return file_ != nullptr; }
   // "HH:MM:SS" and the message, written literally with its controls shown
   // (SafeText); nothing while not open.
@@ -48,9 +50,9 @@ std::optional<std::string> LogFilePath(std::string_view logPath);
 
 // Why the log file of `logPath` could not be opened, found without writing
 // or creating anything; nothing when it could be.
-std::optional<std::string> WhyNoLogFile(std::string_view logPath);
+std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view logPath);
 // Whether RunLog::Open would open the log file of `logPath`, found the same
 // way; false with `failure` set as the open would set it.
-bool LogFileWouldOpen(std::string_view logPath, FileFailure* failure);
+bool LogFileWouldOpen(const WorkDir& dir, std::string_view logPath, FileFailure* failure);
 
 }  // namespace zv

@@ -25,7 +25,7 @@ struct LogFile : ::testing::Test {
   void Run(const std::string& logPath, int hour, int minute, int second,
            const std::string& message) {
     RunLog log(clock);
-    ASSERT_TRUE(log.Open(logPath, &failure));
+    ASSERT_TRUE(log.Open(dir, logPath, &failure));
     DosDateTime today = clock.Local();
     clock.Set(today.year, today.month, today.day, hour, minute, second);
     log.WriteLine(message);
@@ -43,7 +43,7 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
   Run(Dir("logs"), 9, 12, 0, " ** User abort ** ");
   clock.Set(2026, 11, 23, 17, 0, 59);
   RunLog log(clock);
-  ASSERT_TRUE(log.Open(Dir("logs"), &failure));
+  ASSERT_TRUE(log.Open(dir, Dir("logs"), &failure));
   EXPECT_TRUE(log.IsOpen());
   clock.Set(2026, 11, 23, 17, 1, 0);
   log.WriteLine(" Error: Illegal value semaphore abort ");
@@ -63,7 +63,7 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
 TEST_F(LogFile, AnotherRunAppendingMeanwhileComesAfterWhatThisRunWrote) {
   clock.Set(2026, 3, 2, 8, 0, 0);
   RunLog waiting(clock);
-  ASSERT_TRUE(waiting.Open("", &failure));
+  ASSERT_TRUE(waiting.Open(dir, "", &failure));
   Run("", 8, 0, 1, " Error: Another timer is waiting in this directory ");
   clock.Set(2026, 3, 2, 8, 5, 0);
   waiting.WriteLine(" ** User abort ** ");
@@ -137,13 +137,13 @@ TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   std::filesystem::create_directory("X:/dir");
   // (the settings keep "X:\dir" as "X:/dir")
   RunLog drive(clock);
-  EXPECT_FALSE(drive.Open("X:/dir", &failure));
+  EXPECT_FALSE(drive.Open(dir, "X:/dir", &failure));
   drive.WriteLine(" ** User abort ** ");
   drive.Close();
   EXPECT_TRUE(std::filesystem::is_empty("X:/dir"));
 
   RunLog missing(clock);
-  EXPECT_FALSE(missing.Open(Dir("missing"), &failure));
+  EXPECT_FALSE(missing.Open(dir, Dir("missing"), &failure));
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(failure.path, Dir("missing") + "/ZVTIMER.LOG");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));

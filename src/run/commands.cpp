@@ -59,15 +59,15 @@ void Pass(CommandOutput& result, const OutputWriter& write) {
 
 }  // namespace
 
-CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const OutputWriter& write,
+CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict, const OutputWriter& write,
                               const FileReader& reader) {
   CommandOutput result;
-  SettingsCheck settings = CheckSettingsFile(reader);
+  SettingsCheck settings = CheckSettingsFile(dir, reader);
   // A run with valid settings opens its log next; one that cannot be opened
   // ends the run as surely as a bad value.
-  const std::optional<LogSettings> log = SettingsLog(settings.settings);
+  const std::optional<LogSettings> log = SettingsLog(dir, settings.settings);
   if (settings.file.Count(Severity::Error) == 0 && log && log->LoggingOn) {
-    if (std::optional<std::string> why = WhyNoLogFile(log->LogPath)) {
+    if (std::optional<std::string> why = WhyNoLogFile(dir, log->LogPath)) {
       settings.file.Add(settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
                         "the log file cannot be opened: " + *why);
       SortByLine(settings.file);
@@ -84,7 +84,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   }
   const std::string cfg = std::string(shownDir) + "ZVTIMER.CFG";
   FileCheck schedule = CheckScheduleFile(
-      keys,
+      dir, keys,
       [&](const Diagnostic& d) {
         Finding(result.out, cfg, d);
         Pass(result, write);
@@ -95,7 +95,7 @@ CommandOutput RunCheckCommand(std::string_view shownDir, bool strict, const Outp
   size_t warnings = settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning);
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same: taken by the start-up's own step.
-  StartUpFiles start(reader);
+  StartUpFiles start(dir, reader);
   const std::optional<std::string>& last = start.lastRecord();
   const std::string lastFile = std::string(shownDir) + "LASTEVEN.DAT";
   if (std::optional<StartRefusal> refusal = start.Take(StartStep::LastEvent)) {
@@ -172,10 +172,10 @@ std::string DateAndTime(int64_t value) {
 // directory's own: a timer holds both, or the lock file's alone where the
 // file system locks no directory. A lock file that cannot be looked at
 // leaves it to the directory's lock, when there is one.
-LockProbe ProbeTimerLocks(FileFailure* failure) {
-  const LockProbe file = ProbeLock(LOCK_FILE, failure);
+LockProbe ProbeTimerLocks(const WorkDir& dir, FileFailure* failure) {
+  const LockProbe file = ProbeLock(dir, LOCK_FILE, failure);
   FileFailure directoryFailure;  // the lock file's failure is the one to name
-  const LockProbe directory = ProbeLock(".", &directoryFailure);
+  const LockProbe directory = ProbeLock(dir, ".", &directoryFailure);
   if (file == LockProbe::Held || directory == LockProbe::Held) return LockProbe::Held;
   if (file == LockProbe::Failed && directory == LockProbe::Failed) return LockProbe::Failed;
   return LockProbe::Free;
@@ -183,12 +183,12 @@ LockProbe ProbeTimerLocks(FileFailure* failure) {
 
 }  // namespace
 
-CommandOutput RunStatusCommand(std::string_view shownDir, const FileReader& reader) {
+CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir, const FileReader& reader) {
   CommandOutput result;
   std::string where;
   if (!shownDir.empty()) where = " in " + SafeText(shownDir.substr(0, shownDir.size() - 1));
   FileFailure failure;
-  LockProbe probe = ProbeTimerLocks(&failure);
+  LockProbe probe = ProbeTimerLocks(dir, &failure);
   if (probe == LockProbe::Failed) {
     result.err = "zvtimer: " + PathAsShown(shownDir, failure.path) + ": " + failure.reason + "\n";
     result.exitCode = 1;
@@ -197,12 +197,12 @@ CommandOutput RunStatusCommand(std::string_view shownDir, const FileReader& read
   // What the files say counts only while the lock is held from before they
   // are read until after. A file that cannot be read is taken as missing.
   std::optional<LockRecord> record;
-  if (std::optional<std::string> text = ReadRegularFile(LOCK_FILE, Symlinks::Refuse, &failure))
+  if (std::optional<std::string> text = ReadRegularFile(dir, LOCK_FILE, Symlinks::Refuse, &failure))
     record = ParseLockRecord(*text);
   std::optional<std::string> next;
   if (probe == LockProbe::Held) {
-    next = ReadNextEventRecord(reader, &failure);
-    probe = ProbeTimerLocks(&failure);
+    next = ReadNextEventRecord(dir, reader, &failure);
+    probe = ProbeTimerLocks(dir, &failure);
   }
   if (probe != LockProbe::Held) {
     result.out = Joined({"no timer is waiting", where, "\n"});
@@ -230,11 +230,11 @@ CommandOutput RunStatusCommand(std::string_view shownDir, const FileReader& read
   return result;
 }
 
-CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir,
+CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count, std::string_view shownDir,
                              const FileReader& reader) {
   // The files are taken by the start-up's own steps, in its order, and
   // refused with its messages; nothing is written.
-  StartUpFiles start(reader);
+  StartUpFiles start(dir, reader);
   while (!start.Done())
     if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(*refusal, shownDir);
 

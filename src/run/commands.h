@@ -1,13 +1,14 @@
 #pragma once
 // The commands that answer at once instead of waiting: the check of the
 // settings and schedule files, and the list of the events to come. Both
-// read the files of the current directory and write nothing.
+// read the files of the working directory they are given and write nothing.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
@@ -27,22 +28,22 @@ using OutputWriter = std::function<void(std::string_view)>;
 // check as an error does. With `write`, standard output is handed to it a
 // piece at a time as the check goes (and `out` is left empty), so that the
 // report of a large schedule is never held whole.
-CommandOutput RunCheckCommand(std::string_view shownDir, bool strict = false,
+CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict = false,
                               const OutputWriter& write = {},
                               const FileReader& reader = SystemFileReader());
 
 // The next `count` events the timer would fire if started now and left
 // alone, one line each; exit 1 with the run's message when a run would
 // refuse the files.
-CommandOutput RunListCommand(WallClock& clock, int count, std::string_view shownDir = "",
+CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count, std::string_view shownDir = "",
                              const FileReader& reader = SystemFileReader());
 
-// Whether a timer waits in the current directory: exit 0 and its process
+// Whether a timer waits in `dir`: exit 0 and its process
 // id, since when and the event it waits for; 3 when none does (and whether
 // ZVTIMER.LCK is left from one that ended); 1 when that cannot be told.
 // Reads without writing, and never makes a timer that starts meanwhile
 // refuse. `shownDir` as for the check.
-CommandOutput RunStatusCommand(std::string_view shownDir,
+CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir,
                                const FileReader& reader = SystemFileReader());
 
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,

@@ -17,7 +17,7 @@ void BM_Check(benchmark::State& state) {
   for (auto _ : state) {
     // The report goes out a piece at a time, as the program writes it.
     bytes = 0;
-    zv::CommandOutput out = zv::RunCheckCommand(
+    zv::CommandOutput out = zv::RunCheckCommand(dir, 
         "", /*strict=*/false, [&bytes](std::string_view text) { bytes += text.size(); });
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
@@ -41,7 +41,7 @@ void BM_List(benchmark::State& state) {
   zv::bench::ScheduleDir::WriteSettings();
   const int count = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    zv::CommandOutput out = zv::RunListCommand(zv::HostClock(), count);
+    zv::CommandOutput out = zv::RunListCommand(dir, zv::HostClock(), count);
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
       break;

@@ -27,7 +27,7 @@ class CheckCommand : public FakeWorld {
   // Whether a run of the timer on the files as they are gets past its
   // start-up; the working files are removed afterwards.
   bool RunAccepts() {
-    TimerRun run{RunEnv{clock, waits, console}};
+    TimerRun run{RunEnv{clock, waits, console, dir}};
     const MaybeEnding ending = StartUp(run);
     if (ending) {
       EXPECT_EQ(ending->errorlevel, 1);
@@ -51,7 +51,7 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   WriteBytes("ZVTIMER.CFG",
              "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
   std::vector<std::string> before = Files();
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(
       out.out,
       "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
@@ -65,7 +65,7 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
 
   WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  out = RunCheckCommand("/srv/timer/");
+  out = RunCheckCommand(dir, "/srv/timer/");
   EXPECT_EQ(out.out,
             "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "/srv/timer/ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
@@ -82,13 +82,13 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
   };
   WriteBytes("ZVTIMER.INI", windowsText(SETTINGS));
   WriteBytes("ZVTIMER.CFG", windowsText(SCHEDULE));
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_TRUE(RunAccepts());
-  out = RunListCommand(clock, 1);
+  out = RunListCommand(dir, clock, 1);
   EXPECT_EQ(out.err, "");
   EXPECT_NE(out.out.find("  exit 120          Daily backup\n"), std::string::npos) << out.out;
 }
@@ -96,10 +96,10 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
   WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
-  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
-  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
 }
 
 // Neither stops a run, but each makes it do what nobody meant.
@@ -110,26 +110,26 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   const std::string summaries =
       "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
       "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n";
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out, summaries +
                          "LASTEVEN.DAT:1: warning: \"yesterday 130 Y Nightly\" is no event time; "
                          "read as no record: missed forced events will not be caught up\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
   // A record with a number, or an empty one (no record, as a run says), is
   // no slip.
   WriteBytes("LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
-  EXPECT_EQ(RunCheckCommand("", true).out, summaries);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).out, summaries);
   WriteBytes("LASTEVEN.DAT", "");
-  EXPECT_EQ(RunCheckCommand("", true).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
 
   testing::ScopedTimeZone inZone("Europe/Berln");
-  out = RunCheckCommand("");
+  out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out, summaries +
                          "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in "
                          "UTC\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(RunCheckCommand("", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
 }
 
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
@@ -137,7 +137,7 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
   WriteBytes("ZVTIMER.INI", settings);
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
                          std::filesystem::current_path().string() +
                          "/logs/ZVTIMER.LOG: No such file or directory\n"
@@ -147,7 +147,7 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   EXPECT_FALSE(RunAccepts());
 
   std::filesystem::create_directory("logs");
-  out = RunCheckCommand("");
+  out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.exitCode, 0) << out.out;
   EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
   EXPECT_TRUE(RunAccepts());
@@ -157,14 +157,14 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
   WriteBytes("ZVTIMER.INI", SETTINGS);
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
   std::filesystem::create_directory("LASTEVEN.DAT");
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
             "LASTEVEN.DAT: error: not a readable file (Is a directory)\n");
   EXPECT_EQ(out.exitCode, 1);
   std::filesystem::remove("LASTEVEN.DAT");
-  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
 }
 
 TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
@@ -173,7 +173,7 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
   WriteBytes("ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
   {
     CommandOutput out =
-        RunCheckCommand("", false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
+        RunCheckCommand(dir, "", false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
     EXPECT_EQ(out.out,
               "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
               "ZVTIMER.CFG: error: cannot be read: Input/output error\n"
@@ -181,12 +181,12 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
     EXPECT_EQ(out.exitCode, 1);
   }
   {
-    CommandOutput out = RunCheckCommand("", false, {}, testing::ReadFault("ZVTIMER.INI", 20));
+    CommandOutput out = RunCheckCommand(dir, "", false, {}, testing::ReadFault("ZVTIMER.INI", 20));
     EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
               "ZVTIMER.INI: error: cannot be read: Input/output error");
     EXPECT_EQ(out.exitCode, 1);
   }
-  EXPECT_EQ(RunCheckCommand("").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
 }
 
 TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
@@ -198,7 +198,7 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
                    "2J\n");
   WriteBytes("ZVTIMER.INI", settings);
   WriteBytes("ZVTIMER.CFG", "******* 08:00 120 N a\n******* 2\x1B[2J 120 N b\n");
-  CommandOutput out = RunCheckCommand("dir\x1B[2J/");
+  CommandOutput out = RunCheckCommand(dir, "dir\x1B[2J/");
   EXPECT_EQ(out.exitCode, 1);
   for (char c : out.out) {
     const auto u = static_cast<unsigned char>(c);
@@ -216,7 +216,7 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
 }
 
 TEST_F(CheckCommand, MissingFilesAreErrors) {
-  CommandOutput out = RunCheckCommand("");
+  CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: error: cannot be opened: No such file or directory\n"
             "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings\n"
@@ -240,7 +240,7 @@ TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
       SCOPED_TRACE(entry.path().string() + (asSchedule ? " as ZVTIMER.CFG" : " as ZVTIMER.INI"));
       WriteBytes("ZVTIMER.INI", asSchedule ? std::string(SETTINGS) : bytes);
       WriteBytes("ZVTIMER.CFG", asSchedule ? bytes : std::string(SCHEDULE));
-      int checked = RunCheckCommand("").exitCode;
+      int checked = RunCheckCommand(dir, "").exitCode;
       bool accepted = RunAccepts();
       EXPECT_EQ(checked, accepted ? 0 : 1);
       if (!accepted) ++refused;
@@ -264,7 +264,7 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
              "******* 02:00 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
              "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
   std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
-  CommandOutput out = RunListCommand(clock, 5);
+  CommandOutput out = RunListCommand(dir, clock, 5);
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.err, "");
   EXPECT_EQ(out.out,
@@ -274,10 +274,10 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
             "2026-03-13 Fri 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
   // The weekly report ends with exit code 44 and shows its escape visibly.
-  EXPECT_NE(RunListCommand(clock, 7).out.find(
+  EXPECT_NE(RunListCommand(dir, clock, 7).out.find(
                 "2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
             std::string::npos);
-  std::string thousand = RunListCommand(clock, 1000).out;
+  std::string thousand = RunListCommand(dir, clock, 1000).out;
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
   EXPECT_EQ(thousand.substr(0, out.out.size()), out.out);
   std::vector<std::string> files;
@@ -342,14 +342,14 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
     std::filesystem::remove("ZVTIMER.CFG");
     if (c.ini) WriteBytes("ZVTIMER.INI", c.ini);
     if (c.cfg) WriteBytes("ZVTIMER.CFG", c.cfg);
-    CommandOutput out = RunListCommand(clock, 10);
+    CommandOutput out = RunListCommand(dir, clock, 10);
     EXPECT_EQ(out.exitCode, 1) << c.err;
     EXPECT_EQ(out.out, "") << c.err;
     EXPECT_EQ(out.err, c.err);
   }
   // The files of another directory are named with it.
   std::filesystem::remove("ZVTIMER.INI");
-  EXPECT_EQ(RunListCommand(clock, 10, "/srv/timer/").err,
+  EXPECT_EQ(RunListCommand(dir, clock, 10, "/srv/timer/").err,
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
             "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 
@@ -357,7 +357,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   WriteBytes("ZVTIMER.CFG", SCHEDULE);
   for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG", "LASTEVEN.DAT"}) {
     WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
-    CommandOutput out = RunListCommand(clock, 10, "", testing::ReadFault(file, 0));
+    CommandOutput out = RunListCommand(dir, clock, 10, "", testing::ReadFault(file, 0));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(std::string("zvtimer: ") + file + ": Input/output error\n"),
@@ -366,7 +366,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   }
   std::filesystem::remove("LASTEVEN.DAT");
   std::filesystem::create_directory("LASTEVEN.DAT");
-  CommandOutput out = RunListCommand(clock, 10);
+  CommandOutput out = RunListCommand(dir, clock, 10);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.err.substr(0, out.err.find('\n')),
             "zvtimer: Error: LASTEVEN.DAT is not a readable file");
@@ -380,24 +380,24 @@ class StatusCommand : public FakeWorld {
 };
 
 TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
-  CommandOutput out = RunStatusCommand("");
+  CommandOutput out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
-  EXPECT_EQ(RunStatusCommand("/srv/timer/").out, "no timer is waiting in /srv/timer\n");
+  EXPECT_EQ(RunStatusCommand(dir, "/srv/timer/").out, "no timer is waiting in /srv/timer\n");
   EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   FileFailure failure;
-  ASSERT_EQ(timer.Take(clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(timer.Take(dir, clock.now, &failure), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
-  CommandOutput out = RunStatusCommand("");
+  CommandOutput out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
   const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
   WriteBytes("NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
   const std::string lock = ReadBytes("ZVTIMER.LCK");
-  out = RunStatusCommand("/srv/timer/");
+  out = RunStatusCommand(dir, "/srv/timer/");
   EXPECT_EQ(out.out, "a timer is waiting in /srv/timer: process " + since +
                          "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup\n");
   EXPECT_EQ(out.exitCode, 0);
@@ -406,13 +406,13 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   // A record the timer could not replace is an earlier one's: its process
   // is gone.
   WriteBytes("ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
-  EXPECT_EQ(RunStatusCommand("").out.substr(0, 54),
+  EXPECT_EQ(RunStatusCommand(dir, "").out.substr(0, 54),
             "a timer is waiting (its process id is not recorded)\nwa");
 
   // Once the timer has ended, its record is stale.
   WriteBytes("ZVTIMER.LCK", lock);
   timer.Release();
-  out = RunStatusCommand("");
+  out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
                          std::to_string(OwnProcessId()) +
                          ", started 2026-03-11 05:50:00, which has ended\n");
@@ -422,12 +422,12 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
 // The directory's own lock tells, where the lock file cannot be looked at.
 TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
   std::filesystem::create_symlink("elsewhere", "ZVTIMER.LCK");
-  CommandOutput out = RunStatusCommand("");
+  CommandOutput out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
   int directory = -1;
-  ASSERT_EQ(LockCurrentDirectory(directory), LockResult::Locked);
-  out = RunStatusCommand("");
+  ASSERT_EQ(LockDirectory(dir, directory), LockResult::Locked);
+  out = RunStatusCommand(dir, "");
   ReleaseLock(directory);
   EXPECT_EQ(out.out,
             "a timer is waiting (its process id is not recorded)\n"

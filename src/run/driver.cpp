@@ -46,8 +46,8 @@ std::string EventText(const Event& event) {
 
 MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case ALT_E: ShowLastEventPanel(run.env.console, run.ticks, *run.env.reader); return {};
-    case ALT_F: ShowFunctionKeysPanel(run.env.console, run.ticks, *run.env.reader); return {};
+    case ALT_E: ShowLastEventPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader); return {};
+    case ALT_F: ShowFunctionKeysPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader); return {};
     case ALT_H: ShowAltKeysPanel(run.env.console, run.ticks); return {};
     default: break;
   }
@@ -71,7 +71,7 @@ MaybeEnding HandleKey(TimerRun& run) {
 // Ends the run when another timer has taken the directory: of two timers,
 // only one may fire an event.
 MaybeEnding KeepLock(TimerRun& run, bool always) {
-  if (run.lock.Keep(always) == LockResult::Held)
+  if (run.lock.Keep(run.env.dir, always) == LockResult::Held)
     return ErrorEnding(" Error: Another timer is waiting in this directory ");
   return {};
 }
@@ -80,7 +80,7 @@ MaybeEnding CheckDue(TimerRun& run) {
   if (!IsEventDue(run.nextEvent, run.Now())) return {};
   if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
   FileFailure failure;
-  const DueResult due = CheckEventDue(run.nextEvent, run.Now(), &failure);
+  const DueResult due = CheckEventDue(run.env.dir, run.nextEvent, run.Now(), &failure);
   switch (due.status) {
     case DueStatus::NotDue: return {};
     case DueStatus::RecordFailed:
@@ -95,7 +95,7 @@ MaybeEnding CheckDue(TimerRun& run) {
 }
 
 MaybeEnding CheckSemaphore(TimerRun& run) {
-  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.abortSearch);
+  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.env.dir, run.abortSearch);
   if (!found) return {};
   if (found->illegal) {
     constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";
@@ -106,7 +106,7 @@ MaybeEnding CheckSemaphore(TimerRun& run) {
   // A semaphore that stays would end every later run at once, and a
   // calling loop would spin on its value.
   FileFailure failure;
-  if (!DeleteAbortSemaphore(*found, &failure))
+  if (!DeleteAbortSemaphore(run.env.dir, *found, &failure))
     return UndeletableSemaphore(*found, AsCause(failure), run.shownDir);
   return SemaphoreAbort(*found);
 }
@@ -160,8 +160,8 @@ Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const Start
   if (!refusal.ByRules()) return ErrorEnding(refusal.message, refusal.cause, run.shownDir);
   const FileReader& reader = *run.env.reader;
   if (refusal.step == StartStep::Settings)
-    return Refusal(refusal.message, SettingsRefusalLines(run.shownDir, reader));
-  return Refusal(refusal.message, ScheduleRefusalLines(run.shownDir, files.settings(), reader));
+    return Refusal(refusal.message, SettingsRefusalLines(run.env.dir, run.shownDir, reader));
+  return Refusal(refusal.message, ScheduleRefusalLines(run.env.dir, run.shownDir, files.settings(), reader));
 }
 
 }  // namespace
@@ -173,11 +173,11 @@ MaybeEnding StartUp(TimerRun& run) {
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
   FileFailure lockFailure;
-  const LockResult lock = run.lock.Take(run.Now(), &lockFailure);
+  const LockResult lock = run.lock.Take(run.env.dir, run.Now(), &lockFailure);
   if (MaybeEnding end = Interruption()) return end;
 
   // The files, taken by the same steps as --list and --check take them.
-  StartUpFiles files(*run.env.reader, run.env.clock, run.log, lock, lockFailure);
+  StartUpFiles files(run.env.dir, *run.env.reader, run.env.clock, run.log, lock, lockFailure);
   while (!files.Done()) {
     if (std::optional<StartRefusal> refusal = files.TakeNext())
       return RefusedEnding(run, files, *refusal);
@@ -185,7 +185,7 @@ MaybeEnding StartUp(TimerRun& run) {
   }
   run.settings = files.settings();
   FileFailure failure;
-  std::optional<std::string> next = ReadNextEventRecord(*run.env.reader, &failure);
+  std::optional<std::string> next = ReadNextEventRecord(run.env.dir, *run.env.reader, &failure);
   if (!next)
     return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", AsCause(failure), run.shownDir);
   run.nextEvent = ParseEventLine(*next);
@@ -196,7 +196,7 @@ MaybeEnding StartUp(TimerRun& run) {
                                EventText(run.nextEvent));
   if (MaybeEnding end = Interruption()) return end;
   FileFailure semaphoreFailure;
-  if (!CreateWaitSemaphore(&semaphoreFailure))
+  if (!CreateWaitSemaphore(run.env.dir, &semaphoreFailure))
     return ErrorEnding(" Error: Unable to write Wait Semaphore ", AsCause(semaphoreFailure),
                        run.shownDir);
   return {};

@@ -40,9 +40,24 @@ class DriverTest : public FakeWorld {
     WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
   }
   void TearDown() override { SetPendingInterrupt(0); }
+  // A case of a table in a scratch directory of its own, which the runs
+  // work in while it lasts.
+  class CaseDir {
+   public:
+    explicit CaseDir(DriverTest& test) : test_(test) { test_.caseDir_ = &dir_; }
+    ~CaseDir() { test_.caseDir_ = nullptr; }
+    CaseDir(const CaseDir&) = delete;
+    CaseDir& operator=(const CaseDir&) = delete;
+
+   private:
+    DriverTest& test_;
+    testing::ScratchDir dir_;
+  };
+  // The directory the runs work in: the case's, or the test's.
+  const WorkDir& RunDir() const { return caseDir_ ? caseDir_->work() : dir.work(); }
   // Runs the timer until it ends; the exit code (the whole outcome is kept).
   int Run(std::string_view shownDir = "", const FileReader& reader = SystemFileReader()) {
-    outcome = RunTimer(RunEnv{clock, waits, console, nullptr, &reader}, shownDir);
+    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), nullptr, &reader}, shownDir);
     return outcome.exitCode;
   }
   // The reason lines of the last run, one after the other.
@@ -52,6 +67,7 @@ class DriverTest : public FakeWorld {
     return all;
   }
   Outcome outcome;
+  const testing::ScratchDir* caseDir_ = nullptr;  // set while a CaseDir lasts
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
   // Types `keys` when the timer has slept `afterTicks` ticks.
   void TypeAt(int64_t afterTicks, const std::vector<int>& keys) {
@@ -206,7 +222,7 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     if (c.settings) WriteBytes("ZVTIMER.INI", c.settings);
     if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
     // Working files an earlier run left go too.
@@ -229,7 +245,7 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
   } cases[] = {{"300", 44}, {"-5", 251}, {"000", 0}, {"1", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
-    testing::ScratchDir caseDir;  // no LASTEVEN.DAT of the case before
+    CaseDir caseDir(*this);  // no LASTEVEN.DAT of the case before
     WriteStartFiles();
     WriteBytes("ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
     clock.Set(2026, 3, 11, 6, 29, 59);
@@ -278,7 +294,7 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
     WriteBytes(name, "first\r\n");
   int first = -1;
   FileFailure failure;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", first, &failure), LockResult::Locked);
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", first, &failure), LockResult::Locked);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
@@ -307,7 +323,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   waits.at.emplace_back(5, [&] {
     std::filesystem::remove("ZVTIMER.LCK");
     int fd = -1;
-    second = LockCurrentDirectory(fd);
+    second = LockDirectory(dir, fd);
     ReleaseLock(fd);
   });
   EXPECT_EQ(Run(), 120);
@@ -319,7 +335,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   // directory and its files.
   for (bool directoryTimeKept : {false, true}) {
     SCOPED_TRACE(directoryTimeKept ? "directory time kept" : "directory changed");
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     WriteStartFiles();
     clock.Set(2026, 3, 11, 6, 29, 58);
     waits.slept = 0;
@@ -330,7 +346,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
       ASSERT_EQ(::stat(".", &before), 0);
       std::filesystem::remove("ZVTIMER.LCK");
       FileFailure failure;
-      ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
+      ASSERT_EQ(LockFile(RunDir(), "ZVTIMER.LCK", other, &failure), LockResult::Locked);
       for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
         WriteBytes(name, "second\r\n");
       // Unseen until the check just before the event fires.
@@ -360,7 +376,7 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
       [] { ASSERT_EQ(mkfifo("LASTEVEN.DAT", 0600), 0); },
   };
   for (const auto& make : makers) {
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     WriteStartFiles();
     make();
     EXPECT_EQ(Run(), 1);
@@ -372,7 +388,7 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
 
   // Missing and empty are no record: the run waits.
   for (bool empty : {false, true}) {
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     WriteStartFiles();
     if (empty) WriteBytes("LASTEVEN.DAT", "");
     backend.typed.push_back(27);
@@ -399,7 +415,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     WriteStartFiles();
     c.arrange();
     EXPECT_EQ(Run(), 1);
@@ -407,7 +423,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
     EXPECT_EQ(Reasons(), c.reason) << LastNotice();
   }
   // A timer started with --dir names the file with the directory.
-  testing::ScratchDir caseDir;
+  CaseDir caseDir(*this);
   WriteStartFiles();
   std::filesystem::remove("ZVTIMER.INI");
   EXPECT_EQ(Run("/srv/timer/"), 1);
@@ -437,7 +453,7 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    testing::ScratchDir caseDir;
+    CaseDir caseDir(*this);
     writeFiles();
     EXPECT_EQ(Run("", testing::ReadFault(c.file, c.after)), 1);
     EXPECT_EQ(LastNotice(), c.message);
@@ -540,7 +556,7 @@ struct EventDrivenDriverTest : DriverTest {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
   int Run() {
-    outcome = RunTimer(RunEnv{clock, waits, console, &wait}, "");
+    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), &wait}, "");
     return outcome.exitCode;
   }
   // The ticks slept when the fake clock has moved `seconds` on from where

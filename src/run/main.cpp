@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "support/signals.h"
 #include "support/tick_timer.h"
 #include "support/wall_wait.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -99,18 +101,18 @@ int Answer(std::string_view out, int exitCode) {
 
 // Runs a command that answers at once; `shown` goes in front of the names
 // of the files it reads.
-int RunCommand(const zv::Options& options, const std::string& shown) {
+int RunCommand(const zv::Options& options, const zv::WorkDir& dir, const std::string& shown) {
   // The check's report goes out as it is made: a large schedule's is never
   // held whole.
   zv::CommandOutput output;
   switch (options.command) {
     case zv::Command::Check:
-      output = zv::RunCheckCommand(shown, options.strict, [](std::string_view text) {
+      output = zv::RunCheckCommand(dir, shown, options.strict, [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
       });
       break;
-    case zv::Command::Status: output = zv::RunStatusCommand(shown); break;
-    default: output = zv::RunListCommand(zv::HostClock(), options.count, shown); break;
+    case zv::Command::Status: output = zv::RunStatusCommand(dir, shown); break;
+    default: output = zv::RunListCommand(dir, zv::HostClock(), options.count, shown); break;
   }
   std::fputs(output.err.c_str(), stderr);
   return Answer(output.out, output.exitCode);
@@ -138,17 +140,18 @@ class TerminalOwner {
 
 // Runs the timer on the terminal with the host clock; the terminal is given
 // back before the outcome is returned.
-zv::Outcome RunWithTerminal(const std::string& shown) {
+zv::Outcome RunWithTerminal(const zv::WorkDir& dir, const std::string& shown) {
   TerminalOwner terminal;
   // Set up before the first look for an abort semaphore, so that none
   // created after that look goes unnoticed. A new wait semaphore is another
   // timer that has taken the directory over (it creates one last, under its
   // lock): that ends a wait too, so the run sees it and gives way.
   const std::unique_ptr<zv::WallWait> wallWait =
-      zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), ".",
+      zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), dir,
                              {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
   return zv::RunTimer(
-      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), wallWait.get()}, shown);
+      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir, wallWait.get()},
+      shown);
 }
 
 }  // namespace
@@ -167,24 +170,28 @@ int main(int argc, char** argv) {
     case zv::Command::Status: break;
     case zv::Command::Refused: Complain(options.error + "; try 'zvtimer --help'"); return 1;
   }
-  // The run and the commands work in DIR; what they print names its files
-  // with DIR in front.
+  // The run and the commands work in DIR, opened once here and handed to
+  // them; the process's current directory is left alone. What they print
+  // names its files with DIR in front.
+  zv::FileFailure failure;
+  const std::optional<zv::WorkDir> dir =
+      zv::WorkDir::Open(options.dir.empty() ? "." : options.dir, &failure);
+  if (!dir) {
+    Complain(failure.path + ": " + failure.reason);
+    return 1;
+  }
   std::string shown;
   if (!options.dir.empty()) {
-    if (::chdir(options.dir.c_str()) != 0) {
-      Complain(options.dir + ": " + std::strerror(errno));
-      return 1;
-    }
     shown = options.dir;
     if (shown.back() != '/') shown += '/';
   }
-  if (options.command != zv::Command::Run) return RunCommand(options, shown);
+  if (options.command != zv::Command::Run) return RunCommand(options, *dir, shown);
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();
   zv::Outcome outcome;
   try {
-    outcome = RunWithTerminal(shown);
+    outcome = RunWithTerminal(*dir, shown);
   } catch (const std::exception& e) {
     // Memory ran out, most likely. Caught here so that the stack unwinds:
     // the terminal is given back as it was found and the lock is released.

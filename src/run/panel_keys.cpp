@@ -32,15 +32,17 @@ void WaitAndClose(Console& console, Ticks& ticks, const ScreenCells& under) {
 
 }  // namespace
 
-void ShowLastEventPanel(Console& console, Ticks& ticks, const FileReader& reader) {
-  const LastEventRecord record = ReadLastEvent(reader);
+void ShowLastEventPanel(Console& console, Ticks& ticks, const WorkDir& dir,
+                        const FileReader& reader) {
+  const LastEventRecord record = ReadLastEvent(dir, reader);
   WaitAndClose(console, ticks, OpenLastEventPanel(console, record));
 }
 
-void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const FileReader& reader) {
+void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const WorkDir& dir,
+                           const FileReader& reader) {
   // Read afresh each time: the panel shows the file as it is now, not as
   // the run read it at start.
-  const FunctionKeysNow keys = ReadFunctionKeysNow(reader);
+  const FunctionKeysNow keys = ReadFunctionKeysNow(dir, reader);
   if (!keys.opened) return;
   std::optional<std::array<int16_t, 10>> values;
   if (!keys.readFailed) values = keys.values;

@@ -8,10 +8,12 @@
 
 namespace zv {
 
-// The wait is on `ticks`; the files are read through `reader`.
-void ShowLastEventPanel(Console& console, Ticks& ticks, const FileReader& reader);
+// The wait is on `ticks`; the files of `dir` are read through `reader`.
+void ShowLastEventPanel(Console& console, Ticks& ticks, const WorkDir& dir,
+                        const FileReader& reader);
 // Nothing is shown while ZVTIMER.INI cannot be opened.
-void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const FileReader& reader);
+void ShowFunctionKeysPanel(Console& console, Ticks& ticks, const WorkDir& dir,
+                           const FileReader& reader);
 void ShowAltKeysPanel(Console& console, Ticks& ticks);
 
 }  // namespace zv

@@ -45,12 +45,12 @@ class PanelKeyTest : public FakeWorld {
 
   // Runs `show`, reading files through `reader`, and takes a picture of the
   // screen `afterTicks` ticks into its wait.
-  using Show = void (*)(Console&, Ticks&, const FileReader&);
+  using Show = void (*)(Console&, Ticks&, const WorkDir&, const FileReader&);
   ScreenShot ShowAndCapture(Show show, int64_t afterTicks = 1,
                             const FileReader& reader = SystemFileReader()) {
     ScreenShot shot;
     waits.at.emplace_back(waits.slept + afterTicks, [&shot, this] { shot = Shoot(); });
-    show(console, ticks, reader);
+    show(console, ticks, dir, reader);
     EXPECT_TRUE(shot.taken) << "the panel did not wait";
     return shot;
   }
@@ -60,13 +60,13 @@ class PanelKeyTest : public FakeWorld {
 // The wait, for each of the three panels.
 
 // The Alt keys panel reads no file.
-void ShowAltKeys(Console& console, Ticks& ticks, const FileReader&) {
+void ShowAltKeys(Console& console, Ticks& ticks, const WorkDir&, const FileReader&) {
   ShowAltKeysPanel(console, ticks);
 }
 
 struct PanelCase {
   const char* name;
-  void (*show)(Console&, Ticks&, const FileReader&);
+  void (*show)(Console&, Ticks&, const WorkDir&, const FileReader&);
   int left, top, width, height;  // the box as drawn, screen coordinates
   friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -111,7 +111,7 @@ TEST_P(PanelWaitTest, KeyWaitingAtOpenClosesAtOnceAndIsConsumedWhole) {
     for (int code : key.codes) backend.typed.push_back(code);
     backend.typed.push_back('q');  // typed after it, for the run loop
 
-    p.show(console, ticks, SystemFileReader());
+    p.show(console, ticks, dir, SystemFileReader());
 
     EXPECT_EQ(waits.slept, start);
     EXPECT_TRUE(console.Contents() == before);
@@ -127,7 +127,7 @@ TEST_P(PanelWaitTest, KeyDuringTheWaitClosesAtOnce) {
   const int64_t start = waits.slept;
   waits.at.emplace_back(start + 10, [this] { backend.TypeExtended(0x3B); });
 
-  p.show(console, ticks, SystemFileReader());
+  p.show(console, ticks, dir, SystemFileReader());
 
   EXPECT_EQ(waits.slept - start, 10);
   EXPECT_FALSE(console.KeyWaiting());
@@ -264,7 +264,7 @@ TEST_F(FunctionKeysShownTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
   const int64_t start = waits.slept;
   backend.typed.push_back('x');
 
-  ShowFunctionKeysPanel(console, ticks, SystemFileReader());
+  ShowFunctionKeysPanel(console, ticks, dir, SystemFileReader());
 
   EXPECT_EQ(waits.slept, start);
   EXPECT_TRUE(console.Contents() == before);

@@ -27,13 +27,14 @@ std::vector<std::string> RefusalLines::Lines() const {
   return lines;
 }
 
-std::vector<std::string> SettingsRefusalLines(std::string_view shownDir, const FileReader& reader) {
+std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_view shownDir,
+                                              const FileReader& reader) {
   RefusalLines lines(std::string(shownDir) + "ZVTIMER.INI");
-  for (const Diagnostic& d : CheckSettingsFile(reader).file.diagnostics) lines.Add(d);
+  for (const Diagnostic& d : CheckSettingsFile(dir, reader).file.diagnostics) lines.Add(d);
   return lines.Lines();
 }
 
-std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings,
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir, const Settings& settings,
                                               const FileReader& reader) {
   FunctionKeyLevels keys;
   for (size_t n = 1; n <= keys.size(); ++n) {
@@ -42,7 +43,7 @@ std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const S
   }
   RefusalLines lines(std::string(shownDir) + "ZVTIMER.CFG");
   CheckScheduleFile(
-      keys, [&](const Diagnostic& d) { lines.Add(d); }, reader);
+      dir, keys, [&](const Diagnostic& d) { lines.Add(d); }, reader);
   return lines.Lines();
 }
 

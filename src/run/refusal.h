@@ -31,11 +31,12 @@ class RefusalLines {
   size_t more_ = 0;
 };
 
-// The check's errors for ZVTIMER.INI in the current directory, read through
+// The check's errors for ZVTIMER.INI in `dir`, read through
 // `reader`; `shownDir` goes in front of its name.
-std::vector<std::string> SettingsRefusalLines(std::string_view shownDir, const FileReader& reader);
+std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_view shownDir,
+                                              const FileReader& reader);
 // The same for ZVTIMER.CFG, checked against the function keys of `settings`.
-std::vector<std::string> ScheduleRefusalLines(std::string_view shownDir, const Settings& settings,
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir, const Settings& settings,
                                               const FileReader& reader);
 
 }  // namespace zv

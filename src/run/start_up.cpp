@@ -15,11 +15,13 @@ StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
 
 }  // namespace
 
-StartUpFiles::StartUpFiles(const FileReader& reader, WallClock& clock, RunLog& log, LockResult lock,
-                           const FileFailure& lockFailure)
-    : reader_(reader), clock_(&clock), log_(&log), lock_(lock), lockFailure_(lockFailure) {}
+StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock,
+                           RunLog& log, LockResult lock, const FileFailure& lockFailure)
+    : dir_(dir),
+      reader_(reader), clock_(&clock), log_(&log), lock_(lock), lockFailure_(lockFailure) {}
 
-StartUpFiles::StartUpFiles(const FileReader& reader) : reader_(reader) {}
+StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader)
+    : dir_(dir), reader_(reader) {}
 
 std::optional<StartRefusal> StartUpFiles::TakeNext() {
   if (Done()) return std::nullopt;
@@ -46,19 +48,20 @@ std::optional<StartRefusal> StartUpFiles::Take(StartStep step) {
 
 std::optional<StartRefusal> StartUpFiles::TakeSettings() {
   FileFailure failure;
-  std::optional<Settings> read = ReadSettingsFile(reader_, &failure);
+  std::optional<Settings> read = ReadSettingsFile(dir_, reader_, &failure);
   if (!read) return Refused(" Error: Could not open ZVTIMER.INI ", failure);
   settings_ = std::move(*read);
-  if (const char* problem = SettingsError(settings_)) return Refused(problem);
+  if (const char* problem = SettingsError(dir_, settings_)) return Refused(problem);
   return std::nullopt;
 }
 
 std::optional<StartRefusal> StartUpFiles::TakeLog() {
-  const LogSettings logTo = SettingsLog(settings_).value_or(LogSettings{});
+  const LogSettings logTo = SettingsLog(dir_, settings_).value_or(LogSettings{});
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
   const bool opens =
-      log_ ? log_->Open(logTo.LogPath, &failure) : LogFileWouldOpen(logTo.LogPath, &failure);
+      log_ ? log_->Open(dir_, logTo.LogPath, &failure)
+           : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
   if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }
@@ -77,7 +80,7 @@ std::optional<StartRefusal> StartUpFiles::TakeLock() const {
 std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
   FileFailure failure;
   if (Preview()) {
-    switch (LoadScheduleFile(schedule_, reader_, &failure)) {
+    switch (LoadScheduleFile(dir_, schedule_, reader_, &failure)) {
       case ScheduleLoad::Valid: return std::nullopt;
       case ScheduleLoad::Invalid: break;
       case ScheduleLoad::OpenFailed:
@@ -85,7 +88,7 @@ std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
     }
     return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
   }
-  switch (ExpandEventList(clock_->Read().seconds, reader_, &failure)) {
+  switch (ExpandEventList(dir_, clock_->Read().seconds, reader_, &failure)) {
     case ExpandResult::Written: return std::nullopt;
     case ExpandResult::ScheduleInvalid: break;
     case ExpandResult::OpenFailed:
@@ -98,10 +101,10 @@ std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {
   constexpr const char* UNREADABLE = " Error: LASTEVEN.DAT is not a readable file ";
   FileFailure failure;
   if (Preview()) {
-    if (!ReadLastEventRecord(lastRecord_, reader_, &failure)) return Refused(UNREADABLE, failure);
+    if (!ReadLastEventRecord(dir_, lastRecord_, reader_, &failure)) return Refused(UNREADABLE, failure);
     return std::nullopt;
   }
-  switch (SelectNextEvent(clock_->Read().seconds, reader_, &failure)) {
+  switch (SelectNextEvent(dir_, clock_->Read().seconds, reader_, &failure)) {
     case SelectResult::Written: return std::nullopt;
     case SelectResult::RecordUnreadable: return Refused(UNREADABLE, failure);
     case SelectResult::OpenFailed:

@@ -16,6 +16,7 @@
 #include "support/dos/clock.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
@@ -41,12 +42,13 @@ class StartUpFiles {
   // taken before them as `lock` (with `lockFailure` when it failed), refused
   // once the log is open so that the refusal is logged; the schedule
   // expanded into EVENTS.TMP and the next event chosen into NEXTEVEN.DAT,
-  // each from `clock`'s reading as the step is taken.
-  StartUpFiles(const FileReader& reader, WallClock& clock, RunLog& log, LockResult lock,
+  // each from `clock`'s reading as the step is taken. The files are those
+  // of `dir`.
+  StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock, RunLog& log, LockResult lock,
                const FileFailure& lockFailure);
   // A preview's steps: the log only looked at, no lock, the schedule and
   // the last-event record kept.
-  explicit StartUpFiles(const FileReader& reader);
+  StartUpFiles(const WorkDir& dir, const FileReader& reader);
 
   bool Done() const { return next_ == StartStep::Done; }
   // Takes the next step in order: nothing when it passed, else why the
@@ -69,6 +71,7 @@ class StartUpFiles {
   std::optional<StartRefusal> TakeLastEvent();
   bool Preview() const { return log_ == nullptr; }
 
+  const WorkDir& dir_;
   const FileReader& reader_;
   WallClock* clock_ = nullptr;  // a run's
   RunLog* log_ = nullptr;       // a run's; none for a preview

@@ -42,7 +42,7 @@ class StartUpFilesTest : public testing::FakeWorld {
 
 TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewNothing) {
   WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
-  StartUpFiles preview(SystemFileReader());
+  StartUpFiles preview(dir, SystemFileReader());
   int taken = 0;
   EXPECT_EQ(TakeAll(preview, &taken), std::nullopt);
   EXPECT_EQ(taken, 5);
@@ -52,7 +52,7 @@ TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewNothing) {
   EXPECT_EQ(preview.lastRecord(), "1773133200 130 Y Clean-up\n");
   EXPECT_EQ(preview.settings().F[0], 150);
 
-  StartUpFiles run(SystemFileReader(), clock, log, LockResult::Locked, {});
+  StartUpFiles run(dir, SystemFileReader(), clock, log, LockResult::Locked, {});
   EXPECT_EQ(TakeAll(run), std::nullopt);
   EXPECT_TRUE(Exists("EVENTS.TMP"));
   EXPECT_TRUE(Exists("NEXTEVEN.DAT"));
@@ -98,8 +98,8 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
       c.setUp();
       RunLog runLog(clock);
       StartUpFiles files =
-          preview ? StartUpFiles(SystemFileReader())
-                  : StartUpFiles(SystemFileReader(), clock, runLog, LockResult::Locked, {});
+          preview ? StartUpFiles(dir, SystemFileReader())
+                  : StartUpFiles(dir, SystemFileReader(), clock, runLog, LockResult::Locked, {});
       std::optional<StartRefusal> refusal = TakeAll(files);
       ASSERT_TRUE(refusal);
       EXPECT_TRUE(files.Done());
@@ -136,7 +136,7 @@ TEST_F(StartUpFilesTest, AReadErrorIsRefusedWithTheFilesMessageAndTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const testing::ReadFault fault(c.file, c.after);
-    StartUpFiles files(fault);
+    StartUpFiles files(dir, fault);
     std::optional<StartRefusal> refusal = TakeAll(files);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message, c.message);
@@ -163,7 +163,7 @@ TEST_F(StartUpFilesTest, ALockOfAnotherTimerIsRefusedOnceTheLogIsOpen) {
   };
   for (const auto& c : cases) {
     RunLog runLog(clock);
-    StartUpFiles files(SystemFileReader(), clock, runLog, c.lock, lockFailure);
+    StartUpFiles files(dir, SystemFileReader(), clock, runLog, c.lock, lockFailure);
     int taken = 0;
     std::optional<StartRefusal> refusal = TakeAll(files, &taken);
     ASSERT_TRUE(refusal);

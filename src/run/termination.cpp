@@ -87,10 +87,10 @@ Outcome Finish(TimerRun& run, const Ending& ending) {
   // The working files belong to the timer that holds the directory's lock:
   // before it is held they may be another running timer's.
   if (run.lock.Locked()) {
-    DeleteWaitSemaphore();
-    DeleteFile(EVENT_LIST_FILE);
-    DeleteFile(NEXT_EVENT_FILE);
-    if (!ending.abortSemaphore.empty()) DeleteFile(ending.abortSemaphore);
+    DeleteWaitSemaphore(run.env.dir);
+    DeleteFile(run.env.dir, EVENT_LIST_FILE);
+    DeleteFile(run.env.dir, NEXT_EVENT_FILE);
+    if (!ending.abortSemaphore.empty()) DeleteFile(run.env.dir, ending.abortSemaphore);
   }
   run.ticks.Pause(ending.pause);
   RestoreScreen(run.env.console);

@@ -28,7 +28,7 @@ class TerminationTest : public FakeWorld {
   void SetUp() override {
     DrawMainWindow(console);
     FileFailure failure;
-    ASSERT_EQ(run.lock.Take(clock.now, &failure), LockResult::Locked);
+    ASSERT_EQ(run.lock.Take(dir, clock.now, &failure), LockResult::Locked);
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // Carries the ending out; the exit code it gives main.
@@ -36,7 +36,7 @@ class TerminationTest : public FakeWorld {
     outcome = Finish(run, ending);
     return outcome.exitCode;
   }
-  TimerRun run{RunEnv{clock, waits, console}};
+  TimerRun run{RunEnv{clock, waits, console, dir}};
   Outcome outcome;
 };
 
@@ -79,7 +79,7 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   WriteBytes("ZVABORT.8", "");
   WriteBytes("ZVABORT.7", "");
-  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.abortSearch);
+  const std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, run.abortSearch);
   ASSERT_TRUE(found);
   EXPECT_EQ(Take(SemaphoreAbort(*found)), 7);
   EXPECT_EQ(backend.notices.back(), " ** Semaphore abort (errorlevel 7) ** ");
@@ -91,7 +91,7 @@ TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
 TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithoutAPause) {
   const std::string logDir = dir.path().string();
   FileFailure failure;
-  ASSERT_TRUE(run.log.Open(logDir, &failure));
+  ASSERT_TRUE(run.log.Open(dir, logDir, &failure));
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
     WriteBytes(name, "x\r\n");
   waits.slept = 0;

@@ -17,16 +17,18 @@
 #include "support/tick_timer.h"
 #include "support/waits.h"
 #include "support/wall_wait.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
 // What a run is built from: the wall clock it reads, the waits it sleeps
 // through, the console it draws on and reads keys from, and the reads of the
-// files it takes. The working directory is the current one.
+// files it takes, in the working directory it is given.
 struct RunEnv {
   WallClock& clock;
   Waits& waits;
   Console& console;
+  const WorkDir& dir;
   // The wait between passes: until the event's second, the next minute, a
   // key, a signal, a new abort semaphore or a set clock. None: the pass
   // pause of 18 ticks, as on the tick count alone.

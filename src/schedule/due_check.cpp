@@ -14,13 +14,14 @@ namespace zv {
 
 bool IsEventDue(const Event& event, int64_t now) { return now >= event.time; }
 
-DueResult CheckEventDue(const Event& event, int64_t now, FileFailure* failure) {
+DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now,
+                        FileFailure* failure) {
   if (!IsEventDue(event, now)) return {};
   DueResult result;
   result.errorlevel = event.Errorlevel();
   // Replaced, not deleted and created anew: a crash in between must not lose
   // the record of the last event.
-  result.status = ReplaceFileAtomically(LAST_EVENT_FILE, ComposeEventLine(event), failure)
+  result.status = ReplaceFileAtomically(dir, LAST_EVENT_FILE, ComposeEventLine(event), failure)
                       ? DueStatus::Due
                       : DueStatus::RecordFailed;
   return result;
@@ -38,15 +39,15 @@ std::optional<Event> ParseLastEventLine(std::string_view line) {
 
 }  // namespace
 
-LastEventRecord ReadLastEvent(const FileReader& reader) {
+LastEventRecord ReadLastEvent(const WorkDir& dir, const FileReader& reader) {
   LastEventRecord record;
   // The panel says only that the record could not be read, not why.
   FileFailure failure;
   std::unique_ptr<TextFile> file =
-      TextFile::Open(LAST_EVENT_FILE, OpenMode::Read, &failure, reader);
+      TextFile::Open(dir, LAST_EVENT_FILE, OpenMode::Read, &failure, reader);
   if (!file) {
     // Missing means no record; there and not readable does not.
-    record.unreadable = NameExists(LAST_EVENT_FILE);
+    record.unreadable = NameExists(dir, LAST_EVENT_FILE);
     return record;
   }
   std::string line;

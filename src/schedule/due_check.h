@@ -9,6 +9,7 @@
 namespace zv {
 
 class FileReader;
+class WorkDir;
 struct FileFailure;
 
 // Due when the clock reading has reached the event time, not one second
@@ -26,7 +27,8 @@ struct DueResult {
 };
 // The check of the kept next event against the clock value `now`; `failure`
 // says why when the record failed.
-DueResult CheckEventDue(const Event& event, int64_t now, FileFailure* failure);
+DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now,
+                        FileFailure* failure);
 
 // LASTEVEN.DAT as the operator is shown it.
 struct LastEventRecord {
@@ -40,6 +42,6 @@ struct LastEventRecord {
   bool unreadable = false;
 };
 // LASTEVEN.DAT read through `reader`.
-LastEventRecord ReadLastEvent(const FileReader& reader);
+LastEventRecord ReadLastEvent(const WorkDir& dir, const FileReader& reader);
 
 }  // namespace zv

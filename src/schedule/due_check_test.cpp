@@ -37,12 +37,12 @@ class DueCheck : public testing::FakeWorld {
 
 TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {
   std::string line = Keep(2, "120");
-  EXPECT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
   clock.Advance(1);
-  EXPECT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
   EXPECT_FALSE(testing::Exists("LASTEVEN.DAT"));
   clock.Advance(1);
-  DueResult r = CheckEventDue(kept, clock.now, &failure);
+  DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::Due);
   EXPECT_EQ(r.errorlevel, 120);
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), ReadBytes("NEXTEVEN.DAT"));
@@ -51,7 +51,7 @@ TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {
 
 TEST_F(DueCheck, CaughtUpEventIsDueAtOnce) {
   Keep(-300, "42");
-  DueResult r = CheckEventDue(kept, clock.now, &failure);
+  DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::Due);
   EXPECT_EQ(r.errorlevel, 42);
 }
@@ -59,11 +59,11 @@ TEST_F(DueCheck, CaughtUpEventIsDueAtOnce) {
 TEST_F(DueCheck, ClockSetBackWaitsForTheTimeAgain) {
   Keep(60, "7");
   clock.Advance(-3600);
-  EXPECT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
   clock.Advance(3659);
-  EXPECT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::NotDue);
+  EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
   clock.Advance(1);
-  EXPECT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::Due);
+  EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::Due);
 }
 
 TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
@@ -75,7 +75,7 @@ TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
   for (const Case& c : cases) {
     std::filesystem::remove("LASTEVEN.DAT");
     std::string line = Keep(0, c.token);
-    DueResult r = CheckEventDue(kept, clock.now, &failure);
+    DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
     EXPECT_EQ(r.status, DueStatus::Due) << c.token;
     EXPECT_EQ(r.errorlevel, c.errorlevel) << c.token;
     EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n") << c.token;
@@ -86,7 +86,7 @@ TEST_F(DueCheck, RecordThatCannotBeWritten) {
   Keep(0, "120");
   std::filesystem::create_directory("LASTEVEN.DAT");
   WriteBytes("LASTEVEN.DAT/keep", "x");
-  DueResult r = CheckEventDue(kept, clock.now, &failure);
+  DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::RecordFailed);
   EXPECT_EQ(failure.path, "LASTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
@@ -96,7 +96,7 @@ TEST_F(DueCheck, RecordThatCannotBeWritten) {
 TEST_F(DueCheck, NewRecordReplacesTheOld) {
   WriteBytes("LASTEVEN.DAT", "12345 9 N an older event with a longer subject than the new one\r\n");
   std::string line = Keep(0, "120");
-  ASSERT_EQ(CheckEventDue(kept, clock.now, &failure).status, DueStatus::Due);
+  ASSERT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::Due);
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
 }
 

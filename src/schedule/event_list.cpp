@@ -51,22 +51,23 @@ const Event* EventListGenerator::Final() {
   return nullptr;
 }
 
-ExpandResult ExpandEventList(int64_t now, const FileReader& reader, FileFailure* failure) {
+ExpandResult ExpandEventList(const WorkDir& dir, int64_t now, const FileReader& reader,
+                             FileFailure* failure) {
   // Read once: what is validated is what is expanded, even when the file
   // is saved anew while the timer starts.
   Schedule schedule;
-  switch (LoadScheduleFile(schedule, reader, failure)) {
+  switch (LoadScheduleFile(dir, schedule, reader, failure)) {
     case ScheduleLoad::Valid: break;
     case ScheduleLoad::OpenFailed: return ExpandResult::OpenFailed;
     case ScheduleLoad::Invalid:
       // Nothing to wait for when the schedule is refused or every mask is
       // "-"; no event list of an earlier run may survive either.
-      DeleteFile(EVENT_LIST_FILE);
+      DeleteFile(dir, EVENT_LIST_FILE);
       return ExpandResult::ScheduleInvalid;
   }
 
-  DeleteFile(EVENT_LIST_FILE);
-  auto out = TextFile::Open(EVENT_LIST_FILE, OpenMode::Write, failure);
+  DeleteFile(dir, EVENT_LIST_FILE);
+  auto out = TextFile::Open(dir, EVENT_LIST_FILE, OpenMode::Write, failure);
   if (!out) return ExpandResult::OpenFailed;
   bool written = true;
   EventListGenerator generator(schedule, ExpansionDayAt(now));

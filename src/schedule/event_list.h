@@ -16,6 +16,7 @@
 namespace zv {
 
 class FileReader;
+class WorkDir;
 struct FileFailure;
 
 inline constexpr int FIRST_DAY_OFFSET = -1;
@@ -83,6 +84,7 @@ enum class ExpandResult {
 };
 // Reads ZVTIMER.CFG once through `reader`, validates it and writes its
 // expansion from the day of the clock value `now` to EVENTS.TMP.
-ExpandResult ExpandEventList(int64_t now, const FileReader& reader, FileFailure* failure);
+ExpandResult ExpandEventList(const WorkDir& dir, int64_t now, const FileReader& reader,
+                             FileFailure* failure);
 
 }  // namespace zv

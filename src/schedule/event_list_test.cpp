@@ -170,7 +170,7 @@ class EventListExpansion : public testing::FakeWorld {
 TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
   WriteBytes("ZVTIMER.CFG",
              "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   std::string expected;
   for (int d = -1; d <= 7; ++d) {
     expected += std::to_string(Midnight() + d * DAY + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
@@ -186,7 +186,7 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
   int64_t midnight = LocalToClockValue(2026, 3, 11, 0);
 
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
             std::to_string(midnight - DAY + 25200) + " 1 Y Mon to Wed\r\n" +
                 std::to_string(midnight + 23400) + " 120 N Wednesdays\r\n" +
@@ -203,7 +203,7 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
   std::string head = "--*---- 06:30 120 N ";
   WriteBytes("ZVTIMER.CFG",
              head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
             std::to_string(Midnight() + 23400) + tail + std::to_string(Midnight() + 25200) +
@@ -215,7 +215,7 @@ TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
   WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') +
                                 "--*---- 00:01 199 Y commented out job\r\n" +
                                 "--*---- 07:00 1 Y kept\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
                                          std::to_string(Midnight() + 7 * DAY + 25200) +
                                          " 1 Y kept\r\n");
@@ -226,7 +226,7 @@ TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
   // the Sunday (07:00 UTC).
   clock.Set(2026, 3, 7, 12, 0, 0);
   WriteBytes("ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   EXPECT_EQ(ReadBytes("EVENTS.TMP"),
             std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
                 "1773052200 120 N Monday\r\n");             // 9 March 06:30 EDT
@@ -235,7 +235,7 @@ TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {
   clock.Set(2040, 3, 14, 5, 50, 0);  // a Wednesday
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Later\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   int64_t first = LeadingNumberOrZero(ReadBytes("EVENTS.TMP"));
   EXPECT_GT(first, int64_t{INT32_MAX});
   EXPECT_EQ(first, Midnight() + 23400);
@@ -261,7 +261,7 @@ TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
     WriteBytes("EVENTS.TMP", "old list\r\n");
     if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
     failure = {};
-    EXPECT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), c.status) << c.name;
+    EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), c.status) << c.name;
     EXPECT_EQ(testing::Exists("EVENTS.TMP"), c.eventListLeft) << c.name;
     // Only a file that failed is named.
     EXPECT_EQ(failure.path, c.status == ExpandResult::OpenFailed ? "ZVTIMER.CFG" : "") << c.name;
@@ -272,7 +272,7 @@ TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
   std::filesystem::create_directory("EVENTS.TMP");
   WriteBytes("EVENTS.TMP/keep", "x");
-  EXPECT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::OpenFailed);
+  EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "EVENTS.TMP");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 }
@@ -280,7 +280,7 @@ TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
 TEST_F(EventListExpansion, AScheduleThatCannotBeReadWholeIsNoSchedule) {
   // Its only event lies behind the failure.
   WriteBytes("ZVTIMER.CFG", std::string(70 * 1024, ';') + "\r\n--*---- 06:30 120 N ok\r\n");
-  EXPECT_EQ(ExpandEventList(clock.now, testing::ReadFault("ZVTIMER.CFG", 64 * 1024), &failure),
+  EXPECT_EQ(ExpandEventList(dir, clock.now, testing::ReadFault("ZVTIMER.CFG", 64 * 1024), &failure),
             ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "ZVTIMER.CFG");
   EXPECT_EQ(failure.reason, std::strerror(EIO));

@@ -173,12 +173,12 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 
   Schedule held;
-  ASSERT_EQ(LoadScheduleFile(held, SystemFileReader(), &failure), ScheduleLoad::Valid);
+  ASSERT_EQ(LoadScheduleFile(dir, held, SystemFileReader(), &failure), ScheduleLoad::Valid);
   std::vector<PreviewedEvent> preview = PreviewEvents(held, last, clock.now, 40);
   ASSERT_EQ(preview.size(), 40u);
   for (size_t i = 0; i < preview.size(); ++i) {
-    ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
     std::string chosen = ReadBytes("NEXTEVEN.DAT");
     std::string expected = ComposeEventLine(preview[i].event);
     expected.insert(expected.size() - 1, "\r");  // text mode on disk

@@ -55,13 +55,14 @@ std::optional<std::string> FirstLine(TextFile& file, FileFailure* failure) {
 
 }  // namespace
 
-bool ReadLastEventRecord(std::optional<std::string>& last, const FileReader& reader,
+bool ReadLastEventRecord(const WorkDir& dir, std::optional<std::string>& last,
+                         const FileReader& reader,
                          FileFailure* failure) {
   // A missing or empty record means no record; one that is there but cannot
   // be read must not.
   last.reset();
-  if (!NameExists(LAST_EVENT_FILE)) return true;
-  auto file = TextFile::Open(LAST_EVENT_FILE, OpenMode::ReadNoFollow, failure, reader);
+  if (!NameExists(dir, LAST_EVENT_FILE)) return true;
+  auto file = TextFile::Open(dir, LAST_EVENT_FILE, OpenMode::ReadNoFollow, failure, reader);
   if (!file) return false;
   // A record that cannot be read is no missing record: a forced event
   // missed meanwhile would be passed over.
@@ -69,12 +70,13 @@ bool ReadLastEventRecord(std::optional<std::string>& last, const FileReader& rea
   return last.has_value();
 }
 
-SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure* failure) {
+SelectResult SelectNextEvent(const WorkDir& dir, int64_t now, const FileReader& reader,
+                             FileFailure* failure) {
   std::optional<std::string> last;
-  if (!ReadLastEventRecord(last, reader, failure)) return SelectResult::RecordUnreadable;
+  if (!ReadLastEventRecord(dir, last, reader, failure)) return SelectResult::RecordUnreadable;
   NextEventChooser chooser(ReferenceTime(LastEventTime(last), now), now);
 
-  auto list = TextFile::Open(EVENT_LIST_FILE, OpenMode::Read, failure, reader);
+  auto list = TextFile::Open(dir, EVENT_LIST_FILE, OpenMode::Read, failure, reader);
   if (!list) return SelectResult::OpenFailed;
   std::string line;
   while (list->ReadLine(line, MAX_LINE + 1) && !list->Eof())
@@ -87,8 +89,8 @@ SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure*
   // An empty list leaves nothing to wait for; no file operation failed.
   if (!chooser.Choice()) return SelectResult::OpenFailed;
 
-  DeleteFile(NEXT_EVENT_FILE);
-  auto out = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Write, failure);
+  DeleteFile(dir, NEXT_EVENT_FILE);
+  auto out = TextFile::Open(dir, NEXT_EVENT_FILE, OpenMode::Write, failure);
   if (!out) return SelectResult::OpenFailed;
   bool written = out->Write(ComposeEventLine(*chooser.Choice()));
   if (!out->Close() || !written) {
@@ -98,8 +100,9 @@ SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure*
   return SelectResult::Written;
 }
 
-std::optional<std::string> ReadNextEventRecord(const FileReader& reader, FileFailure* failure) {
-  auto file = TextFile::Open(NEXT_EVENT_FILE, OpenMode::Read, failure, reader);
+std::optional<std::string> ReadNextEventRecord(const WorkDir& dir, const FileReader& reader,
+                                               FileFailure* failure) {
+  auto file = TextFile::Open(dir, NEXT_EVENT_FILE, OpenMode::Read, failure, reader);
   if (!file) return std::nullopt;
   std::optional<std::string> line = FirstLine(*file, failure);
   if (!line || line->empty()) return std::nullopt;

@@ -14,6 +14,7 @@
 namespace zv {
 
 class FileReader;
+class WorkDir;
 struct FileFailure;
 
 // How far the last-event record may lie ahead of the clock and still count.
@@ -55,7 +56,8 @@ class NextEventChooser {
 // nothing when there is no record (missing; an empty file gives an empty
 // text). false, with `failure` set, when a record is there but cannot be
 // opened or read.
-[[nodiscard]] bool ReadLastEventRecord(std::optional<std::string>& last, const FileReader& reader,
+[[nodiscard]] bool ReadLastEventRecord(const WorkDir& dir, std::optional<std::string>& last,
+                                       const FileReader& reader,
                                        FileFailure* failure);
 
 enum class SelectResult {
@@ -71,11 +73,13 @@ enum class SelectResult {
 // Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time (both
 // read through `reader`) and the clock value `now`, and writes the choice to
 // NEXTEVEN.DAT.
-SelectResult SelectNextEvent(int64_t now, const FileReader& reader, FileFailure* failure);
+SelectResult SelectNextEvent(const WorkDir& dir, int64_t now, const FileReader& reader,
+                             FileFailure* failure);
 
 // The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
 // be opened or read (`failure` set), or holds no line (`failure` left as
 // it was).
-std::optional<std::string> ReadNextEventRecord(const FileReader& reader, FileFailure* failure);
+std::optional<std::string> ReadNextEventRecord(const WorkDir& dir, const FileReader& reader,
+                                               FileFailure* failure);
 
 }  // namespace zv

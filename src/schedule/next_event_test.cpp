@@ -103,7 +103,7 @@ TEST_F(NextEventSelection, Rule) {
       lines.push_back(
           At(c.list[i].first, c.list[i].second, ("event " + std::to_string(i)).c_str()));
     WriteList(lines);
-    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written)
+    ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written)
         << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
     // The same choice from the list in memory.
@@ -122,24 +122,24 @@ TEST_F(NextEventSelection, CatchingUpIsOneEventPerRun) {
                                     At(3600, "N", "coming")};
   WriteList(lines);
   WriteBytes("LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[0]));
 
   // That run recorded the first one; the next run takes the second.
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[1]));
 
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[2]));
 }
 
 TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   clock.Set(2026, 3, 11, 8, 0, 0);
   WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
             std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
 }
@@ -152,8 +152,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     std::filesystem::remove("LASTEVEN.DAT");
     clock.Set(2026, 11, 1, 0, 30, 0);
     WriteBytes("ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
-    ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
     const std::string first = std::string("1793511000 120 ") + flag + " Overlap\r\n";  // 05:30 UTC
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), first);
     // It fires, and the next run starts as the clock shows 01:30 again.
@@ -161,8 +161,8 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
     clock.now = 1793511000 + 3600;
     EXPECT_EQ(clock.Local().hour, 1);
     EXPECT_EQ(clock.Local().minute, 30);
-    ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+    ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+    ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
               std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
   }
@@ -175,13 +175,13 @@ TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
   WriteBytes(
       "ZVTIMER.CFG",
       "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
   WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
   clock.now = 1772953200;
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
 }
 
@@ -201,9 +201,9 @@ TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
   for (const Case& c : cases) {
     clock.Set(2026, 3, 11, 5, 30, 0);
     WriteBytes("LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
-    ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written)
+    ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written)
         << c.name;
-    ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written)
+    ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written)
         << c.name;
     EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), c.chosen) << c.name;
   }
@@ -211,8 +211,8 @@ TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
 
 TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
   WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
-  ASSERT_EQ(ExpandEventList(clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  ASSERT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::Written);
+  ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
+  ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
   std::string list = ReadBytes("EVENTS.TMP");
   std::string next = ReadBytes("NEXTEVEN.DAT");
   ASSERT_GE(next.size(), 2u);
@@ -222,13 +222,13 @@ TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
 }
 
 TEST_F(NextEventSelection, Failures) {
-  EXPECT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure),
+  EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
             SelectResult::OpenFailed);  // no event list
   EXPECT_EQ(failure.path, "EVENTS.TMP");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   WriteBytes("EVENTS.TMP", "");
   failure = {};
-  EXPECT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure),
+  EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
             SelectResult::OpenFailed);  // nothing to choose
   EXPECT_EQ(failure.path, "");          // and no file failed
   EXPECT_FALSE(testing::Exists("NEXTEVEN.DAT"));
@@ -236,13 +236,13 @@ TEST_F(NextEventSelection, Failures) {
   WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
   std::filesystem::create_directory("NEXTEVEN.DAT");
   WriteBytes("NEXTEVEN.DAT/keep", "x");
-  EXPECT_EQ(SelectNextEvent(clock.now, SystemFileReader(), &failure), SelectResult::OpenFailed);
+  EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::OpenFailed);
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
   // A record that cannot be read is no missing record.
   WriteBytes("LASTEVEN.DAT", OnDisk(At(-60, "Y", "y")));
-  EXPECT_EQ(SelectNextEvent(clock.now, testing::ReadFault("LASTEVEN.DAT", 0), &failure),
+  EXPECT_EQ(SelectNextEvent(dir, clock.now, testing::ReadFault("LASTEVEN.DAT", 0), &failure),
             SelectResult::RecordUnreadable);
   EXPECT_EQ(failure.path, "LASTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EIO));
@@ -280,11 +280,11 @@ class NextEventRecord : public testing::FakeWorld {
 };
 
 TEST_F(NextEventRecord, ReadBackWithItsLineEnd) {
-  EXPECT_EQ(ReadNextEventRecord(SystemFileReader(), &failure), std::nullopt);
+  EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), std::nullopt);
   WriteBytes("NEXTEVEN.DAT", "");
-  EXPECT_EQ(ReadNextEventRecord(SystemFileReader(), &failure), std::nullopt);
+  EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), std::nullopt);
   WriteBytes("NEXTEVEN.DAT", "1773300000 120 Y Daily backup\r\nsecond 1 N x\r\n");
-  EXPECT_EQ(ReadNextEventRecord(SystemFileReader(), &failure), "1773300000 120 Y Daily backup\n");
+  EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), "1773300000 120 Y Daily backup\n");
 }
 
 }  // namespace

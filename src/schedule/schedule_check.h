@@ -13,6 +13,7 @@
 namespace zv {
 
 class FileReader;
+class WorkDir;
 class TextFile;
 
 // The errorlevels of F1 to F10; nothing for a key without one.
@@ -25,9 +26,9 @@ using FunctionKeyLevels = std::array<std::optional<int16_t>, 10>;
 // comments nor short lines.
 FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
                         const DiagnosticSink& report);
-// The same for ZVTIMER.CFG in the current directory, read through `reader`;
-// an error when it cannot be opened.
-FileCheck CheckScheduleFile(const FunctionKeyLevels& functionKeys, const DiagnosticSink& report,
+// The same for ZVTIMER.CFG in `dir`, read through `reader`; an error when
+// it cannot be opened.
+FileCheck CheckScheduleFile(const WorkDir& dir, const FunctionKeyLevels& functionKeys, const DiagnosticSink& report,
                             const FileReader& reader);
 
 }  // namespace zv

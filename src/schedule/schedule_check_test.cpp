@@ -21,8 +21,8 @@ using testing::WriteBytes;
 const FunctionKeyLevels KEYS = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
 
 // The check of ZVTIMER.CFG with the findings it hands on, in their order.
-FileCheck Check(std::vector<Diagnostic>& found) {
-  return CheckScheduleFile(
+FileCheck Check(const WorkDir& dir, std::vector<Diagnostic>& found) {
+  return CheckScheduleFile(dir,
       KEYS, [&found](const Diagnostic& d) { found.push_back(d); }, SystemFileReader());
 }
 
@@ -40,7 +40,7 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   ScratchDir dir;
   WriteBytes("ZVTIMER.CFG", c.text);
   std::vector<Diagnostic> found;
-  FileCheck check = Check(found);
+  FileCheck check = Check(dir, found);
   std::vector<std::string> got;
   got.reserve(found.size());
   for (const Diagnostic& d : found) got.push_back(FormatDiagnostic("ZVTIMER.CFG", d));
@@ -51,7 +51,7 @@ TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   clock.Set(2026, 3, 11, 5, 50);
   FileFailure failure;
   EXPECT_EQ(check.Count(Severity::Error) == 0,
-            ExpandEventList(clock.now, SystemFileReader(), &failure) == ExpandResult::Written);
+            ExpandEventList(dir, clock.now, SystemFileReader(), &failure) == ExpandResult::Written);
 }
 
 const std::string GOOD = "******* 06:30 120 N Daily backup\n";
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScheduleCheck, AFileThatCannotBeOpenedIsAnError) {
   ScratchDir dir;
   std::vector<Diagnostic> found;
-  FileCheck check = Check(found);
+  FileCheck check = Check(dir, found);
   EXPECT_FALSE(check.opened);
   EXPECT_EQ(check.Count(Severity::Error), 1u);
   ASSERT_EQ(found.size(), 1u);

@@ -141,8 +141,9 @@ void ReadSchedule(TextFile& file, ScheduleReader& reader) {
   }
 }
 
-ScheduleLoad LoadScheduleFile(Schedule& schedule, const FileReader& reader, FileFailure* failure) {
-  auto file = TextFile::Open(SCHEDULE_FILE, OpenMode::Read, failure, reader);
+ScheduleLoad LoadScheduleFile(const WorkDir& dir, Schedule& schedule, const FileReader& reader,
+                              FileFailure* failure) {
+  auto file = TextFile::Open(dir, SCHEDULE_FILE, OpenMode::Read, failure, reader);
   if (!file) return ScheduleLoad::OpenFailed;
   ScheduleReader lines(schedule);
   ReadSchedule(*file, lines);

@@ -12,6 +12,7 @@
 namespace zv {
 
 class FileReader;
+class WorkDir;
 class TextFile;
 struct FileFailure;
 
@@ -132,6 +133,7 @@ enum class ScheduleLoad {
 };
 // Reads ZVTIMER.CFG once through `reader` into `schedule` and validates it,
 // the way a start-up takes it.
-ScheduleLoad LoadScheduleFile(Schedule& schedule, const FileReader& reader, FileFailure* failure);
+ScheduleLoad LoadScheduleFile(const WorkDir& dir, Schedule& schedule, const FileReader& reader,
+                              FileFailure* failure);
 
 }  // namespace zv

@@ -8,15 +8,15 @@
 #include "support/file_names.h"
 
 namespace zv {
-bool CreateWaitSemaphore(FileFailure* failure) {
+bool CreateWaitSemaphore(const WorkDir& dir, FileFailure* failure) {
   std::unique_ptr<TextFile> file =
-      TextFile::Open(WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite, failure);
+      TextFile::Open(dir, WAIT_SEMAPHORE_FILE, OpenMode::ReadWrite, failure);
   if (!file) return false;
   file->Close();
   return true;
 }
 
-void DeleteWaitSemaphore() { DeleteFile(WAIT_SEMAPHORE_FILE); }
+void DeleteWaitSemaphore(const WorkDir& dir) { DeleteFile(dir, WAIT_SEMAPHORE_FILE); }
 
 int16_t AbortNumberOfName(std::string_view name) {
   size_t dot = name.find('.');
@@ -27,14 +27,14 @@ int16_t AbortNumberOfName(std::string_view name) {
   return number ? ClampTo16Bits(*number) : NO_ABORT_NUMBER;
 }
 
-std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer) {
+std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer) {
   // Looking at the directory costs one stat; reading it whole every second
   // would cost a large directory a good part of a core.
   DirectoryLook look;
-  const bool looked = LookAtCurrentDirectory(look);
+  const bool looked = LookAtDirectory(dir, look);
   if (looked && !pacer.Due(look)) return std::nullopt;
   size_t entries = 0;
-  std::optional<std::string> found = FindFirstFile(ABORT_SEMAPHORE_PATTERN, &entries);
+  std::optional<std::string> found = FindFirstFile(dir, ABORT_SEMAPHORE_PATTERN, &entries);
   if (looked) pacer.Searched(look, entries);
   if (!found) return std::nullopt;
   AbortSemaphore semaphore;
@@ -47,18 +47,19 @@ std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer) {
   return semaphore;
 }
 
-bool DeleteAbortSemaphore(const AbortSemaphore& found, FileFailure* failure) {
-  return RemoveIfPresent(found.name, failure);
+bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found,
+                          FileFailure* failure) {
+  return RemoveIfPresent(dir, found.name, failure);
 }
 
 DirectoryLock::~DirectoryLock() { Release(); }
 
-LockResult DirectoryLock::Take(int64_t now, FileFailure* failure) {
+LockResult DirectoryLock::Take(const WorkDir& dir, int64_t now, FileFailure* failure) {
   Release();
   // A directory that cannot be locked (a network share) leaves the lock file
   // alone to decide.
-  if (LockCurrentDirectory(directoryFd_) == LockResult::Held) return LockResult::Held;
-  const LockResult result = LockFile(LOCK_FILE, fd_, failure);
+  if (LockDirectory(dir, directoryFd_) == LockResult::Held) return LockResult::Held;
+  const LockResult result = LockFile(dir, LOCK_FILE, fd_, failure);
   if (result != LockResult::Locked) {
     Release();
     return result;
@@ -96,16 +97,16 @@ void DirectoryLock::Release() {
   lookedAt_.reset();
 }
 
-LockResult DirectoryLock::Keep(bool always) {
+LockResult DirectoryLock::Keep(const WorkDir& dir, bool always) {
   if (fd_ < 0) return LockResult::Failed;
   DirectoryLook look;
-  const bool looked = LookAtCurrentDirectory(look);
+  const bool looked = LookAtDirectory(dir, look);
   if (!always && looked && lookedAt_ == look.mtimeNs) return LockResult::Locked;
   if (looked) lookedAt_ = look.mtimeNs;
-  if (NamesOpenFile(LOCK_FILE, fd_)) return LockResult::Locked;
+  if (NamesOpenFile(dir, LOCK_FILE, fd_)) return LockResult::Locked;
   int fd = -1;
   FileFailure failure;  // a failure leaves the lock held to decide
-  switch (LockFile(LOCK_FILE, fd, &failure)) {
+  switch (LockFile(dir, LOCK_FILE, fd, &failure)) {
     case LockResult::Locked:
       ReleaseLock(fd_);
       fd_ = fd;

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "support/files.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
 // false, with `failure` set, when the file cannot be created.
-[[nodiscard]] bool CreateWaitSemaphore(FileFailure* failure);
+[[nodiscard]] bool CreateWaitSemaphore(const WorkDir& dir, FileFailure* failure);
 // A failure to delete is ignored.
-void DeleteWaitSemaphore();
+void DeleteWaitSemaphore(const WorkDir& dir);
 
 // The errorlevel of an abort semaphore whose extension holds no number in
 // 0..255.
@@ -24,15 +25,16 @@ struct AbortSemaphore {
   int16_t value = 0;     // the errorlevel to end with: 0..255, or ILLEGAL_ABORT_VALUE
   bool illegal = false;  // the extension held no number in 0..255
 };
-// The first abort semaphore of the current directory in sorted name order;
+// The first abort semaphore of `dir` in sorted name order;
 // nothing when there is none. Finding is not deleting. `pacer` remembers the
 // searches of one run: a large directory is read again only when it may have
 // changed.
-std::optional<AbortSemaphore> FindAbortSemaphore(ScanPacer& pacer);
+std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer);
 
 // Deletes the abort semaphore found; false when it is still there
 // (`failure` set), which would end every later run at once as well.
-[[nodiscard]] bool DeleteAbortSemaphore(const AbortSemaphore& found, FileFailure* failure);
+[[nodiscard]] bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found,
+                                        FileFailure* failure);
 
 // One timer per directory: exclusive locks on the working directory itself
 // (where its file system can lock one) and on ZVTIMER.LCK in it, held until
@@ -47,10 +49,10 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // Takes the locks of the current directory, giving up any held before;
+  // Takes the locks of `dir`, giving up any held before;
   // the lock file records the clock value `now`. Failed, with `failure`
   // set, when ZVTIMER.LCK cannot be opened or locked.
-  LockResult Take(int64_t now, FileFailure* failure);
+  LockResult Take(const WorkDir& dir, int64_t now, FileFailure* failure);
   bool Locked() const { return fd_ >= 0; }
   void Release();
 
@@ -62,8 +64,8 @@ class DirectoryLock {
   // another timer holds it (all locks are then given up, so that the
   // working files are left to that timer); Failed when nothing is held.
   // Without `always`, nothing is looked at unless the directory changed
-  // since the last look.
-  LockResult Keep(bool always);
+  // since the last look. `dir` is the one Take was given.
+  LockResult Keep(const WorkDir& dir, bool always);
 
  private:
   int fd_ = -1;           // ZVTIMER.LCK

@@ -51,15 +51,15 @@ void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
   // until it no longer is, as in a directory that has settled.
   sleep(4);
   zv::ScanPacer pacer;
-  (void)zv::FindAbortSemaphore(pacer);  // the first search, as at the start of the wait
+  (void)zv::FindAbortSemaphore(dir, pacer);  // the first search, as at the start of the wait
   timespec cpuStart{}, cpuEnd{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   for (auto _ : state) {
     // 59 checks that find the directory unchanged, and the search that is
     // made at least once a minute in any case.
     for (int second = 0; second < 59; ++second)
-      benchmark::DoNotOptimize(zv::FindAbortSemaphore(pacer));
-    benchmark::DoNotOptimize(zv::FindFirstFile("ZVABORT.*"));
+      benchmark::DoNotOptimize(zv::FindAbortSemaphore(dir, pacer));
+    benchmark::DoNotOptimize(zv::FindFirstFile(dir, "ZVABORT.*"));
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
   const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +

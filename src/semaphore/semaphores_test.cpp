@@ -82,7 +82,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     int64_t sleptBefore = waits.slept;
 
     ScanPacer pacer;
-    std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
+    std::optional<AbortSemaphore> found = FindAbortSemaphore(scratch, pacer);
     ASSERT_EQ(found.has_value(), c.result != NONE);
     if (found) {
       EXPECT_EQ(found->value, c.result);
@@ -102,7 +102,7 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
     WriteBytes(name, "");
   ScanPacer pacer;
   for (int i = 0; i < 3; ++i) {
-    std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
+    std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, 5);
     EXPECT_EQ(found->name, "zvabort.5");
@@ -112,9 +112,9 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
 TEST_F(Semaphores, DirectoryIsNotASemaphore) {
   ScanPacer pacer;
   std::filesystem::create_directory("ZVABORT.5");
-  EXPECT_EQ(FindAbortSemaphore(pacer), std::nullopt);
+  EXPECT_EQ(FindAbortSemaphore(dir, pacer), std::nullopt);
   WriteBytes("ZVABORT.6", "");
-  std::optional<AbortSemaphore> found = FindAbortSemaphore(pacer);
+  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 6);
 }
@@ -122,51 +122,51 @@ TEST_F(Semaphores, DirectoryIsNotASemaphore) {
 TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
   {
     DirectoryLock first;
-    ASSERT_EQ(first.Take(clock.now, &failure), LockResult::Locked);
+    ASSERT_EQ(first.Take(dir, clock.now, &failure), LockResult::Locked);
     EXPECT_TRUE(first.Locked());
-    EXPECT_EQ(first.Keep(/*always=*/true), LockResult::Locked);
+    EXPECT_EQ(first.Keep(dir, /*always=*/true), LockResult::Locked);
     DirectoryLock second;
-    EXPECT_EQ(second.Take(clock.now, &failure), LockResult::Held);
+    EXPECT_EQ(second.Take(dir, clock.now, &failure), LockResult::Held);
     EXPECT_FALSE(second.Locked());
-    EXPECT_EQ(second.Keep(/*always=*/true), LockResult::Failed);
+    EXPECT_EQ(second.Keep(dir, /*always=*/true), LockResult::Failed);
   }
   // Destroyed, the first lock left the directory to the next timer.
   DirectoryLock next;
-  EXPECT_EQ(next.Take(clock.now, &failure), LockResult::Locked);
+  EXPECT_EQ(next.Take(dir, clock.now, &failure), LockResult::Locked);
   next.Release();
   EXPECT_FALSE(next.Locked());
-  EXPECT_EQ(DirectoryLock().Take(clock.now, &failure), LockResult::Locked);
+  EXPECT_EQ(DirectoryLock().Take(dir, clock.now, &failure), LockResult::Locked);
 }
 
 TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   DirectoryLock lock;
-  ASSERT_EQ(lock.Take(clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
   // Where the directory cannot be locked, a second timer locks a new file.
   std::filesystem::remove("ZVTIMER.LCK");
   int other = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
-  EXPECT_EQ(lock.Keep(/*always=*/true), LockResult::Held);
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", other, &failure), LockResult::Locked);
+  EXPECT_EQ(lock.Keep(dir, /*always=*/true), LockResult::Held);
   EXPECT_FALSE(lock.Locked());
   int directory = -1;
-  EXPECT_EQ(LockCurrentDirectory(directory), LockResult::Locked);
+  EXPECT_EQ(LockDirectory(dir, directory), LockResult::Locked);
   ReleaseLock(directory);
   ReleaseLock(other);
 }
 
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
   WriteBytes("ZVWAIT.SEM", "left by an earlier run");
-  EXPECT_TRUE(CreateWaitSemaphore(&failure));
+  EXPECT_TRUE(CreateWaitSemaphore(dir, &failure));
   ASSERT_TRUE(Exists("ZVWAIT.SEM"));
   EXPECT_EQ(ReadBytes("ZVWAIT.SEM"), "");
-  DeleteWaitSemaphore();
+  DeleteWaitSemaphore(dir);
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
-  DeleteWaitSemaphore();  // already gone: ignored
+  DeleteWaitSemaphore(dir);  // already gone: ignored
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
 }
 
 TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
   std::filesystem::create_directory("ZVWAIT.SEM");
-  EXPECT_FALSE(CreateWaitSemaphore(&failure));
+  EXPECT_FALSE(CreateWaitSemaphore(dir, &failure));
   EXPECT_EQ(failure.path, "ZVWAIT.SEM");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 }

@@ -115,7 +115,7 @@ void ApplySettingsLine(Settings& s, std::string_view line) {
   }
 }
 
-std::vector<SettingsProblem> SettingsProblems(const Settings& s) {
+std::vector<SettingsProblem> SettingsProblems(const WorkDir& dir, const Settings& s) {
   // Every rule is tried, so that a checker can name every problem.
   std::vector<SettingsProblem> problems;
   problems.reserve(16);
@@ -135,7 +135,7 @@ std::vector<SettingsProblem> SettingsProblems(const Settings& s) {
   if (!s.LogDirectory.empty()) {
     if (s.LogDirectory.size() < 3) {
       problems.push_back({SettingsRule::LogDirectoryTooShort, SettingsKey::LogDirectory, 0});
-    } else if (!IsNoneValue(s.LogDirectory) && !FullDosPath(s.LogDirectory, LOG_PATH_SIZE)) {
+    } else if (!IsNoneValue(s.LogDirectory) && !FullDosPath(dir, s.LogDirectory, LOG_PATH_SIZE)) {
       problems.push_back({SettingsRule::LogDirectoryNoFullPath, SettingsKey::LogDirectory, 0});
     }
   }
@@ -159,18 +159,18 @@ const char* SettingsRuleMessage(SettingsRule rule) {
   return MISSING;
 }
 
-const char* SettingsError(const Settings& s) {
-  std::vector<SettingsProblem> problems = SettingsProblems(s);
+const char* SettingsError(const WorkDir& dir, const Settings& s) {
+  std::vector<SettingsProblem> problems = SettingsProblems(dir, s);
   // The rules are listed in the order the run applies them.
   return problems.empty() ? nullptr : SettingsRuleMessage(problems.front().rule);
 }
 
-std::optional<LogSettings> SettingsLog(const Settings& s) {
-  if (SettingsError(s)) return std::nullopt;
+std::optional<LogSettings> SettingsLog(const WorkDir& dir, const Settings& s) {
+  if (SettingsError(dir, s)) return std::nullopt;
   LogSettings log;
   log.LoggingOn = Lower(s.Logging[0]) == 'y';
   if (!IsNoneValue(s.LogDirectory)) {
-    std::optional<std::string> path = FullDosPath(s.LogDirectory, LOG_PATH_SIZE);
+    std::optional<std::string> path = FullDosPath(dir, s.LogDirectory, LOG_PATH_SIZE);
     if (!path) return std::nullopt;  // the directory changed since the check
     log.LogPath = *path;
   }
@@ -189,8 +189,9 @@ Settings ReadSettings(TextFile& file) {
   return settings;
 }
 
-std::optional<Settings> ReadSettingsFile(const FileReader& reader, FileFailure* failure) {
-  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read, failure, reader);
+std::optional<Settings> ReadSettingsFile(const WorkDir& dir, const FileReader& reader,
+                                         FileFailure* failure) {
+  std::unique_ptr<TextFile> file = TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, failure, reader);
   if (!file) return std::nullopt;
   Settings settings = ReadSettings(*file);
   file->Close();
@@ -203,10 +204,10 @@ std::optional<Settings> ReadSettingsFile(const FileReader& reader, FileFailure* 
   return settings;
 }
 
-FunctionKeysNow ReadFunctionKeysNow(const FileReader& reader) {
+FunctionKeysNow ReadFunctionKeysNow(const WorkDir& dir, const FileReader& reader) {
   FunctionKeysNow keys;
   FileFailure failure;  // the panel says only that it could not read them
-  std::unique_ptr<TextFile> file = TextFile::Open(SETTINGS_FILE, OpenMode::Read, &failure, reader);
+  std::unique_ptr<TextFile> file = TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, &failure, reader);
   if (!file) return keys;
   keys.opened = true;
   // Only the function-key lines matter here; the other fields are thrown

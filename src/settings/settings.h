@@ -12,6 +12,7 @@ namespace zv {
 
 class FileReader;
 class TextFile;
+class WorkDir;
 struct FileFailure;
 
 constexpr int16_t NOT_ASSIGNED = 999;
@@ -35,7 +36,8 @@ struct LogSettings {
 
 // The settings of ZVTIMER.INI as read through `reader`, not yet validated;
 // nothing, with `failure` set, when the file cannot be opened or read.
-std::optional<Settings> ReadSettingsFile(const FileReader& reader, FileFailure* failure);
+std::optional<Settings> ReadSettingsFile(const WorkDir& dir, const FileReader& reader,
+                                         FileFailure* failure);
 // The settings of every line of `file`, as ReadSettingsLines applies them.
 Settings ReadSettings(TextFile& file);
 
@@ -48,7 +50,7 @@ struct FunctionKeysNow {
                             // stale ones of an earlier line: none counts
   std::array<int16_t, 10> values{};
 };
-FunctionKeysNow ReadFunctionKeysNow(const FileReader& reader);
+FunctionKeysNow ReadFunctionKeysNow(const WorkDir& dir, const FileReader& reader);
 
 // Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
 int16_t FunctionKeyErrorlevel(const Settings& settings, int n);
@@ -92,15 +94,15 @@ struct SettingsProblem {
 };
 // Every rule that fails, in the run's order (by rule, then Logging,
 // LogDirectory, F1 to F10).
-std::vector<SettingsProblem> SettingsProblems(const Settings& settings);
+std::vector<SettingsProblem> SettingsProblems(const WorkDir& dir, const Settings& settings);
 // The run's message for a rule.
 const char* SettingsRuleMessage(SettingsRule rule);
 // The message of the first validation rule that fails, or nullptr when the
 // settings are valid.
-const char* SettingsError(const Settings& settings);
+const char* SettingsError(const WorkDir& dir, const Settings& settings);
 // The log that settings SettingsError passes ask for; nothing for settings
 // it refuses. The path of a directory name is resolved against the current
 // directory.
-std::optional<LogSettings> SettingsLog(const Settings& settings);
+std::optional<LogSettings> SettingsLog(const WorkDir& dir, const Settings& settings);
 
 }  // namespace zv

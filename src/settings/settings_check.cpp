@@ -161,7 +161,7 @@ void AddProblem(FileCheck& check, const Settings& s, const Origins& origins,
 
 }  // namespace
 
-SettingsCheck CheckSettings(TextFile& file) {
+SettingsCheck CheckSettings(const WorkDir& dir, TextFile& file) {
   SettingsCheck result;
   FileCheck& check = result.file;
   check.opened = true;
@@ -183,7 +183,7 @@ SettingsCheck CheckSettings(TextFile& file) {
       WarnNotANumber(check, number, line, s, match.functionKey);
   }
 
-  for (const SettingsProblem& p : SettingsProblems(s)) AddProblem(check, s, origins, p);
+  for (const SettingsProblem& p : SettingsProblems(dir, s)) AddProblem(check, s, origins, p);
 
   if (!s.Logging.empty() && !IsSingleLetterYesOrNo(s.Logging)) {
     char first = s.Logging[0];
@@ -212,15 +212,15 @@ SettingsCheck CheckSettings(TextFile& file) {
   return result;
 }
 
-SettingsCheck CheckSettingsFile(const FileReader& reader) {
+SettingsCheck CheckSettingsFile(const WorkDir& dir, const FileReader& reader) {
   FileFailure failure;
-  std::unique_ptr<TextFile> file = TextFile::Open("ZVTIMER.INI", OpenMode::Read, &failure, reader);
+  std::unique_ptr<TextFile> file = TextFile::Open(dir, "ZVTIMER.INI", OpenMode::Read, &failure, reader);
   if (!file) {
     SettingsCheck result;
     result.file.Add(0, 0, Severity::Error, "cannot be opened: " + failure.reason);
     return result;
   }
-  SettingsCheck result = CheckSettings(*file);
+  SettingsCheck result = CheckSettings(dir, *file);
   file->Close();
   if (file->ReadFailed()) {
     // What was read is not the file: findings about it would mislead.

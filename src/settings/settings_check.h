@@ -8,6 +8,7 @@
 namespace zv {
 
 class TextFile;
+class WorkDir;
 
 struct SettingsCheck {
   FileCheck file;     // lines: the lines that name a key
@@ -17,10 +18,11 @@ struct SettingsCheck {
   size_t logDirectoryColumn = 0;
 };
 
-// Reads the settings from `file` the way the run does and checks them.
-SettingsCheck CheckSettings(TextFile& file);
-// The same for ZVTIMER.INI in the current directory, read through `reader`;
-// an error alone when it cannot be opened or read.
-SettingsCheck CheckSettingsFile(const FileReader& reader);
+// Reads the settings from `file` the way the run does and checks them, a
+// relative LogDirectory against `dir`.
+SettingsCheck CheckSettings(const WorkDir& dir, TextFile& file);
+// The same for ZVTIMER.INI in `dir`, read through `reader`; an error alone
+// when it cannot be opened or read.
+SettingsCheck CheckSettingsFile(const WorkDir& dir, const FileReader& reader);
 
 }  // namespace zv

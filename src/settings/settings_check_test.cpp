@@ -27,15 +27,15 @@ Checked CheckText(const std::string& text) {
   ScratchDir dir;
   WriteBytes("ZVTIMER.INI", text);
   Checked out;
-  SettingsCheck check = CheckSettingsFile(SystemFileReader());
+  SettingsCheck check = CheckSettingsFile(dir, SystemFileReader());
   for (const Diagnostic& d : check.file.diagnostics)
     out.lines.push_back(FormatDiagnostic("ZVTIMER.INI", d));
   out.keyLines = check.file.lines;
   FileFailure failure;
-  auto file = TextFile::Open("ZVTIMER.INI", OpenMode::Read, &failure);
+  auto file = TextFile::Open(dir, "ZVTIMER.INI", OpenMode::Read, &failure);
   Settings s;
   ReadSettingsLines(*file, s);
-  out.valid = SettingsError(s) == nullptr;
+  out.valid = SettingsError(dir, s) == nullptr;
   return out;
 }
 
@@ -150,7 +150,7 @@ TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
   ScratchDir dir;
   WriteBytes("ZVTIMER.INI",
              std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + KEYS);
-  SettingsCheck check = CheckSettingsFile(SystemFileReader());
+  SettingsCheck check = CheckSettingsFile(dir, SystemFileReader());
   EXPECT_TRUE(check.file.opened);
   EXPECT_EQ(check.file.lines, 12u);
   EXPECT_EQ(check.settings.F[0], 150);
@@ -159,7 +159,7 @@ TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
 
 TEST(SettingsCheck, AFileThatCannotBeOpenedIsAnError) {
   ScratchDir dir;
-  SettingsCheck check = CheckSettingsFile(SystemFileReader());
+  SettingsCheck check = CheckSettingsFile(dir, SystemFileReader());
   EXPECT_FALSE(check.file.opened);
   ASSERT_EQ(check.file.diagnostics.size(), 1u);
   EXPECT_EQ(FormatDiagnostic("ZVTIMER.INI", check.file.diagnostics[0]),

@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The operator's check refuses exactly what the run's validation refuses.
   file->Rewind();
-  SettingsCheck check = CheckSettings(*file);
-  bool refused = SettingsError(s) != nullptr;
+  SettingsCheck check = CheckSettings(dir, *file);
+  bool refused = SettingsError(dir, s) != nullptr;
   fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
-  const std::optional<LogSettings> log = SettingsLog(s);
+  const std::optional<LogSettings> log = SettingsLog(dir, s);
   fuzz::Check(log.has_value() != refused, "a log for refused settings, or none for valid ones");
   if (refused) return 0;
   // Settings that pass must be usable as they are.

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/dos/text_file.h"
@@ -14,6 +16,19 @@
 
 namespace zv {
 namespace {
+
+// The directory the rules take a relative LogDirectory against, for the
+// cases that name none: any directory does, and the one the tests start in
+// stays while they run.
+const WorkDir& AnyDir() {
+  static const WorkDir dir = [] {
+    FileFailure failure;
+    std::optional<WorkDir> opened = WorkDir::Open(".", &failure);
+    if (!opened) throw std::runtime_error("cannot open \".\": " + failure.reason);
+    return std::move(*opened);
+  }();
+  return dir;
+}
 
 constexpr const char* MISSING = " Error in ZVTIMER.INI (required value missing) ";
 constexpr const char* LOGGING_WORD = " Error in ZVTIMER.INI (Logging not 'Y' of 'N') ";
@@ -62,7 +77,7 @@ TEST_P(SettingsFunctionKeyLines, GiveTheEntryAndTheValidationOutcome) {
   const FunctionKeyCase& c = GetParam();
   Settings s = Parse(BaseFile(c.key) + c.lines);
   EXPECT_EQ(s.F[c.key - 1], c.value);
-  EXPECT_EQ(Message(SettingsError(s)), Message(c.error));
+  EXPECT_EQ(Message(SettingsError(AnyDir(), s)), Message(c.error));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,9 +136,9 @@ TEST_P(SettingsLoggingLines, GiveTheWordsAndTheValidationOutcome) {
   Settings s = Parse(c.lines + FunctionKeyLines());
   EXPECT_EQ(s.Logging, c.logging);
   EXPECT_EQ(s.LogDirectory, c.logDirectory);
-  EXPECT_EQ(Message(SettingsError(s)), Message(c.error));
+  EXPECT_EQ(Message(SettingsError(AnyDir(), s)), Message(c.error));
   if (!c.error) {
-    std::optional<LogSettings> log = SettingsLog(s);
+    std::optional<LogSettings> log = SettingsLog(AnyDir(), s);
     ASSERT_TRUE(log);
     EXPECT_EQ(log->LoggingOn, c.loggingOn);
     EXPECT_EQ(log->LogPath, "");  // every valid case here is a none value
@@ -165,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsRules, EmptyFileMissesEveryValue) {
   Settings s = Parse("");
-  EXPECT_EQ(Message(SettingsError(s)), Message(MISSING));
+  EXPECT_EQ(Message(SettingsError(AnyDir(), s)), Message(MISSING));
 }
 
 TEST(SettingsRules, FirstFailingRuleDecides) {
@@ -182,20 +197,20 @@ TEST(SettingsRules, FirstFailingRuleDecides) {
   };
   for (const Case& c : cases) {
     Settings s = Parse(c.text);
-    EXPECT_EQ(Message(SettingsError(s)), Message(c.error)) << c.text;
+    EXPECT_EQ(Message(SettingsError(AnyDir(), s)), Message(c.error)) << c.text;
   }
 }
 
 TEST(SettingsRules, ValidationChangesNothingAndRefusedSettingsAskForNoLog) {
   const Settings s = Parse(BaseFile(1) + "F1 = 99\nLogging = y\nLogDirectory = logs\n");
   Settings checked = s;
-  EXPECT_EQ(SettingsProblems(checked).size(), 1u);
-  EXPECT_EQ(Message(SettingsError(checked)), Message(ERRORLEVEL));
+  EXPECT_EQ(SettingsProblems(AnyDir(), checked).size(), 1u);
+  EXPECT_EQ(Message(SettingsError(AnyDir(), checked)), Message(ERRORLEVEL));
   EXPECT_EQ(checked.Logging, s.Logging);
   EXPECT_EQ(checked.LogDirectory, s.LogDirectory);
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(checked.F[n - 1], s.F[n - 1]);
   // Logging is on and the directory valid, but the settings are refused.
-  EXPECT_EQ(SettingsLog(checked), std::nullopt);
+  EXPECT_EQ(SettingsLog(AnyDir(), checked), std::nullopt);
 }
 
 TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
@@ -214,8 +229,8 @@ TEST(SettingsValue, FollowsTheFirstEqualsLessOneBlankOrTab) {
 
 TEST(SettingsValue, AnAbsoluteDirectoryWrittenWithoutBlanksStaysAbsolute) {
   Settings s = Parse("Logging=Y\nLogDirectory=/var/log\n" + FunctionKeyLines());
-  EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).LogPath, "/var/log");
+  EXPECT_EQ(Message(SettingsError(AnyDir(), s)), Message(nullptr));
+  EXPECT_EQ(SettingsLog(AnyDir(), s).value_or(LogSettings{}).LogPath, "/var/log");
 }
 
 TEST(SettingsKeys, OrderAndLength) {
@@ -256,14 +271,14 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   Settings s =
       Parse("Logging = Y\nLogDirectory = " + std::string(c.directory) + "\n" + FunctionKeyLines());
   if (!c.valid) {
-    EXPECT_EQ(Message(SettingsError(s)), Message(LOG_DIRECTORY));
+    EXPECT_EQ(Message(SettingsError(dir, s)), Message(LOG_DIRECTORY));
     return;
   }
   std::string expected = c.logPath;
   if (expected.rfind("./", 0) == 0)
     expected = std::filesystem::current_path().string() + expected.substr(1);
-  EXPECT_EQ(Message(SettingsError(s)), Message(nullptr));
-  EXPECT_EQ(SettingsLog(s).value_or(LogSettings{}).LogPath, expected);
+  EXPECT_EQ(Message(SettingsError(dir, s)), Message(nullptr));
+  EXPECT_EQ(SettingsLog(dir, s).value_or(LogSettings{}).LogPath, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SettingsFile : public testing::FakeWorld {
  protected:
   std::optional<Settings> Read(const FileReader& reader = SystemFileReader()) {
-    return ReadSettingsFile(reader, &failure);
+    return ReadSettingsFile(dir, reader, &failure);
   }
   FileFailure failure;
 };
@@ -314,7 +329,7 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
   Settings s = *read;
-  EXPECT_EQ(SettingsError(s), nullptr);
+  EXPECT_EQ(SettingsError(dir, s), nullptr);
   EXPECT_EQ(FunctionKeyErrorlevel(s, 2), 150);
   EXPECT_EQ(FunctionKeyErrorlevel(s, 3), 150);
   EXPECT_EQ(FunctionKeyErrorlevel(s, 4), 160);
@@ -323,14 +338,14 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   EXPECT_EQ(FunctionKeyErrorlevel(s, 0), NOT_ASSIGNED);
   EXPECT_EQ(FunctionKeyErrorlevel(s, 11), NOT_ASSIGNED);
   EXPECT_EQ(s.Logging, "Y");
-  const std::optional<LogSettings> log = SettingsLog(s);
+  const std::optional<LogSettings> log = SettingsLog(dir, s);
   ASSERT_TRUE(log);
   EXPECT_TRUE(log->LoggingOn);
   EXPECT_EQ(log->LogPath, std::filesystem::current_path().string() + "/logs");
   // The same bytes in memory read the same.
   Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
-  EXPECT_EQ(SettingsError(inMemory), nullptr);
-  EXPECT_EQ(SettingsLog(inMemory).value_or(LogSettings{}).LogPath, log->LogPath);
+  EXPECT_EQ(SettingsError(dir, inMemory), nullptr);
+  EXPECT_EQ(SettingsLog(dir, inMemory).value_or(LogSettings{}).LogPath, log->LogPath);
   for (int n = 1; n <= 10; ++n)
     EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
@@ -339,13 +354,13 @@ TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
   testing::WriteBytes("ZVTIMER.INI", BaseFile() + "F1 = 200\n");
   std::optional<Settings> first = Read();
   ASSERT_TRUE(first);
-  EXPECT_EQ(SettingsError(*first), nullptr);
+  EXPECT_EQ(SettingsError(dir, *first), nullptr);
   testing::WriteBytes("ZVTIMER.INI", "Logging = N\n");
   std::optional<Settings> second = Read();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->LogDirectory, "");
   EXPECT_EQ(second->F[0], 0);
-  EXPECT_STREQ(SettingsError(*second), MISSING);
+  EXPECT_STREQ(SettingsError(dir, *second), MISSING);
 }
 
 TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
@@ -366,7 +381,7 @@ TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
   std::filesystem::create_directory("logs");
   std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
-  EXPECT_STREQ(SettingsError(*read), ERRORLEVEL);
+  EXPECT_STREQ(SettingsError(dir, *read), ERRORLEVEL);
   // Nothing was shown or logged: that is the driver's part.
   EXPECT_TRUE(backend.notices.empty());
   EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
@@ -379,7 +394,7 @@ TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {
   for (const char* head :
        {"Logging = Y\nLogDirectory = none\n", "LogDirectory = /var/log\nLogging = Y\n"}) {
     Settings s = Parse(head + FunctionKeyLines());
-    const std::optional<LogSettings> log = SettingsLog(s);
+    const std::optional<LogSettings> log = SettingsLog(AnyDir(), s);
     ASSERT_TRUE(log) << head;
     EXPECT_TRUE(log->LoggingOn) << head;
     EXPECT_EQ(log->LogPath, "") << head;

@@ -47,18 +47,21 @@ bool WatchSeesEveryChange(int64_t fileSystemType) {
   return true;
 }
 
-DirectoryWatch::DirectoryWatch(const std::string& path, std::vector<std::string> prefixes)
+DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes)
     : prefixes_(std::move(prefixes)) {
   struct statfs fs {};
-  if (::statfs(path.c_str(), &fs) == 0 && !WatchSeesEveryChange(fs.f_type)) {
+  if (::fstatfs(dir.fd(), &fs) == 0 && !WatchSeesEveryChange(fs.f_type)) {
     state_ = State::SharedFileSystem;
     return;
   }
   object_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (object_ < 0) return;
   // New names: created, linked or moved in. The directory itself going
-  // away ends the watch (IN_IGNORED follows).
-  const int watch = ::inotify_add_watch(object_, path.c_str(),
+  // away ends the watch (IN_IGNORED follows). inotify takes no descriptor:
+  // the watch is set through the descriptor's name in /proc, which is the
+  // directory itself wherever it has been moved to. Without /proc there is
+  // no watch, and the caller looks once a second.
+  const int watch = ::inotify_add_watch(object_, dir.SelfPath().c_str(),
                                         IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR);
   if (watch < 0) {
     ::close(object_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/wait_object.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
@@ -35,9 +36,10 @@ class DirectoryWatch {
     bool gone = false;      // the directory went away; the watch has ended
   };
 
-  // Watches `path` (a directory) for new names that begin with one of
-  // `prefixes`, compared without regard to case.
-  DirectoryWatch(const std::string& path, std::vector<std::string> prefixes);
+  // Watches the directory for new names that begin with one of `prefixes`,
+  // compared without regard to case; wherever it is renamed to, it stays
+  // the directory watched.
+  DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes);
   ~DirectoryWatch();
   DirectoryWatch(const DirectoryWatch&) = delete;
   DirectoryWatch& operator=(const DirectoryWatch&) = delete;

@@ -49,7 +49,7 @@ TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
   ASSERT_EQ(statfs(".", &fs), 0);
   if (!WatchSeesEveryChange(fs.f_type)) GTEST_SKIP() << "the scratch directory is on a share";
   WriteBytes("ZVABORT.OLD", "");  // there before the watch: not news
-  DirectoryWatch watch(".", {"ZVABORT", "ZVTIMER.LCK"});
+  DirectoryWatch watch(dir, {"ZVABORT", "ZVTIMER.LCK"});
   ASSERT_TRUE(watch.Watching());
   WriteBytes("OTHER.TXT", "");
   WriteBytes("ZVABOR", "");
@@ -79,7 +79,7 @@ TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
 TEST(DirectoryWatch, TheDirectoryGoingAwayEndsTheWatch) {
   ScratchDir dir;
   std::filesystem::create_directory("sub");
-  DirectoryWatch watch("sub", {"ZVABORT"});
+  DirectoryWatch watch(testing::OpenWorkDir("sub"), {"ZVABORT"});
   if (watch.state() == DirectoryWatch::State::SharedFileSystem) GTEST_SKIP() << "on a share";
   ASSERT_TRUE(watch.Watching());
   std::filesystem::remove("sub");
@@ -90,12 +90,19 @@ TEST(DirectoryWatch, TheDirectoryGoingAwayEndsTheWatch) {
   EXPECT_FALSE(watch.Collect().gone);
 }
 
-TEST(DirectoryWatch, ADirectoryThatIsNotThereIsNotWatched) {
+TEST(DirectoryWatch, ADirectoryRenamedIsStillTheOneWatched) {
   ScratchDir dir;
-  DirectoryWatch watch("missing", {"ZVABORT"});
-  EXPECT_FALSE(watch.Watching());
-  EXPECT_EQ(watch.Object(), NO_WAIT_OBJECT);
+  std::filesystem::create_directory("sub");
+  DirectoryWatch watch(testing::OpenWorkDir("sub"), {"ZVABORT"});
+  if (watch.state() == DirectoryWatch::State::SharedFileSystem) GTEST_SKIP() << "on a share";
+  ASSERT_TRUE(watch.Watching());
+  std::filesystem::rename("sub", "moved");
+  std::filesystem::create_directory("sub");
+  WriteBytes("sub/ZVABORT.1", "");  // a new directory of the old name: not news
   EXPECT_FALSE(watch.Collect().named);
+  WriteBytes("moved/ZVABORT.2", "");
+  EXPECT_TRUE(Ready(watch));
+  EXPECT_TRUE(watch.Collect().named);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/work_dir.h"
+
 namespace zv {
 
 namespace {
@@ -20,10 +22,10 @@ namespace {
 // Never the controlling terminal, never kept by programs the timer starts.
 constexpr int COMMON_FLAGS = O_NOCTTY | O_CLOEXEC;
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+int OpenRetrying(int at, const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = ::openat(at, path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -54,13 +56,13 @@ bool KeepIfRegular(int fd, std::string_view path, size_t* size, FileFailure* fai
 
 }  // namespace
 
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
-                          FileFailure* failure) {
+int OpenRegularForReadingAt(int at, const std::string& path, Symlinks symlinks, size_t& size,
+                            FileFailure* failure) {
   // A look first, so that a FIFO or a device is not even opened: opening
   // some devices does something by itself.
   struct stat st;
-  int looked =
-      symlinks == Symlinks::Follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  const int looked = ::fstatat(at, path.c_str(), &st,
+                               symlinks == Symlinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW);
   if (looked != 0) {
     *failure = ErrnoFailure(path, errno);
     return -1;
@@ -75,7 +77,7 @@ int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& si
   }
   int flags = O_RDONLY | O_NONBLOCK | COMMON_FLAGS;
   if (symlinks == Symlinks::Refuse) flags |= O_NOFOLLOW;
-  int fd = OpenRetrying(path.c_str(), flags);
+  int fd = OpenRetrying(at, path.c_str(), flags);
   if (fd < 0) {
     *failure = ErrnoFailure(path, errno);
     return -1;
@@ -84,10 +86,15 @@ int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& si
   return fd;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
-                                           FileFailure* failure) {
+int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks,
+                          size_t& size, FileFailure* failure) {
+  return OpenRegularForReadingAt(dir.fd(), path, symlinks, size, failure);
+}
+
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure) {
   size_t size = 0;
-  int fd = OpenRegularForReading(path, symlinks, size, failure);
+  int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
   if (fd < 0) return std::nullopt;
   std::string out(size, '\0');
   size_t got = 0;
@@ -107,13 +114,14 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
   return out;
 }
 
-int CreateNewFile(const std::string& path, int access, FileFailure* failure) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure) {
+  if (::unlinkat(dir.fd(), path.c_str(), 0) != 0 && errno != ENOENT) {
     // A directory, or a file we may not remove: creating it anew cannot work.
     *failure = ErrnoFailure(path, errno);
     return -1;
   }
-  int fd = OpenRetrying(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | COMMON_FLAGS, 0666);
+  int fd = OpenRetrying(dir.fd(), path.c_str(),
+                        access | O_CREAT | O_EXCL | O_NOFOLLOW | COMMON_FLAGS, 0666);
   if (fd < 0) *failure = ErrnoFailure(path, errno);
   return fd;
 }
@@ -184,13 +192,13 @@ std::string LinkTarget(int dirFd, const std::string& name, const struct stat& lo
 // link is refused); without
 // `create` the walk stops there instead and `why` stays empty when it could
 // be created. -1 with `why` set when the file is refused or cannot be opened.
-int OpenAppendTarget(std::string path, bool create, std::string& why) {
+int OpenAppendTarget(int at, std::string path, bool create, std::string& why) {
   why.clear();
   bool throughLink = false;
   for (int hops = 0; hops <= MAX_LINKS; ++hops) {
     std::string dirName, name;
     SplitPath(path, dirName, name);
-    Fd dir(OpenRetrying(dirName.c_str(), HANDLE_FLAGS | O_DIRECTORY));
+    Fd dir(OpenRetrying(at, dirName.c_str(), HANDLE_FLAGS | O_DIRECTORY));
     struct stat dirSt;
     if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0) {
       why = std::strerror(errno);
@@ -273,9 +281,9 @@ int OpenAppendTarget(std::string path, bool create, std::string& why) {
 
 }  // namespace
 
-int OpenForAppend(const std::string& path, FileFailure* failure) {
+int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure) {
   std::string why;
-  int fd = OpenAppendTarget(path, /*create=*/true, why);
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/true, why);
   if (fd < 0) {
     *failure = FileFailure{path, why};
     return -1;
@@ -285,10 +293,10 @@ int OpenForAppend(const std::string& path, FileFailure* failure) {
   return fd;
 }
 
-std::optional<std::string> WhyNotAppendable(const std::string& path) {
+std::optional<std::string> WhyNotAppendable(const WorkDir& dir, const std::string& path) {
   std::string why;
   // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
-  int fd = OpenAppendTarget(path, /*create=*/false, why);
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/false, why);
   if (fd >= 0) {
     ::close(fd);
     return std::nullopt;
@@ -328,17 +336,17 @@ void SleepLockPause() {
   ::nanosleep(&pause, nullptr);
 }
 
-LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
-                    const LockPause& pause) {
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd,
+                    FileFailure* failure, const LockPause& pause) {
   lockFd = -1;
   // Written to where this user may: on NFS, flock is a write lock, which
   // needs a file open for writing. Read access is enough elsewhere, and
   // lets a timer lock a file that another user's timer created in a shared
   // directory.
   const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
-  int fd = OpenRetrying(path.c_str(), O_RDWR | flags, 0666);
+  int fd = OpenRetrying(dir.fd(), path.c_str(), O_RDWR | flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-    fd = OpenRetrying(path.c_str(), O_RDONLY | flags, 0666);
+    fd = OpenRetrying(dir.fd(), path.c_str(), O_RDONLY | flags, 0666);
   if (fd < 0) {
     *failure = ErrnoFailure(path, errno);
     return LockResult::Failed;
@@ -354,9 +362,10 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
   return LockResult::Locked;
 }
 
-LockResult LockCurrentDirectory(int& dirFd, const LockPause& pause) {
+LockResult LockDirectory(const WorkDir& dir, int& dirFd, const LockPause& pause) {
   dirFd = -1;
-  int fd = OpenRetrying(".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
+  // A descriptor of its own: the lock belongs to an open of the directory.
+  int fd = OpenRetrying(dir.fd(), ".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
   if (fd < 0) return LockResult::Failed;
   const LockResult result = TakeLock(fd, pause);
   if (result != LockResult::Locked) {
@@ -367,9 +376,9 @@ LockResult LockCurrentDirectory(int& dirFd, const LockPause& pause) {
   return LockResult::Locked;
 }
 
-bool NamesOpenFile(const std::string& path, int fd) {
+bool NamesOpenFile(const WorkDir& dir, const std::string& path, int fd) {
   struct stat named, opened;
-  if (::lstat(path.c_str(), &named) != 0 || ::fstat(fd, &opened) != 0) return false;
+  if (::fstatat(dir.fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(fd, &opened) != 0) return false;
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -378,9 +387,9 @@ void ReleaseLock(int& fd) {
   fd = -1;
 }
 
-LockProbe ProbeLock(const std::string& path, FileFailure* failure) {
+LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* failure) {
   const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
-  const int fd = OpenRetrying(path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
+  const int fd = OpenRetrying(dir.fd(), path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
   if (fd < 0) {
     if (errno == ENOENT) return LockProbe::Free;
     *failure = ErrnoFailure(path, errno);
@@ -421,20 +430,20 @@ bool ProcessExists(int64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-bool RemoveIfPresent(const std::string& path, FileFailure* failure) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  if (::unlinkat(dir.fd(), path.c_str(), 0) == 0 || errno == ENOENT) return true;
   *failure = ErrnoFailure(path, errno);
   return false;
 }
 
-bool NameExists(const std::string& path) {
+bool NameExists(const WorkDir& dir, const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+  return ::fstatat(dir.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-bool LookAtCurrentDirectory(DirectoryLook& look) {
+bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look) {
   struct stat st;
-  if (::stat(".", &st) != 0) return false;
+  if (::fstat(dir.fd(), &st) != 0) return false;
   auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
   look.mtimeNs = ns(st.st_mtim);
   timespec now{};

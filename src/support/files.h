@@ -15,6 +15,8 @@
 
 namespace zv {
 
+class WorkDir;
+
 struct FileFailure {
   std::string path;
   std::string reason;  // "No space left on device", "Not a regular file", ...
@@ -43,15 +45,25 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 
 enum class Symlinks { Follow, Refuse };
 
+// Every function below that takes a WorkDir takes a relative `path`
+// against that directory (an absolute one as it is) and names `path` as
+// given in a failure.
+
 // Opens `path` for reading without blocking (a FIFO or a device in its place
 // must not hang the run) and only when it is a regular file. Returns the
 // descriptor and the file's size, or -1 with `failure` set.
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
+#ifndef _WIN32
+// `at` is a directory descriptor or AT_FDCWD: files outside any working
+// directory (the C library's zone files) are read against the process's.
+int OpenRegularForReadingAt(int at, const std::string& path, Symlinks symlinks, size_t& size,
+                            FileFailure* failure);
+#endif
+int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks, size_t& size,
                           FileFailure* failure);
 
 // The whole content of a regular file, at most the size it reports when
 // opened: a file that grows meanwhile cannot make the read endless.
-std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path, Symlinks symlinks,
                                            FileFailure* failure);
 
 // Removes whatever `path` names and creates a new, empty regular file of that
@@ -59,15 +71,15 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
 // whoever put a link there cannot make the timer write into its target.
 // `access` is O_WRONLY or O_RDWR. Returns the descriptor or -1 (`failure`
 // set).
-int CreateNewFile(const std::string& path, int access, FileFailure* failure);
+int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure);
 
 // Opens `path` for appending, creating it when missing. It may be a symlink
 // to a regular file; a FIFO, a device, a directory or a dangling symlink is
 // refused. Returns the descriptor or -1 (`failure` set).
-int OpenForAppend(const std::string& path, FileFailure* failure);
+int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure);
 // Why OpenForAppend would fail on `path`, found without writing to it or
 // creating it; nothing when it would succeed.
-std::optional<std::string> WhyNotAppendable(const std::string& path);
+std::optional<std::string> WhyNotAppendable(const WorkDir& dir, const std::string& path);
 
 // Takes an exclusive lock on `path` (created when missing, never through a
 // symlink), held while the descriptor `fd` stays open. Locked, Held when
@@ -83,26 +95,26 @@ constexpr int LOCK_PAUSE_MS = 10;
 constexpr int LOCK_TRIES = 1000 / LOCK_PAUSE_MS;
 using LockPause = std::function<void()>;
 void SleepLockPause();
-LockResult LockFile(const std::string& path, int& fd, FileFailure* failure,
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& fd, FileFailure* failure,
                     const LockPause& pause = SleepLockPause);
-// Takes an exclusive lock on the current directory itself, held while `fd`
+// Takes an exclusive lock on the directory itself, held while `fd`
 // stays open. A lock file can be deleted or replaced under its holder; the
 // directory cannot. Failed (no reason given) where directories cannot be locked,
 // as on a network file system; fd is -1 unless Locked.
-LockResult LockCurrentDirectory(int& fd, const LockPause& pause = SleepLockPause);
+LockResult LockDirectory(const WorkDir& dir, int& fd, const LockPause& pause = SleepLockPause);
 // Whether `path` (not followed when a symlink) still names the file open on
 // `fd`.
-bool NamesOpenFile(const std::string& path, int fd);
+bool NamesOpenFile(const WorkDir& dir, const std::string& path, int fd);
 // Closes the descriptor (giving the lock up) and sets it to -1.
 void ReleaseLock(int& fd);
 
 // Whether a process holds the lock that LockFile (or, for ".",
-// LockCurrentDirectory) takes on `path`: looked at with a shared lock held
+// LockDirectory) takes on `path`: looked at with a shared lock held
 // for an instant, which a timer starting meanwhile waits for. Nothing is
 // created or written; a missing file is Free. Failed (`failure` set) when
 // `path` cannot be looked at, or where such a lock cannot be taken.
 enum class LockProbe { Free, Held, Failed };
-LockProbe ProbeLock(const std::string& path, FileFailure* failure);
+LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* failure);
 // Replaces the content of the locked file open on `fd` with `record`; false
 // when the file is open for reading only, or where no other process could
 // read it while the lock is held.
@@ -113,10 +125,10 @@ bool ProcessExists(int64_t pid);
 
 // Deletes `path`; true when it is gone, also when it was not there; false
 // with `failure` set when it stays.
-bool RemoveIfPresent(const std::string& path, FileFailure* failure);
+bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* failure);
 
 // Whether a directory entry of that name exists (a dangling symlink too).
-bool NameExists(const std::string& path);
+bool NameExists(const WorkDir& dir, const std::string& path);
 
 // Paces the searches of a directory that another program may add a file
 // to: a small directory is searched on every look, a large one only when
@@ -128,8 +140,8 @@ struct DirectoryLook {
   int64_t wallNs = 0;    // now, on the clock the modification time uses
   int64_t steadyNs = 0;  // now, on a clock that never jumps
 };
-// The current directory's look; false when it cannot be looked at.
-bool LookAtCurrentDirectory(DirectoryLook& look);
+// The directory's look; false when it cannot be looked at.
+bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look);
 
 class ScanPacer {
  public:

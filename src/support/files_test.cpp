@@ -49,7 +49,7 @@ TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     failure = {};
-    EXPECT_FALSE(ReadRegularFile(c.name, Symlinks::Follow, &failure).has_value());
+    EXPECT_FALSE(ReadRegularFile(dir, c.name, Symlinks::Follow, &failure).has_value());
     ASSERT_FALSE(failure.path.empty());
     EXPECT_EQ(failure.path, c.name);
     EXPECT_EQ(Reason(), c.reason);
@@ -59,15 +59,15 @@ TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
 TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
   WriteBytes("REAL", "line\r\n");
   ASSERT_EQ(symlink("REAL", "LINK"), 0);
-  EXPECT_EQ(ReadRegularFile("LINK", Symlinks::Follow, &failure).value_or("?"), "line\r\n");
-  EXPECT_FALSE(ReadRegularFile("LINK", Symlinks::Refuse, &failure).has_value());
+  EXPECT_EQ(ReadRegularFile(dir, "LINK", Symlinks::Follow, &failure).value_or("?"), "line\r\n");
+  EXPECT_FALSE(ReadRegularFile(dir, "LINK", Symlinks::Refuse, &failure).has_value());
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
-  EXPECT_EQ(ReadRegularFile("REAL", Symlinks::Refuse, &failure).value_or("?"), "line\r\n");
+  EXPECT_EQ(ReadRegularFile(dir, "REAL", Symlinks::Refuse, &failure).value_or("?"), "line\r\n");
 }
 
 TEST_F(FilesTest, ProcfsFilesReportNoSizeAndReadAsEmpty) {
   if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
-  EXPECT_EQ(ReadRegularFile("/proc/self/status", Symlinks::Follow, &failure).value_or("?"), "");
+  EXPECT_EQ(ReadRegularFile(dir, "/proc/self/status", Symlinks::Follow, &failure).value_or("?"), "");
 }
 
 TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
@@ -75,7 +75,7 @@ TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
   ASSERT_EQ(symlink("victim", "ZVWAIT.SEM"), 0);
   ASSERT_EQ(symlink("nowhere", "EVENTS.TMP"), 0);  // dangling: must not create "nowhere"
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP"}) {
-    int fd = CreateNewFile(name, O_RDWR, &failure);
+    int fd = CreateNewFile(dir, name, O_RDWR, &failure);
     ASSERT_GE(fd, 0) << name;
     EXPECT_EQ(write(fd, "x", 1), 1);
     close(fd);
@@ -89,7 +89,7 @@ TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
 
 TEST_F(FilesTest, CreatingInPlaceOfADirectoryFailsWithTheReason) {
   ASSERT_EQ(mkdir("NEXTEVEN.DAT", 0700), 0);
-  EXPECT_LT(CreateNewFile("NEXTEVEN.DAT", O_WRONLY, &failure), 0);
+  EXPECT_LT(CreateNewFile(dir, "NEXTEVEN.DAT", O_WRONLY, &failure), 0);
   ASSERT_FALSE(failure.path.empty());
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
   EXPECT_EQ(Reason(), std::strerror(EISDIR));
@@ -102,20 +102,20 @@ TEST_F(FilesTest, AppendingTakesARegularFileOrALinkToOneAndNothingElse) {
   ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
   ASSERT_EQ(mkdir("dir.log", 0700), 0);
 
-  int fd = OpenForAppend("link.log", &failure);
+  int fd = OpenForAppend(dir, "link.log", &failure);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "new\n", 4), 4);
   close(fd);
   EXPECT_EQ(ReadBytes("real.log"), "old\nnew\n");
 
-  fd = OpenForAppend("fresh.log", &failure);  // missing: created
+  fd = OpenForAppend(dir, "fresh.log", &failure);  // missing: created
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_TRUE(Exists("fresh.log"));
 
   for (const char* name : {"dangling.log", "fifo.log", "dir.log", "/dev/null"}) {
     failure = {};
-    EXPECT_LT(OpenForAppend(name, &failure), 0) << name;
+    EXPECT_LT(OpenForAppend(dir, name, &failure), 0) << name;
     EXPECT_FALSE(failure.path.empty()) << name;
   }
   EXPECT_FALSE(Exists("missing.log"));
@@ -146,7 +146,7 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
       {"real.log/fresh.log", "Not a directory"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WhyNotAppendable(c.path), c.why) << c.path;
+    EXPECT_EQ(WhyNotAppendable(dir, c.path), c.why) << c.path;
     EXPECT_EQ(ReadBytes("real.log"), "old\n");
     EXPECT_FALSE(Exists("fresh.log"));
     EXPECT_FALSE(Exists("dir.log/fresh.log"));
@@ -154,7 +154,7 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
   }
   for (const Case& c : cases) {
     failure = {};
-    int fd = OpenForAppend(c.path, &failure);
+    int fd = OpenForAppend(dir, c.path, &failure);
     EXPECT_EQ(fd < 0, c.why.has_value()) << c.path;
     if (fd >= 0) close(fd);
     if (c.why) {
@@ -217,9 +217,9 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
     }
     ASSERT_EQ(chmod(d.c_str(), c.dirMode), 0);
 
-    EXPECT_EQ(WhyNotAppendable(log), c.why);
+    EXPECT_EQ(WhyNotAppendable(dir, log), c.why);
     failure = {};
-    int fd = OpenForAppend(log, &failure);
+    int fd = OpenForAppend(dir, log, &failure);
     EXPECT_EQ(fd >= 0, !c.why.has_value());
     if (fd >= 0) {
       EXPECT_EQ(write(fd, "line\n", 5), 5);
@@ -244,26 +244,26 @@ TEST_F(FilesTest, AppendingJudgesEveryDirectoryALinkLeadsThrough) {
   ASSERT_EQ(symlink("shared/their.log", "hop.log"), 0);
   ASSERT_EQ(symlink("hop.log", "ZVTIMER.LOG"), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
-  EXPECT_LT(OpenForAppend("ZVTIMER.LOG", &failure), 0);
+  EXPECT_LT(OpenForAppend(dir, "ZVTIMER.LOG", &failure), 0);
   EXPECT_EQ(Reason(), "File of another user in a directory others can write");
   EXPECT_EQ(ReadBytes("shared/their.log"), "");
 
   ASSERT_EQ(symlink("self.log", "self.log"), 0);
   failure = {};
-  EXPECT_LT(OpenForAppend("self.log", &failure), 0);
+  EXPECT_LT(OpenForAppend(dir, "self.log", &failure), 0);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
 }
 
 TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   int first = -1, second = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", first, &failure), LockResult::Locked);
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", first, &failure), LockResult::Locked);
   // Locks belong to open files, so a second open in this process competes
   // like another process would.
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", second, &failure), LockResult::Held);
+  EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", second, &failure), LockResult::Held);
   EXPECT_EQ(second, -1);
   ReleaseLock(first);
   EXPECT_EQ(first, -1);
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", second, &failure), LockResult::Locked);
+  EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", second, &failure), LockResult::Locked);
   ReleaseLock(second);
   EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
 }
@@ -272,7 +272,7 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
 // then waits for it instead of refusing; another timer's lock it does not
 // wait for.
 TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
-  EXPECT_EQ(ProbeLock("ZVTIMER.LCK", &failure), LockProbe::Free);
+  EXPECT_EQ(ProbeLock(dir, "ZVTIMER.LCK", &failure), LockProbe::Free);
   EXPECT_FALSE(Exists("ZVTIMER.LCK"));  // a look creates nothing
   for (const char* path : {"ZVTIMER.LCK", "."}) {
     SCOPED_TRACE(path);
@@ -287,20 +287,20 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
     };
     int fd = -1;
     const LockResult got =
-        directory ? LockCurrentDirectory(fd, lookEnds) : LockFile(path, fd, &failure, lookEnds);
+        directory ? LockDirectory(dir, fd, lookEnds) : LockFile(dir, path, fd, &failure, lookEnds);
     EXPECT_EQ(got, LockResult::Locked);
     EXPECT_EQ(pauses, 3);
-    EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Held);
+    EXPECT_EQ(ProbeLock(dir, path, &failure), LockProbe::Held);
     // A timer's own lock is not waited for.
     int other = -1;
     pauses = 0;
     const LockPause counted = [&pauses] { ++pauses; };
     EXPECT_EQ(
-        directory ? LockCurrentDirectory(other, counted) : LockFile(path, other, &failure, counted),
+        directory ? LockDirectory(dir, other, counted) : LockFile(dir, path, other, &failure, counted),
         LockResult::Held);
     EXPECT_EQ(pauses, 0);
     ReleaseLock(fd);
-    EXPECT_EQ(ProbeLock(path, &failure), LockProbe::Free);
+    EXPECT_EQ(ProbeLock(dir, path, &failure), LockProbe::Free);
   }
   // A look that holds its shared lock longer than a second of pauses is
   // taken for a holder all the same: the timer refuses rather than wait on.
@@ -308,14 +308,14 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
   ASSERT_EQ(flock(looking, LOCK_SH), 0);
   int pauses = 0;
   int fd = -1;
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure, [&pauses] { ++pauses; }), LockResult::Held);
+  EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure, [&pauses] { ++pauses; }), LockResult::Held);
   EXPECT_EQ(pauses, LOCK_TRIES);
   ::close(looking);
 }
 
 TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
   int fd = -1;
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Locked);
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure), LockResult::Locked);
   EXPECT_TRUE(WriteLockRecord(fd, "12 34\n"));
   EXPECT_TRUE(WriteLockRecord(fd, "5 6\n"));
   EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
@@ -333,20 +333,20 @@ TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
 // cannot, and the holder can tell that its name went elsewhere.
 TEST_F(FilesTest, TheDirectoryLockOutlivesItsLockFile) {
   int dirLock = -1, other = -1, file = -1;
-  ASSERT_EQ(LockCurrentDirectory(dirLock), LockResult::Locked);
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", file, &failure), LockResult::Locked);
-  EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", file));
+  ASSERT_EQ(LockDirectory(dir, dirLock), LockResult::Locked);
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", file, &failure), LockResult::Locked);
+  EXPECT_TRUE(NamesOpenFile(dir, "ZVTIMER.LCK", file));
   ASSERT_EQ(unlink("ZVTIMER.LCK"), 0);
-  EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
-  EXPECT_EQ(LockCurrentDirectory(other), LockResult::Held);
+  EXPECT_FALSE(NamesOpenFile(dir, "ZVTIMER.LCK", file));
+  EXPECT_EQ(LockDirectory(dir, other), LockResult::Held);
   EXPECT_EQ(other, -1);
   // A new file of that name is locked by whoever comes first.
-  ASSERT_EQ(LockFile("ZVTIMER.LCK", other, &failure), LockResult::Locked);
-  EXPECT_FALSE(NamesOpenFile("ZVTIMER.LCK", file));
-  EXPECT_TRUE(NamesOpenFile("ZVTIMER.LCK", other));
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", other, &failure), LockResult::Locked);
+  EXPECT_FALSE(NamesOpenFile(dir, "ZVTIMER.LCK", file));
+  EXPECT_TRUE(NamesOpenFile(dir, "ZVTIMER.LCK", other));
   ReleaseLock(other);
   ReleaseLock(dirLock);
-  ASSERT_EQ(LockCurrentDirectory(other), LockResult::Locked);
+  ASSERT_EQ(LockDirectory(dir, other), LockResult::Locked);
   ReleaseLock(other);
   ReleaseLock(file);
 }
@@ -355,23 +355,23 @@ TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {
   WriteBytes("victim", "");
   ASSERT_EQ(symlink("victim", "ZVTIMER.LCK"), 0);
   int fd = -1;
-  EXPECT_EQ(LockFile("ZVTIMER.LCK", fd, &failure), LockResult::Failed);
+  EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure), LockResult::Failed);
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
 }
 
 TEST_F(FilesTest, RemovingAMissingFileIsNoFailure) {
-  EXPECT_TRUE(RemoveIfPresent("ZVABORT.7", &failure));
+  EXPECT_TRUE(RemoveIfPresent(dir, "ZVABORT.7", &failure));
   EXPECT_TRUE(failure.path.empty());
   ASSERT_EQ(mkdir("ZVABORT.8", 0700), 0);
-  EXPECT_FALSE(RemoveIfPresent("ZVABORT.8", &failure));
+  EXPECT_FALSE(RemoveIfPresent(dir, "ZVABORT.8", &failure));
   EXPECT_EQ(failure.path, "ZVABORT.8");
 }
 
 TEST_F(FilesTest, NameExistsSeesDanglingLinksToo) {
-  EXPECT_FALSE(NameExists("LASTEVEN.DAT"));
+  EXPECT_FALSE(NameExists(dir, "LASTEVEN.DAT"));
   ASSERT_EQ(symlink("nowhere", "LASTEVEN.DAT"), 0);
-  EXPECT_TRUE(NameExists("LASTEVEN.DAT"));
+  EXPECT_TRUE(NameExists(dir, "LASTEVEN.DAT"));
 }
 
 TEST(ScanPacer, SearchesASmallDirectoryEverySecondAndALargeOneOnlyWhenItMayHaveChanged) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "support/signals.h"
 #include "support/tick_timer.h"
 #include "support/wall_wait.h"
+#include "support/work_dir.h"
 
 namespace zv::testing {
 
@@ -204,7 +206,18 @@ struct ReadFault : FileReader {
   size_t after = 0;
 };
 
-// Runs the test in a fresh scratch directory and leaves it afterwards.
+// The directory `path` as a working directory; the test stops when it
+// cannot be opened.
+inline WorkDir OpenWorkDir(const std::string& path) {
+  FileFailure failure;
+  std::optional<WorkDir> dir = WorkDir::Open(path, &failure);
+  if (!dir) throw std::runtime_error(path + ": " + failure.reason);
+  return std::move(*dir);
+}
+
+// Runs the test in a fresh scratch directory and leaves it afterwards. It
+// is also the working directory handed to the code under test (`work()`, or
+// the ScratchDir itself where a WorkDir is asked for).
 class ScratchDir {
  public:
   ScratchDir() {
@@ -215,6 +228,7 @@ class ScratchDir {
     path_ = buf.data();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    work_ = OpenWorkDir(path_.string());
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -222,9 +236,13 @@ class ScratchDir {
     std::filesystem::remove_all(path_, ec);
   }
   const std::filesystem::path& path() const { return path_; }
+  const WorkDir& work() const { return *work_; }
+  // Implicit: the scratch directory is what a test hands on as the working one.
+  operator const WorkDir&() const { return *work_; }
 
  private:
   std::filesystem::path path_, old_;
+  std::optional<WorkDir> work_;
 };
 
 inline void WriteBytes(const std::string& name, std::string_view bytes) {

@@ -35,9 +35,9 @@ timespec Instant(int64_t ns) {
 
 class SystemWallWait : public WallWait {
  public:
-  SystemWallWait(Waits& waits, WallClock& clock, const std::string& path,
+  SystemWallWait(Waits& waits, WallClock& clock, const WorkDir& dir,
                  const std::vector<std::string>& prefixes)
-      : waits_(waits), clock_(clock), watch_(path, prefixes) {}
+      : waits_(waits), clock_(clock), watch_(dir, prefixes) {}
 
   int64_t WallNs() {
     const ClockReading r = clock_.Read();
@@ -114,9 +114,9 @@ class SystemWallWait : public WallWait {
 }  // namespace
 
 std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock,
-                                             const std::string& path,
+                                             const WorkDir& dir,
                                              const std::vector<std::string>& prefixes) {
-  return std::make_unique<SystemWallWait>(waits, clock, path, prefixes);
+  return std::make_unique<SystemWallWait>(waits, clock, dir, prefixes);
 }
 
 }  // namespace zv

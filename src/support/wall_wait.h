@@ -12,6 +12,7 @@ namespace zv {
 
 class Waits;
 class WallClock;
+class WorkDir;
 
 enum class WallWake {
   Time,       // the moment came (or the limit of ticks ran out)
@@ -36,12 +37,12 @@ class WallWait {
 };
 
 // The system's wait: sleeps in `waits` on an alarm set for the moment of
-// `clock` (the host's wall clock) and on a watch of the directory `path` for
+// `clock` (the host's wall clock) and on a watch of the directory `dir` for
 // names beginning with one of `prefixes`. Neither is required: without the
 // alarm the moment is awaited on the monotonic clock; where the directory
 // cannot be watched (a network share, limits) WatchesDirectory says so.
 std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock,
-                                             const std::string& path,
+                                             const WorkDir& dir,
                                              const std::vector<std::string>& prefixes);
 
 }  // namespace zv

@@ -32,7 +32,7 @@ class WallWaitTest : public ::testing::Test {
   void TearDown() override { SetPendingInterrupt(0); }
   ScratchDir dir;
   std::unique_ptr<WallWait> wait =
-      MakeSystemWallWait(PlainWaits(), HostClock(), ".", {ABORT_SEMAPHORE_PREFIX});
+      MakeSystemWallWait(PlainWaits(), HostClock(), dir, {ABORT_SEMAPHORE_PREFIX});
 };
 
 TEST_F(WallWaitTest, EndsAtTheMomentOfTheWallClock) {
@@ -74,7 +74,7 @@ TEST_F(WallWaitTest, AClockOfItsOwnIsNotLeftToTheSystemsAlarm) {
   // instead, and does not spin, then or in the waits after it.
   testing::FakeClock clock;
   clock.Set(2020, 1, 1, 12, 0, 0);
-  wait = MakeSystemWallWait(PlainWaits(), clock, ".", {ABORT_SEMAPHORE_PREFIX});
+  wait = MakeSystemWallWait(PlainWaits(), clock, dir, {ABORT_SEMAPHORE_PREFIX});
   const int64_t moment = clock.now * 1000000000 + 200 * MS;
   for (int i = 0; i < 2; ++i) {
     const int64_t start = Ns(CLOCK_MONOTONIC);

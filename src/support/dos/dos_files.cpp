@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,16 +16,48 @@
 #include "support/dos/dos_text.h"
 #include "support/dos/text_file.h"
 #include "support/files.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileFailure* failure) {
-  // mkstemp creates a new file of its own (never through a symlink); the
+namespace {
+
+// A new file of its own beside `path` (never through a symlink), as mkstemp
+// makes one, but in the working directory: "PATH.tmp-" and six letters.
+// -1 with errno set when none can be made.
+int CreateTemporary(const WorkDir& dir, const std::string& path, std::string& name) {
+  static constexpr char LETTERS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32);
+  for (int tried = 0; tried < 100; ++tried) {
+    uint64_t bits = (seed + ++counter) * 0x9E3779B97F4A7C15ULL;
+    name = path + ".tmp-";
+    for (int i = 0; i < 6; ++i) {
+      name += LETTERS[bits % (sizeof LETTERS - 1)];
+      bits /= sizeof LETTERS - 1;
+    }
+    int fd;
+    do {
+      fd = ::openat(dir.fd(), name.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
+                           FileFailure* failure) {
+  // The temporary is a new file of its own (never through a symlink); the
   // rename then replaces the name itself, not a file a link points at.
-  std::string tmpl = path + ".tmp-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  std::string name;
+  int fd = CreateTemporary(dir, path, name);
   if (fd < 0) {
     // Named after the file the operator knows; the temporary never existed.
     *failure = ErrnoFailure(path, errno);
@@ -38,7 +73,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileF
   ::umask(mask);
   mode_t perms = 0666 & ~mask;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) perms &= st.st_mode;
+  if (::fstatat(dir.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    perms &= st.st_mode;
 
   std::string bytes;
   AppendDosText(bytes, text);
@@ -48,20 +84,21 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileF
     *failure = ErrnoFailure(path, errno);
     ok = false;
   }
-  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+  if (ok && ::renameat(dir.fd(), name.c_str(), dir.fd(), path.c_str()) != 0) {
     *failure = ErrnoFailure(path, errno);
     ok = false;
   }
   if (!ok) {
-    ::unlink(name.data());
+    ::unlinkat(dir.fd(), name.c_str(), 0);
     return false;
   }
 
   // Make the rename itself durable. The new file is in place by now, so a
   // directory that cannot be synced (some file systems refuse) is no failure.
   size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int dfd = ::openat(dir.fd(), parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
@@ -69,7 +106,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileF
   return true;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const WorkDir& dir, const std::string& path) {
+  return ::unlinkat(dir.fd(), path.c_str(), 0) == 0;
+}
 
 namespace {
 
@@ -77,13 +116,21 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
-std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries) {
+std::optional<std::string> FindFirstFile(const WorkDir& workDir, std::string_view pattern,
+                                         size_t* entries) {
   if (entries) *entries = 0;
-  // The search covers the current directory only.
+  // The search covers the working directory only.
   if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos)
     return std::nullopt;
-  DIR* dir = ::opendir(".");
-  if (!dir) return std::nullopt;
+  // Opened anew for reading: the working directory's own descriptor may be
+  // a handle that cannot read, and fdopendir takes over what it is given.
+  const int fd = ::openat(workDir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   std::string bestKey;
   while (dirent* e = ::readdir(dir)) {
@@ -100,7 +147,7 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
     // same directory always gives the same answer.
     if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
     struct stat st;
-    if (::stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     best = std::string(name);
     bestKey = std::move(key);
   }
@@ -108,17 +155,12 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
   return best;
 }
 
-std::optional<std::string> FullPath(std::string_view path, size_t size) {
+std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size) {
   std::vector<std::string> parts;
 
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
   if (!absolute) {
-    std::vector<char> cwd(4096);
-    while (!::getcwd(cwd.data(), cwd.size())) {
-      if (errno != ERANGE || cwd.size() > (1u << 20)) return std::nullopt;
-      cwd.resize(cwd.size() * 2);
-    }
-    if (!AddPathParts(parts, cwd.data())) return std::nullopt;
+    if (!dir.fullPath() || !AddPathParts(parts, *dir.fullPath())) return std::nullopt;
   }
   if (!AddPathParts(parts, path)) return std::nullopt;
 
@@ -136,15 +178,15 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-std::optional<std::string> FullDosPath(std::string_view path, size_t size) {
+std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size) {
   if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
     std::string_view rest = path.substr(2);
     if (rest.empty() || !IsSeparator(rest[0]) || size < 2) return std::nullopt;
-    std::optional<std::string> full = FullPath(rest, size - 2);
+    std::optional<std::string> full = FullPath(dir, rest, size - 2);
     if (!full) return std::nullopt;
     return std::string(path.substr(0, 2)) + *full;
   }
-  return FullPath(path, size);
+  return FullPath(dir, path, size);
 }
 
 std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {

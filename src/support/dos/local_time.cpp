@@ -1,5 +1,6 @@
 #include "support/dos/local_time.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,7 +26,8 @@ bool ZoneFileFound(std::string_view name) {
   // A zone file begins with "TZif"; anything else is not taken for one.
   size_t size = 0;
   FileFailure unreadable;  // a zone that cannot be read is as good as missing
-  const int fd = OpenRegularForReading(path, Symlinks::Follow, size, &unreadable);
+  // Against the process's directory, as the C library takes the name.
+  const int fd = OpenRegularForReadingAt(AT_FDCWD, path, Symlinks::Follow, size, &unreadable);
   if (fd < 0) return false;
   char magic[4] = {};
   const bool found = ::read(fd, magic, sizeof magic) == 4 && std::string_view(magic, 4) == "TZif";

@@ -142,7 +142,7 @@ TextFile::~TextFile() {
   if (impl_ && impl_->open) Close();
 }
 
-std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode,
+std::unique_ptr<TextFile> TextFile::Open(const WorkDir& dir, const std::string& path, OpenMode mode,
                                          FileFailure* failure, const FileReader& reader) {
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
@@ -155,7 +155,7 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode,
       // endless.
       size_t size = 0;
       impl->fd = OpenRegularForReading(
-          path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse, size, failure);
+          dir, path, mode == OpenMode::Read ? Symlinks::Follow : Symlinks::Refuse, size, failure);
       if (impl->fd < 0) return nullptr;
       impl->streaming = true;
       impl->size = impl->remaining = size;
@@ -164,9 +164,9 @@ std::unique_ptr<TextFile> TextFile::Open(const std::string& path, OpenMode mode,
     }
     // A writer removes its file and creates it anew, so the file it writes
     // is always its own new regular file.
-    case OpenMode::Write: impl->fd = CreateNewFile(path, O_WRONLY, failure); break;
-    case OpenMode::ReadWrite: impl->fd = CreateNewFile(path, O_RDWR, failure); break;
-    case OpenMode::Append: impl->fd = OpenForAppend(path, failure); break;
+    case OpenMode::Write: impl->fd = CreateNewFile(dir, path, O_WRONLY, failure); break;
+    case OpenMode::ReadWrite: impl->fd = CreateNewFile(dir, path, O_RDWR, failure); break;
+    case OpenMode::Append: impl->fd = OpenForAppend(dir, path, failure); break;
   }
   if (impl->fd < 0) return nullptr;
   impl->path = path;

@@ -34,9 +34,9 @@ class TextFileTest : public ::testing::Test {
     std::vector<bool> eofAfter;
     bool eofAtEnd = false;
   };
-  static Reads ReadAllLines(const std::string& name, size_t n) {
-    FileFailure failure;
-    return ReadAllLines(TextFile::Open(name, OpenMode::Read, &failure), n);
+  Reads ReadAllLines(const std::string& name, size_t n) const {
+    FileFailure opening;
+    return ReadAllLines(TextFile::Open(dir, name, OpenMode::Read, &opening), n);
   }
   static Reads ReadAllLines(std::unique_ptr<TextFile> f, size_t n) {
     Reads r;
@@ -130,7 +130,7 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
 
 TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
   WriteBytes("T.TXT", "\xEF\xBB\xBFonly\r\n");
-  auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure);
+  auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure);
   ASSERT_NE(f, nullptr);
   std::string line;
   ASSERT_TRUE(f->ReadLine(line, 256));
@@ -157,7 +157,7 @@ TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
     content += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
   WriteBytes("T.TXT", content);
   const testing::ReadFault fault("T.TXT", 64 * 1024);
-  auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure, fault);
+  auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure, fault);
   ASSERT_NE(f, nullptr);
   std::string line;
   size_t lines = 0;
@@ -171,7 +171,7 @@ TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
   EXPECT_EQ(f->Failure().reason, std::strerror(EIO));
 
   // The line reader of hand-written files stops the same way.
-  f = TextFile::Open("T.TXT", OpenMode::Read, &failure, fault);
+  f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure, fault);
   ASSERT_NE(f, nullptr);
   lines = 0;
   while (ReadPhysicalLine(*f, line, 254)) ++lines;
@@ -220,7 +220,7 @@ TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes("T.TXT", c.bytes);
-    auto f = TextFile::Open("T.TXT", OpenMode::Read, &failure);
+    auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure);
     ASSERT_NE(f, nullptr);
     std::vector<Line> got;
     std::string line;
@@ -245,17 +245,17 @@ TEST_F(TextFileTest, EmptyFileReadsNothing) {
 }
 
 TEST_F(TextFileTest, OpenModes) {
-  EXPECT_EQ(TextFile::Open("MISSING.TXT", OpenMode::Read, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open(dir, "MISSING.TXT", OpenMode::Read, &failure), nullptr);
   EXPECT_EQ(failure.path, "MISSING.TXT");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   std::filesystem::create_directory("ADIR");
-  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Read, &failure), nullptr);
-  EXPECT_EQ(TextFile::Open("ADIR", OpenMode::Write, &failure), nullptr);
-  EXPECT_EQ(TextFile::Open("NODIR/X.TXT", OpenMode::Write, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open(dir, "ADIR", OpenMode::Read, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open(dir, "ADIR", OpenMode::Write, &failure), nullptr);
+  EXPECT_EQ(TextFile::Open(dir, "NODIR/X.TXT", OpenMode::Write, &failure), nullptr);
 
   // "wt" empties what was there and writes CR LF.
   WriteBytes("W.TXT", "old contents\r\n");
-  auto w = TextFile::Open("W.TXT", OpenMode::Write, &failure);
+  auto w = TextFile::Open(dir, "W.TXT", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Write("a\nb\n"));
   EXPECT_TRUE(w->Close());
@@ -263,7 +263,7 @@ TEST_F(TextFileTest, OpenModes) {
 
   // "at" creates when missing, then appends.
   for (int i = 0; i < 2; ++i) {
-    auto a = TextFile::Open("A.TXT", OpenMode::Append, &failure);
+    auto a = TextFile::Open(dir, "A.TXT", OpenMode::Append, &failure);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->Write("line\n"));
     EXPECT_TRUE(a->Close());
@@ -272,7 +272,7 @@ TEST_F(TextFileTest, OpenModes) {
 
   // "w+" empties, and reads back what it wrote after a rewind.
   WriteBytes("S.SEM", "stale\r\n");
-  auto rw = TextFile::Open("S.SEM", OpenMode::ReadWrite, &failure);
+  auto rw = TextFile::Open(dir, "S.SEM", OpenMode::ReadWrite, &failure);
   ASSERT_NE(rw, nullptr);
   std::string line;
   EXPECT_FALSE(rw->ReadLine(line, 256));
@@ -284,14 +284,14 @@ TEST_F(TextFileTest, OpenModes) {
   EXPECT_EQ(ReadBytes("S.SEM"), "x\r\n");
 
   // A file open for reading takes no writes.
-  auto r = TextFile::Open("W.TXT", OpenMode::Read, &failure);
+  auto r = TextFile::Open(dir, "W.TXT", OpenMode::Read, &failure);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->Write("no\n"));
 }
 
 TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
   {
-    auto w = TextFile::Open("D.TXT", OpenMode::Write, &failure);
+    auto w = TextFile::Open(dir, "D.TXT", OpenMode::Write, &failure);
     ASSERT_NE(w, nullptr);
     w->Write("unclosed\n");
   }
@@ -303,7 +303,7 @@ TEST_F(TextFileTest, CloseReportsWriteErrorsAndNamesTheFile) {
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  auto w = TextFile::Open("FULL.TXT", OpenMode::Write, &failure);
+  auto w = TextFile::Open(dir, "FULL.TXT", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   struct rlimit none = old;
   none.rlim_cur = 0;
@@ -321,13 +321,13 @@ TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
   // An expanded schedule of 90,000 event lines, written and read back.
   const std::string line = "1773208200 120 1 A subject of some length for the event list\n";
   auto start = std::chrono::steady_clock::now();
-  auto w = TextFile::Open("EVENTS.TMP", OpenMode::Write, &failure);
+  auto w = TextFile::Open(dir, "EVENTS.TMP", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   for (int i = 0; i < 90000; ++i) ASSERT_TRUE(w->Write(line));
   ASSERT_TRUE(w->Close());
   EXPECT_EQ(std::filesystem::file_size("EVENTS.TMP"), 90000 * (line.size() + 1));
 
-  auto r = TextFile::Open("EVENTS.TMP", OpenMode::Read, &failure);
+  auto r = TextFile::Open(dir, "EVENTS.TMP", OpenMode::Read, &failure);
   ASSERT_NE(r, nullptr);
   std::string got;
   int count = 0;
@@ -343,25 +343,25 @@ TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
 TEST_F(TextFileTest, ReplaceFileAtomically) {
   WriteBytes("LASTEVEN.DAT", "old\r\n");
   ::chmod("LASTEVEN.DAT", 0640);
-  ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n", &failure));
+  ASSERT_TRUE(ReplaceFileAtomically(dir, "LASTEVEN.DAT", "new\n", &failure));
   EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), "new\r\n");
   struct stat st;
   ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-  ASSERT_TRUE(ReplaceFileAtomically("FRESH.DAT", "x\n", &failure));
+  ASSERT_TRUE(ReplaceFileAtomically(dir, "FRESH.DAT", "x\n", &failure));
   EXPECT_EQ(ReadBytes("FRESH.DAT"), "x\r\n");
 
   // The target is a directory: the rename fails and nothing is left behind.
   std::filesystem::create_directory("BUSY.DAT");
   std::filesystem::path inner = std::filesystem::path("BUSY.DAT") / "keep";
   WriteBytes(inner.string(), "k");
-  EXPECT_FALSE(ReplaceFileAtomically("BUSY.DAT", "y\n", &failure));
+  EXPECT_FALSE(ReplaceFileAtomically(dir, "BUSY.DAT", "y\n", &failure));
   EXPECT_TRUE(std::filesystem::is_directory("BUSY.DAT"));
   EXPECT_EQ(failure.path, "BUSY.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
-  EXPECT_FALSE(ReplaceFileAtomically("NODIR/X.DAT", "z\n", &failure));
+  EXPECT_FALSE(ReplaceFileAtomically(dir, "NODIR/X.DAT", "z\n", &failure));
   EXPECT_EQ(failure.path, "NODIR/X.DAT");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
 
@@ -395,7 +395,7 @@ TEST_F(TextFileTest, ReplacedFileTakesNoPlantedModeBits) {
     if (::geteuid() == 0) {
       ASSERT_EQ(::chown("LASTEVEN.DAT", 65534, 65534), 0);
     }
-    ASSERT_TRUE(ReplaceFileAtomically("LASTEVEN.DAT", "new\n", &failure));
+    ASSERT_TRUE(ReplaceFileAtomically(dir, "LASTEVEN.DAT", "new\n", &failure));
     struct stat st;
     ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected)
@@ -409,11 +409,11 @@ TEST_F(TextFileTest, ReplacedFileTakesNoPlantedModeBits) {
 
 TEST_F(TextFileTest, DeleteFile) {
   WriteBytes("ZVWAIT.SEM", "");
-  EXPECT_TRUE(DeleteFile("ZVWAIT.SEM"));
+  EXPECT_TRUE(DeleteFile(dir, "ZVWAIT.SEM"));
   EXPECT_FALSE(Exists("ZVWAIT.SEM"));
-  EXPECT_FALSE(DeleteFile("ZVWAIT.SEM"));
+  EXPECT_FALSE(DeleteFile(dir, "ZVWAIT.SEM"));
   std::filesystem::create_directory("DIR.SEM");
-  EXPECT_FALSE(DeleteFile("DIR.SEM"));
+  EXPECT_FALSE(DeleteFile(dir, "DIR.SEM"));
 }
 
 TEST_F(TextFileTest, FindFirstFileMatchesDosWildcards) {
@@ -448,21 +448,22 @@ TEST_F(TextFileTest, FindFirstFileMatchesDosWildcards) {
     SCOPED_TRACE(c.what);
     ScratchDir sub;
     for (const auto& f : c.files) WriteBytes(f, "");
-    EXPECT_EQ(FindFirstFile(c.pattern), c.found);
+    EXPECT_EQ(FindFirstFile(sub, c.pattern), c.found);
   }
 }
 
 TEST_F(TextFileTest, FindFirstFileSkipsDirectories) {
   std::filesystem::create_directory("ZVABORT.1");
-  EXPECT_EQ(FindFirstFile("ZVABORT.*"), std::nullopt);
+  EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), std::nullopt);
   WriteBytes("ZVABORT.5", "");
-  EXPECT_EQ(FindFirstFile("ZVABORT.*"), "ZVABORT.5");
+  EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), "ZVABORT.5");
   std::filesystem::create_symlink("ZVABORT.1", "ZVABORT.0");  // a link to the directory
-  EXPECT_EQ(FindFirstFile("ZVABORT.*"), "ZVABORT.5");
+  EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), "ZVABORT.5");
 }
 
 TEST_F(TextFileTest, FullPath) {
-  const std::string cwd = std::filesystem::current_path().string();
+  // Relative paths are taken against the working directory's full path.
+  const std::string cwd = std::filesystem::canonical(dir.path()).string();
   struct Case {
     std::string path;
     size_t size;
@@ -485,14 +486,14 @@ TEST_F(TextFileTest, FullPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FullPath(c.path, c.size), c.want);
+    EXPECT_EQ(FullPath(dir, c.path, c.size), c.want);
   }
   // Climbing out of the current directory is fine up to the root.
   auto depth = static_cast<size_t>(std::count(cwd.begin(), cwd.end(), '/'));
   std::string up;
   for (size_t i = 0; i < depth; ++i) up += "../";
-  EXPECT_EQ(FullPath(up, 80), "/");
-  EXPECT_EQ(FullPath(up + "..", 80), std::nullopt);
+  EXPECT_EQ(FullPath(dir, up, 80), "/");
+  EXPECT_EQ(FullPath(dir, up + "..", 80), std::nullopt);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ bool OnRemoteDrive(const std::wstring& path) {
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(const std::string& path, std::vector<std::string> prefixes)
+DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes)
     : prefixes_(std::move(prefixes)) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Wide(dir.Join("."));
   if (OnRemoteDrive(wide)) {
     state_ = State::SharedFileSystem;
     return;

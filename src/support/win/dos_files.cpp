@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/win/paths.h"
 #include "support/win/windows.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
@@ -24,13 +25,14 @@ bool WriteHandle(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileFailure* failure) {
+bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
+                           FileFailure* failure) {
   // A name of this process's own beside the file, so that the move stays
   // within one directory and one volume; CREATE_NEW never opens a file (or
   // a link) that is already there.
   static unsigned counter = 0;
   const std::string temporary =
-      path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+      dir.Join(path) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
   const std::wstring wideTemporary = WidePath(temporary);
   HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -45,7 +47,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileF
   // The move replaces the name itself; with WRITE_THROUGH it is on disk
   // when the call returns.
   if (ok) {
-    ok = MoveFileExW(wideTemporary.c_str(), WidePath(path).c_str(),
+    ok = MoveFileExW(wideTemporary.c_str(), WidePath(dir.Join(path)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (!ok) {
@@ -55,17 +57,20 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text, FileF
   return ok;
 }
 
-bool DeleteFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
+bool DeleteFile(const WorkDir& dir, const std::string& path) {
+  return DeleteFileW(WidePath(dir.Join(path)).c_str()) != 0;
+}
 
-std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entries) {
+std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
+                                         size_t* entries) {
   if (entries) *entries = 0;
-  // The search covers the current directory only.
+  // The search covers the working directory only.
   if (pattern.empty() || pattern.find_first_of("/\\:") != std::string_view::npos)
     return std::nullopt;
   WIN32_FIND_DATAW found{};
   // Windows narrows the search by the pattern (against long and 8.3
   // names); the DOS rules then decide, as on every platform.
-  HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &found);
+  HANDLE search = FindFirstFileW(WidePath(dir.Join(std::string(pattern))).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> best;
   std::string bestKey;
@@ -85,12 +90,13 @@ std::optional<std::string> FindFirstFile(std::string_view pattern, size_t* entri
   return best;
 }
 
-std::optional<std::string> FullPath(std::string_view path, size_t size) {
-  return FullWindowsPath(path, size);
+std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size) {
+  if (!dir.fullPath()) return std::nullopt;
+  return FullWindowsPath(*dir.fullPath(), path, size);
 }
 
-std::optional<std::string> FullDosPath(std::string_view path, size_t size) {
-  return FullWindowsPath(path, size);
+std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size) {
+  return FullPath(dir, path, size);
 }
 
 std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {

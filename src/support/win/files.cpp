@@ -12,6 +12,7 @@
 
 #include "support/win/paths.h"
 #include "support/win/windows.h"
+#include "support/work_dir.h"
 
 namespace zv {
 
@@ -88,10 +89,10 @@ bool IsLink(HANDLE h) {
 
 }  // namespace
 
-int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& size,
-                          FileFailure* failure) {
+int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks,
+                          size_t& size, FileFailure* failure) {
   const DWORD flags = symlinks == Symlinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-  HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING, flags);
+  HANDLE h = Open(dir.Join(path), GENERIC_READ, SHARE_ALL, OPEN_EXISTING, flags);
   if (h == INVALID_HANDLE_VALUE) {
     *failure = LastErrorFailure(path);
     return -1;
@@ -105,10 +106,10 @@ int OpenRegularForReading(const std::string& path, Symlinks symlinks, size_t& si
   return Descriptor(h, path, _O_RDONLY, failure);
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks symlinks,
-                                           FileFailure* failure) {
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure) {
   size_t size = 0;
-  const int fd = OpenRegularForReading(path, symlinks, size, failure);
+  const int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
   if (fd < 0) return std::nullopt;
   std::string out(size, '\0');
   size_t got = 0;
@@ -128,14 +129,14 @@ std::optional<std::string> ReadRegularFile(const std::string& path, Symlinks sym
   return out;
 }
 
-int CreateNewFile(const std::string& path, int access, FileFailure* failure) {
+int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure) {
   // DeleteFileW removes a link itself, never the file it points at.
-  if (!DeleteFileW(WidePath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+  if (!DeleteFileW(WidePath(dir.Join(path)).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
     *failure = LastErrorFailure(path);
     return -1;
   }
   const DWORD rights = (access & O_RDWR) ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-  HANDLE h = Open(path, rights, SHARE_ALL, CREATE_NEW);
+  HANDLE h = Open(dir.Join(path), rights, SHARE_ALL, CREATE_NEW);
   if (h == INVALID_HANDLE_VALUE) {
     *failure = LastErrorFailure(path);
     return -1;
@@ -143,8 +144,8 @@ int CreateNewFile(const std::string& path, int access, FileFailure* failure) {
   return Descriptor(h, path, 0, failure);
 }
 
-int OpenForAppend(const std::string& path, FileFailure* failure) {
-  HANDLE h = Open(path, FILE_APPEND_DATA, SHARE_ALL, OPEN_ALWAYS);
+int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  HANDLE h = Open(dir.Join(path), FILE_APPEND_DATA, SHARE_ALL, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) {
     *failure = LastErrorFailure(path);
     return -1;
@@ -153,7 +154,8 @@ int OpenForAppend(const std::string& path, FileFailure* failure) {
   return Descriptor(h, path, _O_APPEND, failure);
 }
 
-std::optional<std::string> WhyNotAppendable(const std::string& path) {
+std::optional<std::string> WhyNotAppendable(const WorkDir& workDir, const std::string& name) {
+  const std::string path = workDir.Join(name);
   const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -181,15 +183,15 @@ std::optional<std::string> WhyNotAppendable(const std::string& path) {
 
 void SleepLockPause() { Sleep(LOCK_PAUSE_MS); }
 
-LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
-                    const LockPause& pause) {
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd,
+                    FileFailure* failure, const LockPause& pause) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
   // sharing violation until this process ends, however it ends. A look by
   // ProbeLock has it open for an instant, which is waited for: a second.
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int tried = 0;; ++tried) {
-    h = Open(path, GENERIC_READ, 0, OPEN_ALWAYS);
+    h = Open(dir.Join(path), GENERIC_READ, 0, OPEN_ALWAYS);
     if (h != INVALID_HANDLE_VALUE) break;
     const DWORD err = GetLastError();
     if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) {
@@ -206,23 +208,23 @@ LockResult LockFile(const std::string& path, int& lockFd, FileFailure* failure,
   return LockResult::Locked;
 }
 
-LockResult LockCurrentDirectory(int& dirFd, const LockPause&) {
+LockResult LockDirectory(const WorkDir&, int& dirFd, const LockPause&) {
   // Not needed here: the lock file, open without sharing, can be neither
   // deleted nor replaced while its timer runs.
   dirFd = -1;
   return LockResult::Failed;
 }
 
-bool NamesOpenFile(const std::string&, int) { return true; }
+bool NamesOpenFile(const WorkDir&, const std::string&, int) { return true; }
 
-LockProbe ProbeLock(const std::string& path, FileFailure* failure) {
+LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* failure) {
   // A timer keeps its lock file open without sharing: a look that fails on
   // sharing finds it held. The directory is not locked here.
   if (path == ".") {
     *failure = Failure(path, "Directories are not locked on Windows");
     return LockProbe::Failed;
   }
-  HANDLE h = Open(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING);
+  HANDLE h = Open(dir.Join(path), GENERIC_READ, SHARE_ALL, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return LockProbe::Held;
@@ -253,23 +255,24 @@ void ReleaseLock(int& fd) {
   fd = -1;
 }
 
-bool RemoveIfPresent(const std::string& path, FileFailure* failure) {
-  if (DeleteFileW(WidePath(path).c_str())) return true;
+bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  if (DeleteFileW(WidePath(dir.Join(path)).c_str())) return true;
   const DWORD err = GetLastError();
   if (err == ERROR_FILE_NOT_FOUND) return true;
   *failure = Failure(path, Reason(err));
   return false;
 }
 
-bool NameExists(const std::string& path) {
-  if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+bool NameExists(const WorkDir& dir, const std::string& path) {
+  if (GetFileAttributesW(WidePath(dir.Join(path)).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const DWORD err = GetLastError();
   return err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND;
 }
 
-bool LookAtCurrentDirectory(DirectoryLook& look) {
+bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(L".", GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(WidePath(dir.Join(".")).c_str(), GetFileExInfoStandard, &data))
+    return false;
   // Both on the clock of file times: 100 ns since 1601.
   auto ns = [](const FILETIME& t) {
     return static_cast<int64_t>((uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) * 100);

@@ -18,15 +18,6 @@ std::wstring Convert(UINT codePage, DWORD flags, std::string_view text) {
   return out;
 }
 
-std::optional<std::string> CurrentDirectory() {
-  const DWORD n = GetCurrentDirectoryW(0, nullptr);
-  if (n == 0) return std::nullopt;
-  std::vector<wchar_t> buffer(n + 1);
-  if (GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data()) == 0)
-    return std::nullopt;
-  return NarrowPath(buffer.data());
-}
-
 // Windows keeps the current directory of each other drive in the hidden
 // environment variable "=D:"; a drive that has none is at its root.
 std::optional<std::string> DriveDirectory(char drive) {
@@ -56,10 +47,9 @@ std::string NarrowPath(const wchar_t* path) {
   return out;
 }
 
-std::optional<std::string> FullWindowsPath(std::string_view path, size_t size) {
-  std::optional<std::string> current = CurrentDirectory();
-  if (!current) return std::nullopt;
-  DosPathContext context{*current, DriveDirectory};
+std::optional<std::string> FullWindowsPath(std::string_view base, std::string_view path,
+                                           size_t size) {
+  DosPathContext context{std::string(base), DriveDirectory};
   return ResolveDosPath(path, size, context);
 }
 

@@ -1,0 +1,65 @@
+// POSIX: the directory held open on a descriptor, which follows it when it
+// is renamed, as a current directory does.
+#include "support/work_dir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "support/files.h"
+
+namespace zv {
+
+namespace {
+
+#ifdef O_PATH
+// Search permission is all a current directory needs; a handle needs no
+// more. Reading the directory's entries opens it anew.
+constexpr int DIRECTORY_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int DIRECTORY_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+}  // namespace
+
+std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failure) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), DIRECTORY_FLAGS);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *failure = ErrnoFailure(path, errno);
+    return std::nullopt;
+  }
+  WorkDir dir;
+  dir.fd_ = fd;
+  if (char* full = ::realpath(path.c_str(), nullptr)) {
+    dir.fullPath_ = full;
+    std::free(full);
+  }
+  return dir;
+}
+
+WorkDir::~WorkDir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+WorkDir::WorkDir(WorkDir&& other) noexcept
+    : fullPath_(std::move(other.fullPath_)), fd_(std::exchange(other.fd_, -1)) {}
+
+WorkDir& WorkDir::operator=(WorkDir&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    fullPath_ = std::move(other.fullPath_);
+  }
+  return *this;
+}
+
+std::string WorkDir::SelfPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+}  // namespace zv
