@@ -12,12 +12,12 @@ namespace {
 
 void BM_Check(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
-  zv::bench::ScheduleDir::WriteSettings();
+  dir.WriteSettings();
   size_t bytes = 0;
   for (auto _ : state) {
     // The report goes out a piece at a time, as the program writes it.
     bytes = 0;
-    zv::CommandOutput out = zv::RunCheckCommand(dir, 
+    zv::CommandOutput out = zv::RunCheckCommand(dir.work(),
         "", /*strict=*/false, [&bytes](std::string_view text) { bytes += text.size(); });
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
@@ -38,10 +38,10 @@ BENCHMARK(BM_Check)
 
 void BM_List(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
-  zv::bench::ScheduleDir::WriteSettings();
+  dir.WriteSettings();
   const int count = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    zv::CommandOutput out = zv::RunListCommand(dir, zv::HostClock(), count);
+    zv::CommandOutput out = zv::RunListCommand(dir.work(), zv::HostClock(), count);
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
       break;

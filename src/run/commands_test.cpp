@@ -15,6 +15,7 @@
 namespace zv {
 namespace {
 
+using testing::Exists;
 using testing::FakeWorld;
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -285,6 +286,34 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
     files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, before);
+}
+
+// Two working directories in one process, neither of them the current one:
+// a run started in one and the commands on the other each take their own
+// files and leave the other's alone.
+TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
+  for (const char* name : {"a", "b"}) {
+    std::filesystem::create_directory(name);
+    WriteBytes(std::string(name) + "/ZVTIMER.INI", SETTINGS);
+  }
+  WriteBytes("a/ZVTIMER.CFG", "******* 06:30 120 N In a\n");
+  WriteBytes("b/ZVTIMER.CFG", "******* 07:00 130 N In b\n");
+  WriteBytes("ZVTIMER.CFG", "******* 6:00 1 N the current directory's\n");
+  const WorkDir a = testing::OpenWorkDir("a");
+  const WorkDir b = testing::OpenWorkDir("b");
+
+  TimerRun run{RunEnv{clock, waits, console, a}};
+  ASSERT_FALSE(StartUp(run));
+  EXPECT_EQ(run.nextEvent.subject, "In a");
+  EXPECT_EQ(RunListCommand(b, clock, 1).out, "2026-03-11 Wed 07:00  exit 130          In b\n");
+  EXPECT_EQ(RunCheckCommand(b, "b/").exitCode, 0);
+  EXPECT_EQ(RunStatusCommand(a, "a/").out.substr(0, 23), "a timer is waiting in a");
+  EXPECT_EQ(RunStatusCommand(b, "b/").out, "no timer is waiting in b\n");
+  for (const char* name : {"NEXTEVEN.DAT", "ZVWAIT.SEM", "ZVTIMER.LCK"}) {
+    EXPECT_TRUE(Exists(std::string("a/") + name)) << name;
+    EXPECT_FALSE(Exists(std::string("b/") + name)) << name;
+    EXPECT_FALSE(Exists(name)) << name;
+  }
 }
 
 TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {

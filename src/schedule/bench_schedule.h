@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "support/files.h"
+#include "support/work_dir.h"
 
 namespace zv::bench {
 
@@ -22,9 +26,10 @@ class ScheduleDir {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zvbench.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     path_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-    std::ofstream cfg("ZVTIMER.CFG", std::ios::binary);
+    FileFailure failure;
+    work_ = WorkDir::Open(path_.string(), &failure);
+    if (!work_) std::abort();
+    std::ofstream cfg(path_ / "ZVTIMER.CFG", std::ios::binary);
     cfg << "; generated schedule\r\n";
     for (int64_t i = 0; i < lines; ++i) {
       int minutes = static_cast<int>(i % 1440);
@@ -36,19 +41,23 @@ class ScheduleDir {
     }
   }
   // Settings a run accepts, for the benchmarks that read them too.
-  static void WriteSettings() {
-    std::ofstream ini("ZVTIMER.INI", std::ios::binary);
+  void WriteSettings() const {
+    std::ofstream ini(path_ / "ZVTIMER.INI", std::ios::binary);
     ini << "Logging = N\r\nLogDirectory = none\r\n";
     for (int n = 1; n <= 10; ++n) ini << "F" << n << " = " << (n == 1 ? 150 : 0) << "\r\n";
   }
   ~ScheduleDir() {
     std::error_code ec;
-    std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(path_, ec);
   }
+  ScheduleDir(const ScheduleDir&) = delete;
+  ScheduleDir& operator=(const ScheduleDir&) = delete;
+  // The directory the benchmarks work in.
+  const WorkDir& work() const { return *work_; }
 
  private:
-  std::filesystem::path path_, old_;
+  std::filesystem::path path_;
+  std::optional<WorkDir> work_;
 };
 
 }  // namespace zv::bench

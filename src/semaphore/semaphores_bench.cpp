@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -22,23 +23,25 @@ class LargeDir {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zvbench.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
     path_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
+    zv::FileFailure failure;
+    work_ = zv::WorkDir::Open(path_.string(), &failure);
+    if (!work_) return;
     for (int i = 0; i < files; ++i) {
-      int fd =
-          open(("JOB" + std::to_string(i) + ".DAT").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      int fd = openat(work_->fd(), ("JOB" + std::to_string(i) + ".DAT").c_str(),
+                      O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (fd >= 0) close(fd);
     }
   }
   ~LargeDir() {
     std::error_code ec;
-    std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(path_, ec);
   }
-  bool ok() const { return !path_.empty(); }
+  bool ok() const { return work_.has_value(); }
+  const zv::WorkDir& work() const { return *work_; }
 
  private:
-  std::filesystem::path path_, old_;
+  std::filesystem::path path_;
+  std::optional<zv::WorkDir> work_;
 };
 
 void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
@@ -51,15 +54,15 @@ void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
   // until it no longer is, as in a directory that has settled.
   sleep(4);
   zv::ScanPacer pacer;
-  (void)zv::FindAbortSemaphore(dir, pacer);  // the first search, as at the start of the wait
+  (void)zv::FindAbortSemaphore(dir.work(), pacer);  // the first search, as at the start of the wait
   timespec cpuStart{}, cpuEnd{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   for (auto _ : state) {
     // 59 checks that find the directory unchanged, and the search that is
     // made at least once a minute in any case.
     for (int second = 0; second < 59; ++second)
-      benchmark::DoNotOptimize(zv::FindAbortSemaphore(dir, pacer));
-    benchmark::DoNotOptimize(zv::FindFirstFile(dir, "ZVABORT.*"));
+      benchmark::DoNotOptimize(zv::FindAbortSemaphore(dir.work(), pacer));
+    benchmark::DoNotOptimize(zv::FindFirstFile(dir.work(), "ZVABORT.*"));
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
   const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +

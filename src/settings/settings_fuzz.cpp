@@ -3,9 +3,11 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "settings/settings.h"
 #include "settings/settings_check.h"
@@ -20,6 +22,18 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 bool HasBlank(const std::string& word) {
   return word.find_first_of(" \t\r\n\v\f") != std::string::npos;
+}
+
+// The directory a relative LogDirectory is taken against: the one the
+// fuzzer runs in, opened once.
+const WorkDir& FuzzDir() {
+  static const WorkDir dir = [] {
+    FileFailure failure;
+    std::optional<WorkDir> opened = WorkDir::Open(".", &failure);
+    if (!opened) std::abort();
+    return std::move(*opened);
+  }();
+  return dir;
 }
 
 }  // namespace
@@ -38,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The operator's check refuses exactly what the run's validation refuses.
   file->Rewind();
+  const WorkDir& dir = FuzzDir();
   SettingsCheck check = CheckSettings(dir, *file);
   bool refused = SettingsError(dir, s) != nullptr;
   fuzz::Check((check.file.Count(Severity::Error) > 0) == refused, "check and run disagree");
