@@ -59,8 +59,8 @@ void Pass(CommandOutput& result, const OutputWriter& write) {
 
 }  // namespace
 
-CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict, const OutputWriter& write,
-                              const FileReader& reader) {
+CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict,
+                              const OutputWriter& write, const FileReader& reader) {
   CommandOutput result;
   SettingsCheck settings = CheckSettingsFile(dir, reader);
   // A run with valid settings opens its log next; one that cannot be opened
@@ -183,7 +183,8 @@ LockProbe ProbeTimerLocks(const WorkDir& dir, FileFailure* failure) {
 
 }  // namespace
 
-CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir, const FileReader& reader) {
+CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir,
+                               const FileReader& reader) {
   CommandOutput result;
   std::string where;
   if (!shownDir.empty()) where = " in " + SafeText(shownDir.substr(0, shownDir.size() - 1));
@@ -230,8 +231,8 @@ CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir, co
   return result;
 }
 
-CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count, std::string_view shownDir,
-                             const FileReader& reader) {
+CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
+                             std::string_view shownDir, const FileReader& reader) {
   // The files are taken by the start-up's own steps, in its order, and
   // refused with its messages; nothing is written.
   StartUpFiles start(dir, reader);

@@ -35,7 +35,8 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
 // The next `count` events the timer would fire if started now and left
 // alone, one line each; exit 1 with the run's message when a run would
 // refuse the files.
-CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count, std::string_view shownDir = "",
+CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
+                             std::string_view shownDir = "",
                              const FileReader& reader = SystemFileReader());
 
 // Whether a timer waits in `dir`: exit 0 and its process

@@ -275,8 +275,8 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
             "2026-03-13 Fri 02:00  exit 110  forced  Nightly clean-up\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
   // The weekly report ends with exit code 44 and shows its escape visibly.
-  EXPECT_NE(RunListCommand(dir, clock, 7).out.find(
-                "2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
+  EXPECT_NE(RunListCommand(dir, clock, 7)
+                .out.find("2026-03-14 Sat 09:00  exit  44          Weekly ^[[2Jreport\n"),
             std::string::npos);
   std::string thousand = RunListCommand(dir, clock, 1000).out;
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);

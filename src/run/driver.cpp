@@ -46,8 +46,12 @@ std::string EventText(const Event& event) {
 
 MaybeEnding DispatchExtendedKey(TimerRun& run, int scan) {
   switch (scan) {
-    case ALT_E: ShowLastEventPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader); return {};
-    case ALT_F: ShowFunctionKeysPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader); return {};
+    case ALT_E:
+      ShowLastEventPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader);
+      return {};
+    case ALT_F:
+      ShowFunctionKeysPanel(run.env.console, run.ticks, run.env.dir, *run.env.reader);
+      return {};
     case ALT_H: ShowAltKeysPanel(run.env.console, run.ticks); return {};
     default: break;
   }
@@ -161,7 +165,8 @@ Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const Start
   const FileReader& reader = *run.env.reader;
   if (refusal.step == StartStep::Settings)
     return Refusal(refusal.message, SettingsRefusalLines(run.env.dir, run.shownDir, reader));
-  return Refusal(refusal.message, ScheduleRefusalLines(run.env.dir, run.shownDir, files.settings(), reader));
+  return Refusal(refusal.message,
+                 ScheduleRefusalLines(run.env.dir, run.shownDir, files.settings(), reader));
 }
 
 }  // namespace

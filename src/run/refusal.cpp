@@ -34,8 +34,8 @@ std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_vi
   return lines.Lines();
 }
 
-std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir, const Settings& settings,
-                                              const FileReader& reader) {
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir,
+                                              const Settings& settings, const FileReader& reader) {
   FunctionKeyLevels keys;
   for (size_t n = 1; n <= keys.size(); ++n) {
     const int16_t level = FunctionKeyErrorlevel(settings, static_cast<int>(n));

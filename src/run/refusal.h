@@ -36,7 +36,7 @@ class RefusalLines {
 std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_view shownDir,
                                               const FileReader& reader);
 // The same for ZVTIMER.CFG, checked against the function keys of `settings`.
-std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir, const Settings& settings,
-                                              const FileReader& reader);
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir,
+                                              const Settings& settings, const FileReader& reader);
 
 }  // namespace zv

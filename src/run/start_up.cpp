@@ -18,7 +18,11 @@ StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
 StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock,
                            RunLog& log, LockResult lock, const FileFailure& lockFailure)
     : dir_(dir),
-      reader_(reader), clock_(&clock), log_(&log), lock_(lock), lockFailure_(lockFailure) {}
+      reader_(reader),
+      clock_(&clock),
+      log_(&log),
+      lock_(lock),
+      lockFailure_(lockFailure) {}
 
 StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader)
     : dir_(dir), reader_(reader) {}
@@ -59,9 +63,8 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   const LogSettings logTo = SettingsLog(dir_, settings_).value_or(LogSettings{});
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
-  const bool opens =
-      log_ ? log_->Open(dir_, logTo.LogPath, &failure)
-           : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
+  const bool opens = log_ ? log_->Open(dir_, logTo.LogPath, &failure)
+                          : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
   if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }
@@ -101,7 +104,8 @@ std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {
   constexpr const char* UNREADABLE = " Error: LASTEVEN.DAT is not a readable file ";
   FileFailure failure;
   if (Preview()) {
-    if (!ReadLastEventRecord(dir_, lastRecord_, reader_, &failure)) return Refused(UNREADABLE, failure);
+    if (!ReadLastEventRecord(dir_, lastRecord_, reader_, &failure))
+      return Refused(UNREADABLE, failure);
     return std::nullopt;
   }
   switch (SelectNextEvent(dir_, clock_->Read().seconds, reader_, &failure)) {

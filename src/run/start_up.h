@@ -44,8 +44,8 @@ class StartUpFiles {
   // expanded into EVENTS.TMP and the next event chosen into NEXTEVEN.DAT,
   // each from `clock`'s reading as the step is taken. The files are those
   // of `dir`.
-  StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock, RunLog& log, LockResult lock,
-               const FileFailure& lockFailure);
+  StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock, RunLog& log,
+               LockResult lock, const FileFailure& lockFailure);
   // A preview's steps: the log only looked at, no lock, the schedule and
   // the last-event record kept.
   StartUpFiles(const WorkDir& dir, const FileReader& reader);

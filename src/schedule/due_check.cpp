@@ -14,8 +14,7 @@ namespace zv {
 
 bool IsEventDue(const Event& event, int64_t now) { return now >= event.time; }
 
-DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now,
-                        FileFailure* failure) {
+DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now, FileFailure* failure) {
   if (!IsEventDue(event, now)) return {};
   DueResult result;
   result.errorlevel = event.Errorlevel();

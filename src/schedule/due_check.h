@@ -27,8 +27,7 @@ struct DueResult {
 };
 // The check of the kept next event against the clock value `now`; `failure`
 // says why when the record failed.
-DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now,
-                        FileFailure* failure);
+DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now, FileFailure* failure);
 
 // LASTEVEN.DAT as the operator is shown it.
 struct LastEventRecord {

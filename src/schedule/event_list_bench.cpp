@@ -14,10 +14,10 @@ void BM_ExpandAndSelect(benchmark::State& state) {
   zv::bench::ScheduleDir dir(state.range(0));
   zv::FileFailure failure;
   for (auto _ : state) {
-    if (zv::ExpandEventList(dir.work(), zv::HostClock().Read().seconds, zv::SystemFileReader(), &failure) !=
-            zv::ExpandResult::Written ||
-        zv::SelectNextEvent(dir.work(), zv::HostClock().Read().seconds, zv::SystemFileReader(), &failure) !=
-            zv::SelectResult::Written) {
+    if (zv::ExpandEventList(dir.work(), zv::HostClock().Read().seconds, zv::SystemFileReader(),
+                            &failure) != zv::ExpandResult::Written ||
+        zv::SelectNextEvent(dir.work(), zv::HostClock().Read().seconds, zv::SystemFileReader(),
+                            &failure) != zv::SelectResult::Written) {
       state.SkipWithError("start-up failed");
       break;
     }

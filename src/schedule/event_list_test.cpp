@@ -272,7 +272,8 @@ TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
   WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
   std::filesystem::create_directory("EVENTS.TMP");
   WriteBytes("EVENTS.TMP/keep", "x");
-  EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::OpenFailed);
+  EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure),
+            ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "EVENTS.TMP");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 }

@@ -56,8 +56,7 @@ std::optional<std::string> FirstLine(TextFile& file, FileFailure* failure) {
 }  // namespace
 
 bool ReadLastEventRecord(const WorkDir& dir, std::optional<std::string>& last,
-                         const FileReader& reader,
-                         FileFailure* failure) {
+                         const FileReader& reader, FileFailure* failure) {
   // A missing or empty record means no record; one that is there but cannot
   // be read must not.
   last.reset();

@@ -57,8 +57,7 @@ class NextEventChooser {
 // text). false, with `failure` set, when a record is there but cannot be
 // opened or read.
 [[nodiscard]] bool ReadLastEventRecord(const WorkDir& dir, std::optional<std::string>& last,
-                                       const FileReader& reader,
-                                       FileFailure* failure);
+                                       const FileReader& reader, FileFailure* failure);
 
 enum class SelectResult {
   Written,  // NEXTEVEN.DAT holds the chosen line

@@ -236,7 +236,8 @@ TEST_F(NextEventSelection, Failures) {
   WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
   std::filesystem::create_directory("NEXTEVEN.DAT");
   WriteBytes("NEXTEVEN.DAT/keep", "x");
-  EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::OpenFailed);
+  EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
+            SelectResult::OpenFailed);
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
@@ -284,7 +285,8 @@ TEST_F(NextEventRecord, ReadBackWithItsLineEnd) {
   WriteBytes("NEXTEVEN.DAT", "");
   EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), std::nullopt);
   WriteBytes("NEXTEVEN.DAT", "1773300000 120 Y Daily backup\r\nsecond 1 N x\r\n");
-  EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), "1773300000 120 Y Daily backup\n");
+  EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure),
+            "1773300000 120 Y Daily backup\n");
 }
 
 }  // namespace

@@ -304,10 +304,11 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
   return check;
 }
 
-FileCheck CheckScheduleFile(const WorkDir& dir, const FunctionKeyLevels& functionKeys, const DiagnosticSink& report,
-                            const FileReader& reader) {
+FileCheck CheckScheduleFile(const WorkDir& dir, const FunctionKeyLevels& functionKeys,
+                            const DiagnosticSink& report, const FileReader& reader) {
   FileFailure failure;
-  std::unique_ptr<TextFile> file = TextFile::Open(dir, SCHEDULE_FILE, OpenMode::Read, &failure, reader);
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(dir, SCHEDULE_FILE, OpenMode::Read, &failure, reader);
   if (!file) {
     FileCheck check;
     Diagnostic d{0, 0, Severity::Error, "cannot be opened: " + failure.reason};

@@ -28,7 +28,7 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
                         const DiagnosticSink& report);
 // The same for ZVTIMER.CFG in `dir`, read through `reader`; an error when
 // it cannot be opened.
-FileCheck CheckScheduleFile(const WorkDir& dir, const FunctionKeyLevels& functionKeys, const DiagnosticSink& report,
-                            const FileReader& reader);
+FileCheck CheckScheduleFile(const WorkDir& dir, const FunctionKeyLevels& functionKeys,
+                            const DiagnosticSink& report, const FileReader& reader);
 
 }  // namespace zv

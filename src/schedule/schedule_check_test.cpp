@@ -22,8 +22,8 @@ const FunctionKeyLevels KEYS = {150, {}, {}, {}, {}, {}, {}, {}, {}, 200};
 
 // The check of ZVTIMER.CFG with the findings it hands on, in their order.
 FileCheck Check(const WorkDir& dir, std::vector<Diagnostic>& found) {
-  return CheckScheduleFile(dir,
-      KEYS, [&found](const Diagnostic& d) { found.push_back(d); }, SystemFileReader());
+  return CheckScheduleFile(
+      dir, KEYS, [&found](const Diagnostic& d) { found.push_back(d); }, SystemFileReader());
 }
 
 struct Case {

@@ -47,8 +47,7 @@ std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& 
   return semaphore;
 }
 
-bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found,
-                          FileFailure* failure) {
+bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found, FileFailure* failure) {
   return RemoveIfPresent(dir, found.name, failure);
 }
 

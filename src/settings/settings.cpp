@@ -191,7 +191,8 @@ Settings ReadSettings(TextFile& file) {
 
 std::optional<Settings> ReadSettingsFile(const WorkDir& dir, const FileReader& reader,
                                          FileFailure* failure) {
-  std::unique_ptr<TextFile> file = TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, failure, reader);
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, failure, reader);
   if (!file) return std::nullopt;
   Settings settings = ReadSettings(*file);
   file->Close();
@@ -207,7 +208,8 @@ std::optional<Settings> ReadSettingsFile(const WorkDir& dir, const FileReader& r
 FunctionKeysNow ReadFunctionKeysNow(const WorkDir& dir, const FileReader& reader) {
   FunctionKeysNow keys;
   FileFailure failure;  // the panel says only that it could not read them
-  std::unique_ptr<TextFile> file = TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, &failure, reader);
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, &failure, reader);
   if (!file) return keys;
   keys.opened = true;
   // Only the function-key lines matter here; the other fields are thrown

@@ -214,7 +214,8 @@ SettingsCheck CheckSettings(const WorkDir& dir, TextFile& file) {
 
 SettingsCheck CheckSettingsFile(const WorkDir& dir, const FileReader& reader) {
   FileFailure failure;
-  std::unique_ptr<TextFile> file = TextFile::Open(dir, "ZVTIMER.INI", OpenMode::Read, &failure, reader);
+  std::unique_ptr<TextFile> file =
+      TextFile::Open(dir, "ZVTIMER.INI", OpenMode::Read, &failure, reader);
   if (!file) {
     SettingsCheck result;
     result.file.Add(0, 0, Severity::Error, "cannot be opened: " + failure.reason);

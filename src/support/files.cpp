@@ -61,8 +61,8 @@ int OpenRegularForReadingAt(int at, const std::string& path, Symlinks symlinks, 
   // A look first, so that a FIFO or a device is not even opened: opening
   // some devices does something by itself.
   struct stat st;
-  const int looked = ::fstatat(at, path.c_str(), &st,
-                               symlinks == Symlinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW);
+  const int looked =
+      ::fstatat(at, path.c_str(), &st, symlinks == Symlinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW);
   if (looked != 0) {
     *failure = ErrnoFailure(path, errno);
     return -1;
@@ -336,8 +336,8 @@ void SleepLockPause() {
   ::nanosleep(&pause, nullptr);
 }
 
-LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd,
-                    FileFailure* failure, const LockPause& pause) {
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, FileFailure* failure,
+                    const LockPause& pause) {
   lockFd = -1;
   // Written to where this user may: on NFS, flock is a write lock, which
   // needs a file open for writing. Read access is enough elsewhere, and
@@ -378,7 +378,9 @@ LockResult LockDirectory(const WorkDir& dir, int& dirFd, const LockPause& pause)
 
 bool NamesOpenFile(const WorkDir& dir, const std::string& path, int fd) {
   struct stat named, opened;
-  if (::fstatat(dir.fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(fd, &opened) != 0) return false;
+  if (::fstatat(dir.fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(fd, &opened) != 0)
+    return false;
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 

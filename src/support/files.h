@@ -58,13 +58,13 @@ enum class Symlinks { Follow, Refuse };
 int OpenRegularForReadingAt(int at, const std::string& path, Symlinks symlinks, size_t& size,
                             FileFailure* failure);
 #endif
-int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks, size_t& size,
-                          FileFailure* failure);
+int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks,
+                          size_t& size, FileFailure* failure);
 
 // The whole content of a regular file, at most the size it reports when
 // opened: a file that grows meanwhile cannot make the read endless.
-std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path, Symlinks symlinks,
-                                           FileFailure* failure);
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure);
 
 // Removes whatever `path` names and creates a new, empty regular file of that
 // name, never following a symlink and never opening a file that exists:

@@ -67,7 +67,8 @@ TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
 
 TEST_F(FilesTest, ProcfsFilesReportNoSizeAndReadAsEmpty) {
   if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
-  EXPECT_EQ(ReadRegularFile(dir, "/proc/self/status", Symlinks::Follow, &failure).value_or("?"), "");
+  EXPECT_EQ(ReadRegularFile(dir, "/proc/self/status", Symlinks::Follow, &failure).value_or("?"),
+            "");
 }
 
 TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
@@ -295,9 +296,9 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
     int other = -1;
     pauses = 0;
     const LockPause counted = [&pauses] { ++pauses; };
-    EXPECT_EQ(
-        directory ? LockDirectory(dir, other, counted) : LockFile(dir, path, other, &failure, counted),
-        LockResult::Held);
+    EXPECT_EQ(directory ? LockDirectory(dir, other, counted)
+                        : LockFile(dir, path, other, &failure, counted),
+              LockResult::Held);
     EXPECT_EQ(pauses, 0);
     ReleaseLock(fd);
     EXPECT_EQ(ProbeLock(dir, path, &failure), LockProbe::Free);

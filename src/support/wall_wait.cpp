@@ -113,8 +113,7 @@ class SystemWallWait : public WallWait {
 
 }  // namespace
 
-std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock,
-                                             const WorkDir& dir,
+std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock, const WorkDir& dir,
                                              const std::vector<std::string>& prefixes) {
   return std::make_unique<SystemWallWait>(waits, clock, dir, prefixes);
 }

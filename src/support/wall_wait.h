@@ -41,8 +41,7 @@ class WallWait {
 // names beginning with one of `prefixes`. Neither is required: without the
 // alarm the moment is awaited on the monotonic clock; where the directory
 // cannot be watched (a network share, limits) WatchesDirectory says so.
-std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock,
-                                             const WorkDir& dir,
+std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock, const WorkDir& dir,
                                              const std::vector<std::string>& prefixes);
 
 }  // namespace zv

@@ -24,15 +24,25 @@ constexpr int DIRECTORY_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int DIRECTORY_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
+int OpenRetrying(int at, const char* path) {
+  int fd;
+  do {
+    fd = ::openat(at, path, DIRECTORY_FLAGS);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failure) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), DIRECTORY_FLAGS);
-  } while (fd < 0 && errno == EINTR);
+  const int named = OpenRetrying(AT_FDCWD, path.c_str());
+  // "." looked up in it: refused, as changing into it would be, where this
+  // user may not search the directory, which a handle alone does not need.
+  const int fd = named < 0 ? -1 : OpenRetrying(named, ".");
+  const int err = errno;
+  if (named >= 0) ::close(named);
   if (fd < 0) {
-    *failure = ErrnoFailure(path, errno);
+    *failure = ErrnoFailure(path, err);
     return std::nullopt;
   }
   WorkDir dir;

@@ -114,8 +114,8 @@ std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, s
 
 // The full path of a directory that may begin with a drive letter and
 // colon, as this platform has drives: on Windows "D:logs" is taken against
-// drive D's current directory, "\logs" against the working directory's drive; POSIX has none, so "X:\dir" keeps its drive
-// in front of the resolved path (nothing can be opened there later) and
+// drive D's current directory, "\logs" against the working directory's drive; POSIX has none, so
+// "X:\dir" keeps its drive in front of the resolved path (nothing can be opened there later) and
 // "X:dir", which would need the current directory of a drive, has no full
 // path. The same failures and size as FullPath.
 std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size);

@@ -31,8 +31,8 @@ bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::str
   // within one directory and one volume; CREATE_NEW never opens a file (or
   // a link) that is already there.
   static unsigned counter = 0;
-  const std::string temporary =
-      dir.Join(path) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  const std::string temporary = dir.Join(path) + ".tmp-" + std::to_string(GetCurrentProcessId()) +
+                                "-" + std::to_string(++counter);
   const std::wstring wideTemporary = WidePath(temporary);
   HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

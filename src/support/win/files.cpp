@@ -183,8 +183,8 @@ std::optional<std::string> WhyNotAppendable(const WorkDir& workDir, const std::s
 
 void SleepLockPause() { Sleep(LOCK_PAUSE_MS); }
 
-LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd,
-                    FileFailure* failure, const LockPause& pause) {
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, FileFailure* failure,
+                    const LockPause& pause) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
   // sharing violation until this process ends, however it ends. A look by
