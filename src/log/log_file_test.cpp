@@ -38,7 +38,7 @@ struct LogFile : ::testing::Test {
 };
 
 TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   clock.Set(2026, 1, 5, 9, 7, 3);
   Run(Dir("logs"), 9, 12, 0, " ** User abort ** ");
   clock.Set(2026, 11, 23, 17, 0, 59);
@@ -50,7 +50,7 @@ TEST_F(LogFile, TwoRunsAppendToTheFileByteForByte) {
   log.WriteLine(" ** Semaphore abort (errorlevel 3) ** ");
   log.Close();
   EXPECT_FALSE(log.IsOpen());
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / "logs/ZVTIMER.LOG"),
             "** 5 Jan 2026 09:07:03\r\n"
             "09:12:00 ** User abort ** \r\n"
             "\r\n\r\n"
@@ -68,7 +68,7 @@ TEST_F(LogFile, AnotherRunAppendingMeanwhileComesAfterWhatThisRunWrote) {
   clock.Set(2026, 3, 2, 8, 5, 0);
   waiting.WriteLine(" ** User abort ** ");
   waiting.Close();
-  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LOG"),
             "** 2 Mar 2026 08:00:00\r\n"
             "** 2 Mar 2026 08:00:00\r\n"
             "08:00:01 Error: Another timer is waiting in this directory \r\n"
@@ -94,32 +94,32 @@ TEST_F(LogFile, DateLabel) {
 }
 
 TEST_F(LogFile, MessagesAreWrittenLiterally) {
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   clock.Set(2026, 3, 11, 6, 30, 0);
   Run(Dir("logs"), 6, 30, 1, " %s %d 100% ");
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / "logs/ZVTIMER.LOG"),
             "** 11 Mar 2026 06:30:00\r\n06:30:01 %s %d 100% \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, ANameInAMessageCanNeitherEndTheLineNorReachATerminalRaw) {
   // An abort semaphore's name with a line end would forge an entry.
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   clock.Set(2026, 3, 11, 6, 30, 0);
   Run(Dir("logs"), 6, 30, 1,
       " Error: Unable to delete ZVABORT.\n07:00:00 ** Event abort (errorlevel 120) ** "
       "\x1B]52;c;aGk=\x07\xC2\x9B ");
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / "logs/ZVTIMER.LOG"),
             "** 11 Mar 2026 06:30:00\r\n"
             "06:30:01 Error: Unable to delete ZVABORT.^J07:00:00 ** Event abort (errorlevel 120) "
             "** ^[]52;c;aGk=^G\\u009B \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, NothingIsWrittenWhileTheLogIsNotOpen) {
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   RunLog log(clock);
   log.WriteLine(" Error: Unable to open ZVTIMER.LOG (log file) ");
   log.Close();
-  EXPECT_FALSE(Exists("logs/ZVTIMER.LOG"));
+  EXPECT_FALSE(Exists(dir / "logs/ZVTIMER.LOG"));
 }
 
 TEST_F(LogFile, WithoutALogDirectoryTheLogIsInTheWorkingDirectory) {
@@ -127,20 +127,20 @@ TEST_F(LogFile, WithoutALogDirectoryTheLogIsInTheWorkingDirectory) {
   // settings tests).
   clock.Set(2026, 3, 11, 6, 30, 0);
   Run("", 6, 30, 1, " ** User abort ** ");
-  EXPECT_EQ(ReadBytes("ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LOG"),
             "** 11 Mar 2026 06:30:00\r\n06:30:01 ** User abort ** \r\n\r\n\r\n");
 }
 
 TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   // "X:" names a drive; a directory of that name must not stand in for it
-  std::filesystem::create_directory("X:");
-  std::filesystem::create_directory("X:/dir");
+  std::filesystem::create_directory(dir / "X:");
+  std::filesystem::create_directory(dir / "X:/dir");
   // (the settings keep "X:\dir" as "X:/dir")
   RunLog drive(clock);
   EXPECT_FALSE(drive.Open(dir, "X:/dir", &failure));
   drive.WriteLine(" ** User abort ** ");
   drive.Close();
-  EXPECT_TRUE(std::filesystem::is_empty("X:/dir"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "X:/dir"));
 
   RunLog missing(clock);
   EXPECT_FALSE(missing.Open(dir, Dir("missing"), &failure));
@@ -149,7 +149,7 @@ TEST_F(LogFile, OpenFailsWhereTheFileCannotBe) {
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   missing.WriteLine(" ** User abort ** ");
   missing.Close();
-  EXPECT_FALSE(Exists("missing"));
+  EXPECT_FALSE(Exists(dir / "missing"));
 }
 
 TEST(LogFilePath, FollowsLogPathWithTheFileName) {

@@ -35,12 +35,12 @@ class CheckCommand : public FakeWorld {
     }
     const bool accepted = !ending;
     for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
-      std::filesystem::remove(f);
+      std::filesystem::remove(dir / f);
     return accepted;
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator("."))
+    for (const auto& e : std::filesystem::directory_iterator(dir / "."))
       names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -48,8 +48,8 @@ class CheckCommand : public FakeWorld {
 };
 
 TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) {
-  WriteBytes("ZVTIMER.INI", std::string(SETTINGS) + "F2=99\n");
-  WriteBytes("ZVTIMER.CFG",
+  WriteBytes(dir / "ZVTIMER.INI", std::string(SETTINGS) + "F2=99\n");
+  WriteBytes(dir / "ZVTIMER.CFG",
              "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
   std::vector<std::string> before = Files();
   CommandOutput out = RunCheckCommand(dir, "");
@@ -64,8 +64,8 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(Files(), before);
 
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   out = RunCheckCommand(dir, "/srv/timer/");
   EXPECT_EQ(out.out,
             "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
@@ -81,8 +81,8 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
     for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
   };
-  WriteBytes("ZVTIMER.INI", windowsText(SETTINGS));
-  WriteBytes("ZVTIMER.CFG", windowsText(SCHEDULE));
+  WriteBytes(dir / "ZVTIMER.INI", windowsText(SETTINGS));
+  WriteBytes(dir / "ZVTIMER.CFG", windowsText(SCHEDULE));
   CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
@@ -95,19 +95,19 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
 }
 
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
   EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
   EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
 }
 
 // Neither stops a run, but each makes it do what nobody meant.
 TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow) {
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  WriteBytes("LASTEVEN.DAT", "yesterday 130 Y Nightly\r\n");
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "LASTEVEN.DAT", "yesterday 130 Y Nightly\r\n");
   const std::string summaries =
       "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
       "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n";
@@ -119,9 +119,9 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
   // A record with a number, or an empty one (no record, as a run says), is
   // no slip.
-  WriteBytes("LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
   EXPECT_EQ(RunCheckCommand(dir, "", true).out, summaries);
-  WriteBytes("LASTEVEN.DAT", "");
+  WriteBytes(dir / "LASTEVEN.DAT", "");
   EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
 
   testing::ScopedTimeZone inZone("Europe/Berln");
@@ -136,42 +136,42 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   std::string settings = SETTINGS;
   settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
-  WriteBytes("ZVTIMER.INI", settings);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "ZVTIMER.INI", settings);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
-                         std::filesystem::current_path().string() +
+                         std::filesystem::canonical(dir.path()).string() +
                          "/logs/ZVTIMER.LOG: No such file or directory\n"
                          "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
                          "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_FALSE(RunAccepts());
 
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.exitCode, 0) << out.out;
-  EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
+  EXPECT_FALSE(testing::Exists(dir / "logs/ZVTIMER.LOG"));
   EXPECT_TRUE(RunAccepts());
 }
 
 TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
-  std::filesystem::create_directory("LASTEVEN.DAT");
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  std::filesystem::create_directory(dir / "LASTEVEN.DAT");
   CommandOutput out = RunCheckCommand(dir, "");
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
             "LASTEVEN.DAT: error: not a readable file (Is a directory)\n");
   EXPECT_EQ(out.exitCode, 1);
-  std::filesystem::remove("LASTEVEN.DAT");
+  std::filesystem::remove(dir / "LASTEVEN.DAT");
   EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
 }
 
 TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
   // Both files are whole up to the failure; what follows it is unknown.
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
   {
     CommandOutput out =
         RunCheckCommand(dir, "", false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
@@ -197,8 +197,8 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
   settings.replace(0, settings.find("F1"),
                    "Logging = Y\nLogDirectory = /nowhere/\x1B]52;c;aGk=\x07\xC2\x9B"
                    "2J\n");
-  WriteBytes("ZVTIMER.INI", settings);
-  WriteBytes("ZVTIMER.CFG", "******* 08:00 120 N a\n******* 2\x1B[2J 120 N b\n");
+  WriteBytes(dir / "ZVTIMER.INI", settings);
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 08:00 120 N a\n******* 2\x1B[2J 120 N b\n");
   CommandOutput out = RunCheckCommand(dir, "dir\x1B[2J/");
   EXPECT_EQ(out.exitCode, 1);
   for (char c : out.out) {
@@ -236,11 +236,11 @@ TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpora)) {
     if (!entry.is_regular_file()) continue;
     ++files;
-    std::string bytes = ReadBytes(entry.path().string());
+    std::string bytes = ReadBytes(dir / entry.path().string());
     for (bool asSchedule : {true, false}) {
       SCOPED_TRACE(entry.path().string() + (asSchedule ? " as ZVTIMER.CFG" : " as ZVTIMER.INI"));
-      WriteBytes("ZVTIMER.INI", asSchedule ? std::string(SETTINGS) : bytes);
-      WriteBytes("ZVTIMER.CFG", asSchedule ? bytes : std::string(SCHEDULE));
+      WriteBytes(dir / "ZVTIMER.INI", asSchedule ? std::string(SETTINGS) : bytes);
+      WriteBytes(dir / "ZVTIMER.CFG", asSchedule ? bytes : std::string(SCHEDULE));
       int checked = RunCheckCommand(dir, "").exitCode;
       bool accepted = RunAccepts();
       EXPECT_EQ(checked, accepted ? 0 : 1);
@@ -260,8 +260,8 @@ class ListCommand : public FakeWorld {
 };
 
 TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG",
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG",
              "******* 02:00 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n"
              "-----*- 09:00 300 N Weekly \x1B[2Jreport\n");
   std::vector<std::string> before = {"ZVTIMER.CFG", "ZVTIMER.INI"};
@@ -282,7 +282,7 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
   EXPECT_EQ(std::count(thousand.begin(), thousand.end(), '\n'), 1000);
   EXPECT_EQ(thousand.substr(0, out.out.size()), out.out);
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator("."))
+  for (const auto& e : std::filesystem::directory_iterator(dir / "."))
     files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, before);
@@ -293,14 +293,14 @@ TEST_F(ListCommand, OneLinePerEventWrittenNothing) {
 // files and leave the other's alone.
 TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
   for (const char* name : {"a", "b"}) {
-    std::filesystem::create_directory(name);
-    WriteBytes(std::string(name) + "/ZVTIMER.INI", SETTINGS);
+    std::filesystem::create_directory(dir / name);
+    WriteBytes(dir / std::string(name) + "/ZVTIMER.INI", SETTINGS);
   }
-  WriteBytes("a/ZVTIMER.CFG", "******* 06:30 120 N In a\n");
-  WriteBytes("b/ZVTIMER.CFG", "******* 07:00 130 N In b\n");
-  WriteBytes("ZVTIMER.CFG", "******* 6:00 1 N the current directory's\n");
-  const WorkDir a = testing::OpenWorkDir("a");
-  const WorkDir b = testing::OpenWorkDir("b");
+  WriteBytes(dir / "a/ZVTIMER.CFG", "******* 06:30 120 N In a\n");
+  WriteBytes(dir / "b/ZVTIMER.CFG", "******* 07:00 130 N In b\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 6:00 1 N the scratch directory's\n");
+  const WorkDir a = testing::OpenWorkDir(dir / "a");
+  const WorkDir b = testing::OpenWorkDir(dir / "b");
 
   TimerRun run{RunEnv{clock, waits, console, a}};
   ASSERT_FALSE(StartUp(run));
@@ -310,9 +310,9 @@ TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
   EXPECT_EQ(RunStatusCommand(a, "a/").out.substr(0, 23), "a timer is waiting in a");
   EXPECT_EQ(RunStatusCommand(b, "b/").out, "no timer is waiting in b\n");
   for (const char* name : {"NEXTEVEN.DAT", "ZVWAIT.SEM", "ZVTIMER.LCK"}) {
-    EXPECT_TRUE(Exists(std::string("a/") + name)) << name;
-    EXPECT_FALSE(Exists(std::string("b/") + name)) << name;
-    EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_TRUE(Exists(dir / std::string("a/") + name)) << name;
+    EXPECT_FALSE(Exists(dir / std::string("b/") + name)) << name;
+    EXPECT_FALSE(Exists(dir / name)) << name;
   }
 }
 
@@ -367,25 +367,25 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
        "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove("ZVTIMER.INI");
-    std::filesystem::remove("ZVTIMER.CFG");
-    if (c.ini) WriteBytes("ZVTIMER.INI", c.ini);
-    if (c.cfg) WriteBytes("ZVTIMER.CFG", c.cfg);
+    std::filesystem::remove(dir / "ZVTIMER.INI");
+    std::filesystem::remove(dir / "ZVTIMER.CFG");
+    if (c.ini) WriteBytes(dir / "ZVTIMER.INI", c.ini);
+    if (c.cfg) WriteBytes(dir / "ZVTIMER.CFG", c.cfg);
     CommandOutput out = RunListCommand(dir, clock, 10);
     EXPECT_EQ(out.exitCode, 1) << c.err;
     EXPECT_EQ(out.out, "") << c.err;
     EXPECT_EQ(out.err, c.err);
   }
   // The files of another directory are named with it.
-  std::filesystem::remove("ZVTIMER.INI");
+  std::filesystem::remove(dir / "ZVTIMER.INI");
   EXPECT_EQ(RunListCommand(dir, clock, 10, "/srv/timer/").err,
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
             "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 
-  WriteBytes("ZVTIMER.INI", SETTINGS);
-  WriteBytes("ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG", "LASTEVEN.DAT"}) {
-    WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+    WriteBytes(dir / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
     CommandOutput out = RunListCommand(dir, clock, 10, "", testing::ReadFault(file, 0));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.out, "");
@@ -393,8 +393,8 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
               std::string::npos)
         << out.err;
   }
-  std::filesystem::remove("LASTEVEN.DAT");
-  std::filesystem::create_directory("LASTEVEN.DAT");
+  std::filesystem::remove(dir / "LASTEVEN.DAT");
+  std::filesystem::create_directory(dir / "LASTEVEN.DAT");
   CommandOutput out = RunListCommand(dir, clock, 10);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.err.substr(0, out.err.find('\n')),
@@ -413,7 +413,7 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
   EXPECT_EQ(RunStatusCommand(dir, "/srv/timer/").out, "no timer is waiting in /srv/timer\n");
-  EXPECT_TRUE(std::filesystem::is_empty("."));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "."));
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
@@ -424,22 +424,22 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
   const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
-  WriteBytes("NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
-  const std::string lock = ReadBytes("ZVTIMER.LCK");
+  WriteBytes(dir / "NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
+  const std::string lock = ReadBytes(dir / "ZVTIMER.LCK");
   out = RunStatusCommand(dir, "/srv/timer/");
   EXPECT_EQ(out.out, "a timer is waiting in /srv/timer: process " + since +
                          "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), lock);
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), lock);
 
   // A record the timer could not replace is an earlier one's: its process
   // is gone.
-  WriteBytes("ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
+  WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
   EXPECT_EQ(RunStatusCommand(dir, "").out.substr(0, 54),
             "a timer is waiting (its process id is not recorded)\nwa");
 
   // Once the timer has ended, its record is stale.
-  WriteBytes("ZVTIMER.LCK", lock);
+  WriteBytes(dir / "ZVTIMER.LCK", lock);
   timer.Release();
   out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
@@ -450,7 +450,7 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
 
 // The directory's own lock tells, where the lock file cannot be looked at.
 TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
-  std::filesystem::create_symlink("elsewhere", "ZVTIMER.LCK");
+  std::filesystem::create_symlink("elsewhere", dir / "ZVTIMER.LCK");
   CommandOutput out = RunStatusCommand(dir, "");
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
@@ -462,7 +462,7 @@ TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
             "a timer is waiting (its process id is not recorded)\n"
             "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
 }
 
 TEST(LockRecord, ReadBackAsWrittenAndNothingElse) {

@@ -34,10 +34,10 @@ class DriverTest : public FakeWorld {
   // The settings and schedule every run starts from, in the directory the
   // test is in: a case of a table that runs in a scratch directory of its
   // own (no file of the case before it left) writes them there again.
-  static void WriteStartFiles() {
-    WriteBytes("ZVTIMER.INI", SETTINGS);
+  void WriteStartFiles() const {
+    WriteBytes(Here() / "ZVTIMER.INI", SETTINGS);
     // Wednesday 11 March 2026, 05:50: the next event is today at 06:30.
-    WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
+    WriteBytes(Here() / "ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // A case of a table in a scratch directory of its own, which the runs
@@ -54,7 +54,8 @@ class DriverTest : public FakeWorld {
     testing::ScratchDir dir_;
   };
   // The directory the runs work in: the case's, or the test's.
-  const WorkDir& RunDir() const { return caseDir_ ? caseDir_->work() : dir.work(); }
+  const testing::ScratchDir& Here() const { return caseDir_ ? *caseDir_ : dir; }
+  const WorkDir& RunDir() const { return Here().work(); }
   // Runs the timer until it ends; the exit code (the whole outcome is kept).
   int Run(std::string_view shownDir = "", const FileReader& reader = SystemFileReader()) {
     outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), nullptr, &reader}, shownDir);
@@ -82,16 +83,17 @@ TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(LastNotice(), " ** User abort ** ");
   EXPECT_EQ(waits.slept, 36);  // handled in the first pass, before its pause
-  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
-  EXPECT_FALSE(Exists("EVENTS.TMP"));
-  EXPECT_FALSE(Exists("NEXTEVEN.DAT"));
-  EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+  EXPECT_FALSE(Exists(Here() / "ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists(Here() / "EVENTS.TMP"));
+  EXPECT_FALSE(Exists(Here() / "NEXTEVEN.DAT"));
+  EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
   EXPECT_EQ(console.CellAt(27, 5).ch, U' ');  // the screen was given back
 }
 
 TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
   bool seen = false;
-  waits.at.emplace_back(5, [&] { seen = Exists("ZVWAIT.SEM") && ReadBytes("ZVWAIT.SEM").empty(); });
+  waits.at.emplace_back(
+      5, [&] { seen = Exists(Here() / "ZVWAIT.SEM") && ReadBytes(Here() / "ZVWAIT.SEM").empty(); });
   TypeAt(40, {27});
   EXPECT_EQ(Run(), 2);
   EXPECT_TRUE(seen);
@@ -119,7 +121,7 @@ TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
   clock.Set(2026, 3, 11, 6, 29, 58);
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(LastNotice(), " ** Event abort ** ");
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT").substr(ReadBytes("LASTEVEN.DAT").find(' ')),
+  EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT").substr(ReadBytes(Here() / "LASTEVEN.DAT").find(' ')),
             " 120 N Daily backup\r\n");
   EXPECT_EQ(clock.Local().hour, 6);
   EXPECT_EQ(clock.Local().minute, 30);
@@ -135,8 +137,8 @@ TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired)
             (std::vector<std::string>{"waiting for " + event, "event due: " + event,
                                       " ** Event abort ** "}));
   // An event whose time has come when the run starts.
-  WriteBytes("ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n");
-  WriteBytes("LASTEVEN.DAT",
+  WriteBytes(Here() / "ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n");
+  WriteBytes(Here() / "LASTEVEN.DAT",
              std::to_string(LocalToClockValue(2026, 3, 10, 4 * 3600)) + " 130 Y Clean-up\r\n");
   clock.Set(2026, 3, 11, 5, 50);
   backend.notices.clear();
@@ -171,7 +173,7 @@ TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {
   EXPECT_EQ(backend.notices, std::vector<std::string>{" ** User abort ** "});
   EXPECT_EQ(Reasons(), "zvtimer: " + warning + "\n");
   // Before the reason of a way out that has one.
-  std::filesystem::remove("ZVTIMER.INI");
+  std::filesystem::remove(Here() / "ZVTIMER.INI");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Reasons(),
             "zvtimer: " + warning + "\nzvtimer: ZVTIMER.INI: No such file or directory\n");
@@ -182,29 +184,30 @@ TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
   clock.Set(2026, 3, 11, 6, 29, 58);
   TypeAt(37, {27});
   EXPECT_EQ(Run(), 2);
-  EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+  EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
 
   clock.Set(2026, 3, 11, 6, 29, 58);
   waits.slept = 0;
   waits.at.clear();
-  waits.at.emplace_back(37, [] { WriteBytes("ZVABORT.7", ""); });
+  waits.at.emplace_back(37, [this] { WriteBytes(Here() / "ZVABORT.7", ""); });
   EXPECT_EQ(Run(), 120);
-  EXPECT_TRUE(Exists("ZVABORT.7"));  // it ends the next run
+  EXPECT_TRUE(Exists(Here() / "ZVABORT.7"));  // it ends the next run
 
   clock.Set(2026, 3, 11, 5, 50, 0);
   EXPECT_EQ(Run(), 7);
   EXPECT_EQ(LastNotice(), " ** Semaphore abort (errorlevel 7) ** ");
-  EXPECT_FALSE(Exists("ZVABORT.7"));
+  EXPECT_FALSE(Exists(Here() / "ZVABORT.7"));
 }
 
 TEST_F(DriverTest, ForcedEventMissedWhileNoTimerRanIsCaughtUpAtTheFirstPass) {
-  WriteBytes("ZVTIMER.CFG", "******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n");
+  WriteBytes(Here() / "ZVTIMER.CFG",
+             "******* 04:00 110 Y Clean-up\n******* 06:30 120 N Daily backup\n");
   // The last event was yesterday's clean-up; today's ran while no timer did.
   const int64_t yesterday0400 = LocalToClockValue(2026, 3, 10, 4 * 3600);
-  WriteBytes("LASTEVEN.DAT", std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
+  WriteBytes(Here() / "LASTEVEN.DAT", std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
   EXPECT_EQ(Run(), 110);
   EXPECT_EQ(waits.slept, 18);
-  const std::string record = ReadBytes("LASTEVEN.DAT");
+  const std::string record = ReadBytes(Here() / "LASTEVEN.DAT");
   EXPECT_EQ(record.substr(record.find(' ')), " 110 Y Clean-up\r\n");
   EXPECT_NE(record, std::to_string(yesterday0400) + " 110 Y Clean-up\r\n");
 }
@@ -223,18 +226,18 @@ TEST_F(DriverTest, StartUpFailuresShowTheirMessageAndEndWithOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     CaseDir caseDir(*this);
-    if (c.settings) WriteBytes("ZVTIMER.INI", c.settings);
-    if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
+    if (c.settings) WriteBytes(Here() / "ZVTIMER.INI", c.settings);
+    if (c.schedule) WriteBytes(Here() / "ZVTIMER.CFG", c.schedule);
     // Working files an earlier run left go too.
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-      WriteBytes(name, "old\r\n");
+      WriteBytes(Here() / name, "old\r\n");
     backend.notices.clear();
     waits.slept = 0;
     EXPECT_EQ(Run(), 1) << c.message;
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(waits.slept, 36);
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-      EXPECT_FALSE(Exists(name)) << name << " after " << c.message;
+      EXPECT_FALSE(Exists(Here() / name)) << name << " after " << c.message;
   }
 }
 
@@ -247,7 +250,7 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
     SCOPED_TRACE(c.token);
     CaseDir caseDir(*this);  // no LASTEVEN.DAT of the case before
     WriteStartFiles();
-    WriteBytes("ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
+    WriteBytes(Here() / "ZVTIMER.CFG", std::string("******* 06:30 ") + c.token + " N x\n");
     clock.Set(2026, 3, 11, 6, 29, 59);
     waits.slept = 0;
     EXPECT_EQ(Run(), c.code);
@@ -258,23 +261,24 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
 
 TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
   const std::string logDir = dir.path().string();
-  WriteBytes("ZVTIMER.INI", std::string("Logging = Y\nLogDirectory = ") + logDir +
-                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
-                                "F8 = 0\nF9 = 0\nF10 = 0\n");
+  WriteBytes(Here() / "ZVTIMER.INI",
+             std::string("Logging = Y\nLogDirectory = ") + logDir +
+                 "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
+                 "F8 = 0\nF9 = 0\nF10 = 0\n");
   clock.Set(2026, 3, 5, 6, 29, 59);  // a Thursday
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(LastNotice(), " ** Event abort ** ");
 
-  WriteBytes("ZVABORT.ABC", "");
+  WriteBytes(Here() / "ZVABORT.ABC", "");
   clock.Set(2026, 3, 5, 9, 12, 0);
   waits.slept = 0;
   EXPECT_EQ(Run(), 3);
   EXPECT_EQ(waits.slept, 18 + 18);  // the illegal value is shown a while, then the closing pause
-  EXPECT_FALSE(Exists("ZVABORT.ABC"));
+  EXPECT_FALSE(Exists(Here() / "ZVABORT.ABC"));
   EXPECT_EQ(backend.notices[backend.notices.size() - 2], " Error: Illegal value semaphore abort ");
   EXPECT_EQ(LastNotice(), " ** Semaphore abort (errorlevel 3) ** ");
 
-  EXPECT_EQ(ReadBytes(logDir + "/ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(Here() / logDir + "/ZVTIMER.LOG"),
             "** 5 Mar 2026 06:29:59\r\n"
             "06:30:00 ** Event abort (errorlevel 120) ** \r\n"
             "\r\n\r\n"
@@ -286,20 +290,21 @@ TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
 
 TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   const std::string logDir = dir.path().string();
-  WriteBytes("ZVTIMER.INI", std::string("Logging = Y\nLogDirectory = ") + logDir +
-                                "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
-                                "F8 = 0\nF9 = 0\nF10 = 0\n");
+  WriteBytes(Here() / "ZVTIMER.INI",
+             std::string("Logging = Y\nLogDirectory = ") + logDir +
+                 "\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\n"
+                 "F8 = 0\nF9 = 0\nF10 = 0\n");
   // The first timer's files, and its lock (held through another open file).
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    WriteBytes(name, "first\r\n");
+    WriteBytes(Here() / name, "first\r\n");
   int first = -1;
   FileFailure failure;
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", first, &failure), LockResult::Locked);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_EQ(ReadBytes(name), "first\r\n") << name;
-  EXPECT_NE(ReadBytes(logDir + "/ZVTIMER.LOG")
+    EXPECT_EQ(ReadBytes(Here() / name), "first\r\n") << name;
+  EXPECT_NE(ReadBytes(Here() / logDir + "/ZVTIMER.LOG")
                 .find(" Error: Another timer is waiting in this directory \r\n"),
             std::string::npos);
   EXPECT_EQ(Reasons(), "");
@@ -310,7 +315,7 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_FALSE(Exists(Here() / name)) << name;
 }
 
 // ZVTIMER.LCK deleted under a waiting timer: a second timer must not wait
@@ -321,14 +326,14 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   // Where the directory itself is locked, the second timer is refused.
   LockResult second = LockResult::Failed;
   waits.at.emplace_back(5, [&] {
-    std::filesystem::remove("ZVTIMER.LCK");
+    std::filesystem::remove(Here() / "ZVTIMER.LCK");
     int fd = -1;
     second = LockDirectory(dir, fd);
     ReleaseLock(fd);
   });
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(second, LockResult::Held);
-  EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // taken again when it was missed
+  EXPECT_TRUE(Exists(Here() / "ZVTIMER.LCK"));  // taken again when it was missed
 
   // Where it cannot be (a network share), the second timer takes a new lock
   // file; the first sees it when the directory changes and leaves it the
@@ -343,24 +348,24 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
     int other = -1;
     waits.at.emplace_back(5, [&] {
       struct stat before;
-      ASSERT_EQ(::stat(".", &before), 0);
-      std::filesystem::remove("ZVTIMER.LCK");
+      ASSERT_EQ(::stat((Here() / ".").c_str(), &before), 0);
+      std::filesystem::remove(Here() / "ZVTIMER.LCK");
       FileFailure failure;
       ASSERT_EQ(LockFile(RunDir(), "ZVTIMER.LCK", other, &failure), LockResult::Locked);
       for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-        WriteBytes(name, "second\r\n");
+        WriteBytes(Here() / name, "second\r\n");
       // Unseen until the check just before the event fires.
       if (directoryTimeKept) {
         const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, ".", times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, (Here() / ".").c_str(), times, 0), 0);
       }
     });
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
     EXPECT_EQ(waits.slept, directoryTimeKept ? 54 + 36 : 18 + 36);
-    EXPECT_FALSE(Exists("LASTEVEN.DAT"));
+    EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-      EXPECT_EQ(ReadBytes(name), "second\r\n") << name;
+      EXPECT_EQ(ReadBytes(Here() / name), "second\r\n") << name;
     ReleaseLock(other);
   }
 }
@@ -369,11 +374,11 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   // Taking such a record as none would skip a missed forced event, and a
   // link would have the record replaced where it points.
   const std::string elsewhere = (dir.path() / "elsewhere").string();
-  WriteBytes(elsewhere, "1773133200 110 Y Clean-up\r\n");
+  WriteBytes(Here() / elsewhere, "1773133200 110 Y Clean-up\r\n");
   const std::function<void()> makers[] = {
-      [] { std::filesystem::create_directory("LASTEVEN.DAT"); },
-      [&] { std::filesystem::create_symlink(elsewhere, "LASTEVEN.DAT"); },
-      [] { ASSERT_EQ(mkfifo("LASTEVEN.DAT", 0600), 0); },
+      [this] { std::filesystem::create_directory(Here() / "LASTEVEN.DAT"); },
+      [&] { std::filesystem::create_symlink(elsewhere, Here() / "LASTEVEN.DAT"); },
+      [this] { ASSERT_EQ(mkfifo((Here() / "LASTEVEN.DAT").c_str(), 0600), 0); },
   };
   for (const auto& make : makers) {
     CaseDir caseDir(*this);
@@ -382,15 +387,15 @@ TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: LASTEVEN.DAT is not a readable file ");
     EXPECT_EQ(Reasons().rfind("zvtimer: LASTEVEN.DAT: ", 0), 0u) << Reasons();
-    EXPECT_FALSE(Exists("EVENTS.TMP"));
+    EXPECT_FALSE(Exists(Here() / "EVENTS.TMP"));
   }
-  EXPECT_EQ(ReadBytes(elsewhere), "1773133200 110 Y Clean-up\r\n");
+  EXPECT_EQ(ReadBytes(Here() / elsewhere), "1773133200 110 Y Clean-up\r\n");
 
   // Missing and empty are no record: the run waits.
   for (bool empty : {false, true}) {
     CaseDir caseDir(*this);
     WriteStartFiles();
-    if (empty) WriteBytes("LASTEVEN.DAT", "");
+    if (empty) WriteBytes(Here() / "LASTEVEN.DAT", "");
     backend.typed.push_back(27);
     EXPECT_EQ(Run(), 2) << empty;
   }
@@ -402,15 +407,15 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
     const char* message;
     const char* reason;
   } cases[] = {
-      {[] { std::filesystem::remove("ZVTIMER.INI"); }, " Error: Could not open ZVTIMER.INI ",
-       "zvtimer: ZVTIMER.INI: No such file or directory\n"},
-      {[] { std::filesystem::create_directory("EVENTS.TMP"); },
+      {[this] { std::filesystem::remove(Here() / "ZVTIMER.INI"); },
+       " Error: Could not open ZVTIMER.INI ", "zvtimer: ZVTIMER.INI: No such file or directory\n"},
+      {[this] { std::filesystem::create_directory(Here() / "EVENTS.TMP"); },
        " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ",
        "zvtimer: EVENTS.TMP: Is a directory\n"},
-      {[] { std::filesystem::create_directory("NEXTEVEN.DAT"); },
+      {[this] { std::filesystem::create_directory(Here() / "NEXTEVEN.DAT"); },
        " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT ",
        "zvtimer: NEXTEVEN.DAT: Is a directory\n"},
-      {[] { std::filesystem::create_directory("ZVWAIT.SEM"); },
+      {[this] { std::filesystem::create_directory(Here() / "ZVWAIT.SEM"); },
        " Error: Unable to write Wait Semaphore ", "zvtimer: ZVWAIT.SEM: Is a directory\n"},
   };
   for (const Case& c : cases) {
@@ -425,7 +430,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   // A timer started with --dir names the file with the directory.
   CaseDir caseDir(*this);
   WriteStartFiles();
-  std::filesystem::remove("ZVTIMER.INI");
+  std::filesystem::remove(Here() / "ZVTIMER.INI");
   EXPECT_EQ(Run("/srv/timer/"), 1);
   EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 }
@@ -446,10 +451,10 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
       {"EVENTS.TMP", 0, " Error: Failed to open ZVTIMER.TMP or ZVNEXTEV.DAT "},
       {"NEXTEVEN.DAT", 0, " Error: Failed to open NEXTEVEN.DAT "},
   };
-  const auto writeFiles = [&comments] {
+  const auto writeFiles = [this, &comments] {
     WriteStartFiles();
-    WriteBytes("ZVTIMER.CFG", comments + "\n******* 06:30 120 N Daily backup\n");
-    WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+    WriteBytes(Here() / "ZVTIMER.CFG", comments + "\n******* 06:30 120 N Daily backup\n");
+    WriteBytes(Here() / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -469,7 +474,7 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
   // A read-only directory keeps the file; root deletes it all the same, so
   // as root only the end-to-end test (which drops its uid) shows this.
   if (geteuid() == 0) GTEST_SKIP() << "root deletes anything (the end-to-end test drops its uid)";
-  WriteBytes("ZVABORT.7", "");
+  WriteBytes(Here() / "ZVABORT.7", "");
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   EXPECT_EQ(Run(), 1);
   chmod(dir.path().c_str(), 0755);
@@ -478,14 +483,14 @@ TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
 }
 
 TEST_F(DriverTest, LoggingOffNeverTouchesALogFile) {
-  std::filesystem::create_directory("logs");
-  WriteBytes("logs/ZVTIMER.LOG", "old\r\n");
-  WriteBytes("ZVTIMER.INI",
+  std::filesystem::create_directory(Here() / "logs");
+  WriteBytes(Here() / "logs/ZVTIMER.LOG", "old\r\n");
+  WriteBytes(Here() / "ZVTIMER.INI",
              std::string(SETTINGS) + "LogDirectory = " + dir.path().string() + "/logs\n");
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(ReadBytes("logs/ZVTIMER.LOG"), "old\r\n");
-  EXPECT_FALSE(Exists("ZVTIMER.LOG"));
+  EXPECT_EQ(ReadBytes(Here() / "logs/ZVTIMER.LOG"), "old\r\n");
+  EXPECT_FALSE(Exists(Here() / "ZVTIMER.LOG"));
 }
 
 TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReasonLines) {
@@ -512,8 +517,8 @@ TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReaso
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("ZVTIMER.INI", c.ini);
-    WriteBytes("ZVTIMER.CFG", c.cfg);
+    WriteBytes(Here() / "ZVTIMER.INI", c.ini);
+    WriteBytes(Here() / "ZVTIMER.CFG", c.cfg);
     EXPECT_EQ(Run(c.shownDir), 1);
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), c.reasons);
@@ -529,7 +534,7 @@ TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
   EXPECT_LE(waits.slept, 40 + 1);  // the pause it came in ended at once
   EXPECT_EQ(LastNotice(), " ** Interrupted by SIGTERM ** ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_FALSE(Exists(Here() / name)) << name;
 }
 
 TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
@@ -537,8 +542,8 @@ TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(outcome.signal, SIGINT);
   EXPECT_EQ(LastNotice(), " ** Interrupted by SIGINT ** ");
-  EXPECT_FALSE(Exists("EVENTS.TMP"));
-  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists(Here() / "EVENTS.TMP"));
+  EXPECT_FALSE(Exists(Here() / "ZVWAIT.SEM"));
 }
 
 TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
@@ -575,7 +580,7 @@ TEST_F(EventDrivenDriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSeco
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(wait.wakes.size(), 40u);
   EXPECT_EQ(waits.slept, TicksUntil(0, 40 * 60) + 18);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
+  EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
 }
 
 TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothingElse) {
@@ -585,12 +590,12 @@ TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothi
   // Well past the real 06:30, and still before the set clock's.
   bool stillWaiting = false;
   waits.at.emplace_back(TicksUntil(92, 5 * 60), [&] {
-    stillWaiting = Exists("ZVWAIT.SEM") && !Exists("LASTEVEN.DAT") &&
-                   ReadBytes("NEXTEVEN.DAT") == EVENT_RECORD && backend.notices.empty();
+    stillWaiting = Exists(Here() / "ZVWAIT.SEM") && !Exists(Here() / "LASTEVEN.DAT") &&
+                   ReadBytes(Here() / "NEXTEVEN.DAT") == EVENT_RECORD && backend.notices.empty();
   });
   EXPECT_EQ(Run(), 120);
   EXPECT_TRUE(stillWaiting);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
+  EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
   EXPECT_EQ(waits.slept, TicksUntil(92, 30 * 60 + 55) + 18);
   EXPECT_EQ(std::count(wait.wakes.begin(), wait.wakes.end(), WallWake::ClockSet), 1);
 }
@@ -600,7 +605,7 @@ TEST_F(EventDrivenDriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(waits.slept, 500 + 18);
   EXPECT_EQ(wait.wakes.back(), WallWake::ClockSet);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), EVENT_RECORD);
+  EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
 }
 
 TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
@@ -611,7 +616,7 @@ TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
   waits.slept = 0;
   waits.at.clear();
   waits.at.emplace_back(700, [this] {
-    WriteBytes("ZVABORT.7", "");
+    WriteBytes(Here() / "ZVABORT.7", "");
     wait.directoryNews = true;
   });
   EXPECT_EQ(Run(), 7);
@@ -620,7 +625,7 @@ TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
 
 TEST_F(EventDrivenDriverTest, AnUnwatchedDirectoryIsLookedAtOnceASecond) {
   wait.watching = false;
-  waits.at.emplace_back(700, [] { WriteBytes("ZVABORT.7", ""); });
+  waits.at.emplace_back(700, [this] { WriteBytes(Here() / "ZVABORT.7", ""); });
   EXPECT_EQ(Run(), 7);
   EXPECT_GT(waits.slept, 700 + 18);
   EXPECT_LE(waits.slept, 700 + 18 + 18);

@@ -36,7 +36,7 @@ class PanelKeyTest : public FakeWorld {
   PanelKeyTest() {
     // The terminal's sleep ends when a key arrives; so does this one.
     waits.keyArrived = [this] { return !backend.typed.empty(); };
-    WriteBytes("ZVTIMER.INI", INI);
+    WriteBytes(dir / "ZVTIMER.INI", INI);
     DrawMainWindow(console);
     RefreshClock(console, clock.Local());
     ShowSubjectRow(console, " Subject: Daily backup ");
@@ -145,7 +145,7 @@ class LastEventShownTest : public PanelKeyTest {
   // 12 March 2026, 06:30 local time.
   int64_t EventTime() { return LocalToClockValue(2026, 3, 12, 6 * 3600 + 30 * 60); }
   void WriteRecord(const std::string& flag, const std::string& subject) {
-    WriteBytes("LASTEVEN.DAT",
+    WriteBytes(dir / "LASTEVEN.DAT",
                std::to_string(EventTime()) + " 120 " + flag + " " + subject + "\r\n");
   }
   // The box's inner row with the text, columns 14 to 67.
@@ -175,8 +175,8 @@ TEST_F(LastEventShownTest, RecordThatCannotBeShownGivesTheNoInformationText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::remove("LASTEVEN.DAT");
-    if (c.record) WriteBytes("LASTEVEN.DAT", *c.record);
+    std::filesystem::remove(dir / "LASTEVEN.DAT");
+    if (c.record) WriteBytes(dir / "LASTEVEN.DAT", *c.record);
     EXPECT_EQ(ContentRow(), Row(" No last event information available "));
   }
 }
@@ -187,15 +187,15 @@ TEST_F(LastEventShownTest, ARecordThatCannotBeReadIsSaidToBeSo) {
   WriteRecord("Y", "Daily backup");
   EXPECT_EQ(ContentRow(testing::ReadFault("LASTEVEN.DAT", 0)),
             Row(" LASTEVEN.DAT could not be read "));
-  std::remove("LASTEVEN.DAT");
-  std::filesystem::create_directory("LASTEVEN.DAT");
+  std::filesystem::remove(dir / "LASTEVEN.DAT");
+  std::filesystem::create_directory(dir / "LASTEVEN.DAT");
   EXPECT_EQ(ContentRow(), Row(" LASTEVEN.DAT could not be read "));
 }
 
 TEST_F(LastEventShownTest, AnErrorlevelTokenThatIsNoNumberStillShowsTheEvent) {
   // The schedule lets such a token through and the event fired with it; the
   // panel does not show the errorlevel anyway.
-  WriteBytes("LASTEVEN.DAT", std::to_string(EventTime()) + " 5a Y Daily backup\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT", std::to_string(EventTime()) + " 5a Y Daily backup\r\n");
   EXPECT_EQ(ContentRow(), Row(" 12 Mar 06:30 (forced) Daily backup "));
 }
 
@@ -223,7 +223,7 @@ class FunctionKeysShownTest : public PanelKeyTest {
 };
 
 TEST_F(FunctionKeysShownTest, ShowsTheValuesOfTheFileUnchecked) {
-  WriteBytes("ZVTIMER.INI",
+  WriteBytes(dir / "ZVTIMER.INI",
              "; function keys\r\nLogging = N\r\nF1 = 999\r\nF2 = 0\r\nF3 =\r\nF4 = 150\r\n"
              "f5 = 120\r\nF6 = 99\r\nF7 = -1\r\nF9 = 251\r\nF10 = 250\r\n");
   const std::vector<std::string> expected = {
@@ -235,7 +235,7 @@ TEST_F(FunctionKeysShownTest, ShowsTheValuesOfTheFileUnchecked) {
 
 TEST_F(FunctionKeysShownTest, ReadsTheLinesAsTheRunDoes) {
   // No blank needed after "=", and the tail of a long comment is no key line.
-  WriteBytes("ZVTIMER.INI", "F1=150\r\n;" + std::string(254, '-') + "F2 = 160\r\nF3=\t170");
+  WriteBytes(dir / "ZVTIMER.INI", "F1=150\r\n;" + std::string(254, '-') + "F2 = 160\r\nF3=\t170");
   const std::vector<std::string> rows = KeyRows();
   EXPECT_EQ(rows[0], Line("150", "0", 1));
   EXPECT_EQ(rows[1], Line("0", "0", 2));
@@ -243,23 +243,23 @@ TEST_F(FunctionKeysShownTest, ReadsTheLinesAsTheRunDoes) {
 }
 
 TEST_F(FunctionKeysShownTest, ReadsTheFileAfreshEachTime) {
-  WriteBytes("ZVTIMER.INI", "F1 = 150\r\n");
+  WriteBytes(dir / "ZVTIMER.INI", "F1 = 150\r\n");
   EXPECT_EQ(KeyRows()[0], Line("150", "0", 1));
-  WriteBytes("ZVTIMER.INI", "F1 = 200\r\n");
+  WriteBytes(dir / "ZVTIMER.INI", "F1 = 200\r\n");
   EXPECT_EQ(KeyRows()[0], Line("200", "0", 1));
 }
 
 TEST_F(FunctionKeysShownTest, AFileThatCannotBeReadShowsThatAndNoValue) {
   // The failure comes after F1's line: its value may be stale, so no value
   // is shown at all.
-  WriteBytes("ZVTIMER.INI", "F1 = 150\r\nF1 = 200\r\n");
+  WriteBytes(dir / "ZVTIMER.INI", "F1 = 150\r\nF1 = 200\r\n");
   const std::vector<std::string> rows = KeyRows(testing::ReadFault("ZVTIMER.INI", 10));
   EXPECT_EQ(rows[0], "  Could not read ZVTIMER.INI");
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], EMPTY_ROW) << i;
 }
 
 TEST_F(FunctionKeysShownTest, WithoutTheFileNothingIsDrawnAndNoKeyTaken) {
-  std::remove("ZVTIMER.INI");
+  std::filesystem::remove(dir / "ZVTIMER.INI");
   const ScreenCells before = console.Contents();
   const int64_t start = waits.slept;
   backend.typed.push_back('x');

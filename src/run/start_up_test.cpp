@@ -22,9 +22,9 @@ constexpr const char* SCHEDULE = "******* 06:30 120 N Daily backup\n";
 class StartUpFilesTest : public testing::FakeWorld {
  protected:
   void SetUp() override { WriteGoodFiles(); }
-  static void WriteGoodFiles() {
-    WriteBytes("ZVTIMER.INI", testing::VALID_SETTINGS);
-    WriteBytes("ZVTIMER.CFG", SCHEDULE);
+  void WriteGoodFiles() const {
+    WriteBytes(dir / "ZVTIMER.INI", testing::VALID_SETTINGS);
+    WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   }
   // Takes every step; the refusal, and the steps taken up to it.
   static std::optional<StartRefusal> TakeAll(StartUpFiles& files, int* taken = nullptr) {
@@ -41,21 +41,21 @@ class StartUpFilesTest : public testing::FakeWorld {
 };
 
 TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewNothing) {
-  WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
   StartUpFiles preview(dir, SystemFileReader());
   int taken = 0;
   EXPECT_EQ(TakeAll(preview, &taken), std::nullopt);
   EXPECT_EQ(taken, 5);
-  EXPECT_FALSE(Exists("EVENTS.TMP"));
-  EXPECT_FALSE(Exists("NEXTEVEN.DAT"));
+  EXPECT_FALSE(Exists(dir / "EVENTS.TMP"));
+  EXPECT_FALSE(Exists(dir / "NEXTEVEN.DAT"));
   EXPECT_EQ(preview.schedule().size(), 1u);
   EXPECT_EQ(preview.lastRecord(), "1773133200 130 Y Clean-up\n");
   EXPECT_EQ(preview.settings().F[0], 150);
 
   StartUpFiles run(dir, SystemFileReader(), clock, log, LockResult::Locked, {});
   EXPECT_EQ(TakeAll(run), std::nullopt);
-  EXPECT_TRUE(Exists("EVENTS.TMP"));
-  EXPECT_TRUE(Exists("NEXTEVEN.DAT"));
+  EXPECT_TRUE(Exists(dir / "EVENTS.TMP"));
+  EXPECT_TRUE(Exists(dir / "NEXTEVEN.DAT"));
   EXPECT_EQ(run.settings().F[9], 250);
 }
 
@@ -70,31 +70,31 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
     const char* reason;
   };
   const Case cases[] = {
-      {"no settings", [] { std::filesystem::remove("ZVTIMER.INI"); },
+      {"no settings", [this] { std::filesystem::remove(dir / "ZVTIMER.INI"); },
        " Error: Could not open ZVTIMER.INI ", "ZVTIMER.INI", std::strerror(ENOENT)},
-      {"settings refused", [] { WriteBytes("ZVTIMER.INI", "Logging = N\n"); },
+      {"settings refused", [this] { WriteBytes(dir / "ZVTIMER.INI", "Logging = N\n"); },
        " Error in ZVTIMER.INI (required value missing) ", "", ""},
       {"log directory missing",
-       [] {
+       [this] {
          std::string settings = testing::VALID_SETTINGS;
          settings.replace(0, settings.find('\n'), "Logging = Y");
          settings.replace(settings.find("none"), 4, "missing");
-         WriteBytes("ZVTIMER.INI", settings);
+         WriteBytes(dir / "ZVTIMER.INI", settings);
        },
        " Error: Unable to open ZVTIMER.LOG (log file) ", "missing/ZVTIMER.LOG",
        std::strerror(ENOENT)},
-      {"no schedule", [] { std::filesystem::remove("ZVTIMER.CFG"); },
+      {"no schedule", [this] { std::filesystem::remove(dir / "ZVTIMER.CFG"); },
        " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", "ZVTIMER.CFG", std::strerror(ENOENT)},
-      {"schedule refused", [] { WriteBytes("ZVTIMER.CFG", "******* 6:30 120 N late\n"); },
+      {"schedule refused", [this] { WriteBytes(dir / "ZVTIMER.CFG", "******* 6:30 120 N late\n"); },
        " Error: Error or no event found in ZVTIMER.CFG ", "", ""},
-      {"record unreadable", [] { std::filesystem::create_directory("LASTEVEN.DAT"); },
+      {"record unreadable", [this] { std::filesystem::create_directory(dir / "LASTEVEN.DAT"); },
        " Error: LASTEVEN.DAT is not a readable file ", "LASTEVEN.DAT", std::strerror(EISDIR)},
   };
   for (const Case& c : cases) {
     for (bool preview : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (preview ? ", preview" : ", run"));
       WriteGoodFiles();
-      std::filesystem::remove("LASTEVEN.DAT");
+      std::filesystem::remove(dir / "LASTEVEN.DAT");
       c.setUp();
       RunLog runLog(clock);
       StartUpFiles files =
@@ -122,8 +122,8 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
 TEST_F(StartUpFilesTest, AReadErrorIsRefusedWithTheFilesMessageAndTheReason) {
   // The schedule's event lies behind 64 KiB of comments, so that a read
   // taken for the end of the file would leave none.
-  WriteBytes("ZVTIMER.CFG", std::string(70 * 1024, ';') + "\n" + SCHEDULE);
-  WriteBytes("LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", std::string(70 * 1024, ';') + "\n" + SCHEDULE);
+  WriteBytes(dir / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
   const struct {
     const char* file;
     size_t after;
@@ -147,11 +147,11 @@ TEST_F(StartUpFilesTest, AReadErrorIsRefusedWithTheFilesMessageAndTheReason) {
 }
 
 TEST_F(StartUpFilesTest, ALockOfAnotherTimerIsRefusedOnceTheLogIsOpen) {
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   std::string settings = testing::VALID_SETTINGS;
   settings.replace(0, settings.find('\n'), "Logging = Y");
   settings.replace(settings.find("none"), 4, (dir.path() / "logs").string());
-  WriteBytes("ZVTIMER.INI", settings);
+  WriteBytes(dir / "ZVTIMER.INI", settings);
   const FileFailure lockFailure{"ZVTIMER.LCK", std::strerror(EACCES)};
   struct {
     LockResult lock;
@@ -172,7 +172,7 @@ TEST_F(StartUpFilesTest, ALockOfAnotherTimerIsRefusedOnceTheLogIsOpen) {
     EXPECT_FALSE(refusal->ByRules());
     EXPECT_EQ(taken, 3);  // settings, log, lock
     EXPECT_TRUE(runLog.IsOpen());
-    EXPECT_FALSE(Exists("EVENTS.TMP"));
+    EXPECT_FALSE(Exists(dir / "EVENTS.TMP"));
   }
 }
 

@@ -59,7 +59,7 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     SCOPED_TRACE(c.name);
     // Working files of this run or an earlier one; LASTEVEN.DAT is kept.
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
-      WriteBytes(name, "x\r\n");
+      WriteBytes(dir / name, "x\r\n");
     backend.notices.clear();
     waits.slept = 0;
     EXPECT_EQ(Take(c.ending), c.code);
@@ -69,23 +69,23 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
     EXPECT_EQ(backend.notices[0], c.shown);
     EXPECT_EQ(waits.slept, c.pause);
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-      EXPECT_FALSE(Exists(name)) << name;
-    EXPECT_TRUE(Exists("LASTEVEN.DAT"));
+      EXPECT_FALSE(Exists(dir / name)) << name;
+    EXPECT_TRUE(Exists(dir / "LASTEVEN.DAT"));
     EXPECT_EQ(console.CellAt(27, 5).ch, U' ');  // the screen was given back
     EXPECT_EQ(console.CellAt(27, 5).attr, 0x07);
   }
 }
 
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
-  WriteBytes("ZVABORT.8", "");
-  WriteBytes("ZVABORT.7", "");
+  WriteBytes(dir / "ZVABORT.8", "");
+  WriteBytes(dir / "ZVABORT.7", "");
   const std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, run.abortSearch);
   ASSERT_TRUE(found);
   EXPECT_EQ(Take(SemaphoreAbort(*found)), 7);
   EXPECT_EQ(backend.notices.back(), " ** Semaphore abort (errorlevel 7) ** ");
   EXPECT_EQ(waits.slept, 18);
-  EXPECT_FALSE(Exists("ZVABORT.7"));
-  EXPECT_TRUE(Exists("ZVABORT.8"));
+  EXPECT_FALSE(Exists(dir / "ZVABORT.7"));
+  EXPECT_TRUE(Exists(dir / "ZVABORT.8"));
 }
 
 TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithoutAPause) {
@@ -93,7 +93,7 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
   FileFailure failure;
   ASSERT_TRUE(run.log.Open(dir, logDir, &failure));
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
-    WriteBytes(name, "x\r\n");
+    WriteBytes(dir / name, "x\r\n");
   waits.slept = 0;
   EXPECT_EQ(Take(Interrupted(SIGHUP)), 0);
   EXPECT_EQ(outcome.signal, SIGHUP);
@@ -101,22 +101,22 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], " ** Interrupted by SIGHUP ** ");
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_FALSE(Exists(name)) << name;
-  EXPECT_TRUE(Exists("LASTEVEN.DAT"));
+    EXPECT_FALSE(Exists(dir / name)) << name;
+  EXPECT_TRUE(Exists(dir / "LASTEVEN.DAT"));
   // Header, the line and the run's end: nothing lost in a buffer.
-  EXPECT_EQ(ReadBytes(logDir + "/ZVTIMER.LOG"),
+  EXPECT_EQ(ReadBytes(dir / logDir + "/ZVTIMER.LOG"),
             "** 11 Mar 2026 05:50:00\r\n05:50:00 ** Interrupted by SIGHUP ** \r\n\r\n\r\n");
 }
 
 TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
   run.lock.Release();
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    WriteBytes(name, "other\r\n");
+    WriteBytes(dir / name, "other\r\n");
   Take(Interrupted(SIGTERM));
   EXPECT_EQ(outcome.signal, SIGTERM);
   EXPECT_EQ(Take(ErrorEnding(" Error: Another timer is waiting in this directory ")), 1);
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_TRUE(Exists(dir / name)) << name;
 }
 
 TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {

@@ -27,7 +27,7 @@ class DueCheck : public testing::FakeWorld {
   // next-event record as the selection writes it.
   std::string Keep(int64_t offset, const char* errorlevel) {
     std::string line = std::to_string(clock.now + offset) + " " + errorlevel + " Y Mail run\n";
-    WriteBytes("NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
+    WriteBytes(dir / "NEXTEVEN.DAT", line.substr(0, line.size() - 1) + "\r\n");
     kept = ParseEventLine(line);
     return line;
   }
@@ -40,13 +40,13 @@ TEST_F(DueCheck, DueInThePassWhoseReadingEqualsTheTime) {
   EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
   clock.Advance(1);
   EXPECT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::NotDue);
-  EXPECT_FALSE(testing::Exists("LASTEVEN.DAT"));
+  EXPECT_FALSE(testing::Exists(dir / "LASTEVEN.DAT"));
   clock.Advance(1);
   DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::Due);
   EXPECT_EQ(r.errorlevel, 120);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), ReadBytes("NEXTEVEN.DAT"));
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), ReadBytes(dir / "NEXTEVEN.DAT"));
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
 }
 
 TEST_F(DueCheck, CaughtUpEventIsDueAtOnce) {
@@ -73,31 +73,32 @@ TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
   } cases[] = {{"0", 0},     {"1", 1},     {"000", 0}, {"001", 1}, {"005", 5},
                {"255", 255}, {"999", 999}, {"-1", -1}, {"ABC", 0}, {"12X", 12}};
   for (const Case& c : cases) {
-    std::filesystem::remove("LASTEVEN.DAT");
+    std::filesystem::remove(dir / "LASTEVEN.DAT");
     std::string line = Keep(0, c.token);
     DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
     EXPECT_EQ(r.status, DueStatus::Due) << c.token;
     EXPECT_EQ(r.errorlevel, c.errorlevel) << c.token;
-    EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n") << c.token;
+    EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n") << c.token;
   }
 }
 
 TEST_F(DueCheck, RecordThatCannotBeWritten) {
   Keep(0, "120");
-  std::filesystem::create_directory("LASTEVEN.DAT");
-  WriteBytes("LASTEVEN.DAT/keep", "x");
+  std::filesystem::create_directory(dir / "LASTEVEN.DAT");
+  WriteBytes(dir / "LASTEVEN.DAT/keep", "x");
   DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::RecordFailed);
   EXPECT_EQ(failure.path, "LASTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
-  EXPECT_TRUE(std::filesystem::is_directory("LASTEVEN.DAT"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "LASTEVEN.DAT"));
 }
 
 TEST_F(DueCheck, NewRecordReplacesTheOld) {
-  WriteBytes("LASTEVEN.DAT", "12345 9 N an older event with a longer subject than the new one\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT",
+             "12345 9 N an older event with a longer subject than the new one\r\n");
   std::string line = Keep(0, "120");
   ASSERT_EQ(CheckEventDue(dir, kept, clock.now, &failure).status, DueStatus::Due);
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), line.substr(0, line.size() - 1) + "\r\n");
 }
 
 }  // namespace

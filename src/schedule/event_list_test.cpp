@@ -168,7 +168,7 @@ class EventListExpansion : public testing::FakeWorld {
 };
 
 TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
-  WriteBytes("ZVTIMER.CFG",
+  WriteBytes(dir / "ZVTIMER.CFG",
              "; weekly\r\n******* 06:30 120 N Daily backup\r\n\r\n------* 10:00 7 Y Sunday\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   std::string expected;
@@ -176,7 +176,7 @@ TEST_F(EventListExpansion, WednesdayExampleOnDiskWithCrLf) {
     expected += std::to_string(Midnight() + d * DAY + 6 * 3600 + 1800) + " 120 N Daily backup\r\n";
     if (d == 4) expected += std::to_string(Midnight() + 4 * DAY + 36000) + " 7 Y Sunday\r\n";
   }
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"), expected);
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"), expected);
 }
 
 TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
@@ -185,9 +185,10 @@ TEST_F(EventListExpansion, OneClockReadingForTheWholeList) {
   clock.Set(2026, 3, 11, 23, 59, 59);
   int64_t midnight = LocalToClockValue(2026, 3, 11, 0);
 
-  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG",
+             "--*---- 06:30 120 N Wednesdays\r\n***---- 07:00 1 Y Mon to Wed\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"),
             std::to_string(midnight - DAY + 25200) + " 1 Y Mon to Wed\r\n" +
                 std::to_string(midnight + 23400) + " 120 N Wednesdays\r\n" +
                 std::to_string(midnight + 25200) + " 1 Y Mon to Wed\r\n" +
@@ -201,42 +202,42 @@ TEST_F(EventListExpansion, OverlongScheduleLineStillGivesWholeEventLines) {
   // A line longer than 255 characters is one line with its first 254; the
   // subject is cut as any subject.
   std::string head = "--*---- 06:30 120 N ";
-  WriteBytes("ZVTIMER.CFG",
+  WriteBytes(dir / "ZVTIMER.CFG",
              head + std::string(255 - head.size(), 'x') + "ab\r\n--*---- 07:00 1 Y next\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   std::string tail = " 120 N " + std::string(98, 'x') + "\r\n";
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"),
             std::to_string(Midnight() + 23400) + tail + std::to_string(Midnight() + 25200) +
                 " 1 Y next\r\n" + std::to_string(Midnight() + 7 * DAY + 23400) + tail +
                 std::to_string(Midnight() + 7 * DAY + 25200) + " 1 Y next\r\n");
 }
 
 TEST_F(EventListExpansion, TheTailOfALongCommentIsNoEvent) {
-  WriteBytes("ZVTIMER.CFG", ";" + std::string(254, '-') +
-                                "--*---- 00:01 199 Y commented out job\r\n" +
-                                "--*---- 07:00 1 Y kept\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", ";" + std::string(254, '-') +
+                                      "--*---- 00:01 199 Y commented out job\r\n" +
+                                      "--*---- 07:00 1 Y kept\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
-                                         std::to_string(Midnight() + 7 * DAY + 25200) +
-                                         " 1 Y kept\r\n");
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"), std::to_string(Midnight() + 25200) + " 1 Y kept\r\n" +
+                                               std::to_string(Midnight() + 7 * DAY + 25200) +
+                                               " 1 Y kept\r\n");
 }
 
 TEST_F(EventListExpansion, WallClockTimesAcrossTheSpringChange) {
   // Saturday 7 March 2026 in New York; the clocks go from 02:00 to 03:00 on
   // the Sunday (07:00 UTC).
   clock.Set(2026, 3, 7, 12, 0, 0);
-  WriteBytes("ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "*------ 06:30 120 N Monday\r\n------* 02:30 5 Y In the gap\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  EXPECT_EQ(ReadBytes("EVENTS.TMP"),
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"),
             std::string("1772953200 5 Y In the gap\r\n") +  // 8 March 03:00 EDT
                 "1773052200 120 N Monday\r\n");             // 9 March 06:30 EDT
 }
 
 TEST_F(EventListExpansion, EventTimesGoOnAfter2038) {
   clock.Set(2040, 3, 14, 5, 50, 0);  // a Wednesday
-  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N Later\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "--*---- 06:30 120 N Later\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
-  int64_t first = LeadingNumberOrZero(ReadBytes("EVENTS.TMP"));
+  int64_t first = LeadingNumberOrZero(ReadBytes(dir / "EVENTS.TMP"));
   EXPECT_GT(first, int64_t{INT32_MAX});
   EXPECT_EQ(first, Midnight() + 23400);
 }
@@ -257,21 +258,21 @@ TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
       {"good schedule", "--*---- 06:30 120 N ok\r\n", ExpandResult::Written, true},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove("ZVTIMER.CFG");
-    WriteBytes("EVENTS.TMP", "old list\r\n");
-    if (c.schedule) WriteBytes("ZVTIMER.CFG", c.schedule);
+    std::filesystem::remove(dir / "ZVTIMER.CFG");
+    WriteBytes(dir / "EVENTS.TMP", "old list\r\n");
+    if (c.schedule) WriteBytes(dir / "ZVTIMER.CFG", c.schedule);
     failure = {};
     EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), c.status) << c.name;
-    EXPECT_EQ(testing::Exists("EVENTS.TMP"), c.eventListLeft) << c.name;
+    EXPECT_EQ(testing::Exists(dir / "EVENTS.TMP"), c.eventListLeft) << c.name;
     // Only a file that failed is named.
     EXPECT_EQ(failure.path, c.status == ExpandResult::OpenFailed ? "ZVTIMER.CFG" : "") << c.name;
   }
 }
 
 TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
-  WriteBytes("ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
-  std::filesystem::create_directory("EVENTS.TMP");
-  WriteBytes("EVENTS.TMP/keep", "x");
+  WriteBytes(dir / "ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
+  std::filesystem::create_directory(dir / "EVENTS.TMP");
+  WriteBytes(dir / "EVENTS.TMP/keep", "x");
   EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure),
             ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "EVENTS.TMP");
@@ -280,7 +281,7 @@ TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
 
 TEST_F(EventListExpansion, AScheduleThatCannotBeReadWholeIsNoSchedule) {
   // Its only event lies behind the failure.
-  WriteBytes("ZVTIMER.CFG", std::string(70 * 1024, ';') + "\r\n--*---- 06:30 120 N ok\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", std::string(70 * 1024, ';') + "\r\n--*---- 06:30 120 N ok\r\n");
   EXPECT_EQ(ExpandEventList(dir, clock.now, testing::ReadFault("ZVTIMER.CFG", 64 * 1024), &failure),
             ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "ZVTIMER.CFG");

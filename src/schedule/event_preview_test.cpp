@@ -167,9 +167,9 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
       "******* 02:00 110 Y Nightly\n*****-- 06:30 120 N Daily backup\n--*---- 18:00 20 N Evening\n"
       "--*---- 09:00 10 N Morning\n-----*- 09:00 140 Y Weekly report\n******* 23:59 7 y Late\n"
       "------* 25:30 8 N Past midnight\n";
-  WriteBytes("ZVTIMER.CFG", schedule);
+  WriteBytes(dir / "ZVTIMER.CFG", schedule);
   std::string last = std::to_string(At(2026, 3, 9, 23, 0)) + " 110 Y Nightly\n";
-  WriteBytes("LASTEVEN.DAT", last);
+  WriteBytes(dir / "LASTEVEN.DAT", last);
   clock.Set(2026, 3, 25, 5, 50);  // the Sunday after is the spring change in Berlin
 
   Schedule held;
@@ -179,11 +179,11 @@ TEST_F(EventPreview, EqualsTheRunsOneAfterAnother) {
   for (size_t i = 0; i < preview.size(); ++i) {
     ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
     ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-    std::string chosen = ReadBytes("NEXTEVEN.DAT");
+    std::string chosen = ReadBytes(dir / "NEXTEVEN.DAT");
     std::string expected = ComposeEventLine(preview[i].event);
     expected.insert(expected.size() - 1, "\r");  // text mode on disk
     EXPECT_EQ(chosen, expected) << "run " << i;
-    WriteBytes("LASTEVEN.DAT", chosen);
+    WriteBytes(dir / "LASTEVEN.DAT", chosen);
     if (clock.now < preview[i].event.time) clock.now = preview[i].event.time;
   }
 }

@@ -46,7 +46,7 @@ class NextEventSelection : public testing::FakeWorld {
   void WriteList(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line.substr(0, line.size() - 1) + "\r\n";
-    WriteBytes("EVENTS.TMP", bytes);
+    WriteBytes(dir / "EVENTS.TMP", bytes);
   }
   std::string OnDisk(const std::string& line) { return line.substr(0, line.size() - 1) + "\r\n"; }
 
@@ -95,9 +95,9 @@ TEST_F(NextEventSelection, Rule) {
        2},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove("LASTEVEN.DAT");
+    std::filesystem::remove(dir / "LASTEVEN.DAT");
     if (c.lastEvent)
-      WriteBytes("LASTEVEN.DAT", std::to_string(now + *c.lastEvent) + " 120 Y last\r\n");
+      WriteBytes(dir / "LASTEVEN.DAT", std::to_string(now + *c.lastEvent) + " 120 Y last\r\n");
     std::vector<std::string> lines;
     for (size_t i = 0; i < c.list.size(); ++i)
       lines.push_back(
@@ -105,7 +105,7 @@ TEST_F(NextEventSelection, Rule) {
     WriteList(lines);
     ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written)
         << c.name;
-    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), OnDisk(lines[c.chosen])) << c.name;
     // The same choice from the list in memory.
     std::optional<int64_t> last;
     if (c.lastEvent) last = now + *c.lastEvent;
@@ -121,26 +121,26 @@ TEST_F(NextEventSelection, CatchingUpIsOneEventPerRun) {
   std::vector<std::string> lines = {At(-900, "Y", "first missed"), At(-600, "Y", "second missed"),
                                     At(3600, "N", "coming")};
   WriteList(lines);
-  WriteBytes("LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT", std::to_string(now - 3600) + " 5 Y long ago\r\n");
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[0]));
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), OnDisk(lines[0]));
 
   // That run recorded the first one; the next run takes the second.
-  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  WriteBytes(dir / "LASTEVEN.DAT", ReadBytes(dir / "NEXTEVEN.DAT"));
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[1]));
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), OnDisk(lines[1]));
 
-  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  WriteBytes(dir / "LASTEVEN.DAT", ReadBytes(dir / "NEXTEVEN.DAT"));
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), OnDisk(lines[2]));
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), OnDisk(lines[2]));
 }
 
 TEST_F(NextEventSelection, EveningLineListedBeforeMorningLine) {
   clock.Set(2026, 3, 11, 8, 0, 0);
-  WriteBytes("ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 18:00 20 N Evening\r\n******* 09:00 10 N Morning\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"),
             std::to_string(LocalToClockValue(2026, 3, 11, 18 * 3600)) + " 20 N Evening\r\n");
 }
 
@@ -149,21 +149,21 @@ TEST_F(NextEventSelection, OverlapEventFiresOnceAtItsFirstOccurrence) {
   // 1 November 2026: 01:00 to 02:00 comes twice, first in EDT, then in EST.
   for (const char* flag : {"N", "Y"}) {
     SCOPED_TRACE(flag);
-    std::filesystem::remove("LASTEVEN.DAT");
+    std::filesystem::remove(dir / "LASTEVEN.DAT");
     clock.Set(2026, 11, 1, 0, 30, 0);
-    WriteBytes("ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
+    WriteBytes(dir / "ZVTIMER.CFG", std::string("******* 01:30 120 ") + flag + " Overlap\r\n");
     ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
     ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
     const std::string first = std::string("1793511000 120 ") + flag + " Overlap\r\n";  // 05:30 UTC
-    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), first);
+    EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), first);
     // It fires, and the next run starts as the clock shows 01:30 again.
-    WriteBytes("LASTEVEN.DAT", first);
+    WriteBytes(dir / "LASTEVEN.DAT", first);
     clock.now = 1793511000 + 3600;
     EXPECT_EQ(clock.Local().hour, 1);
     EXPECT_EQ(clock.Local().minute, 30);
     ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
     ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"),
+    EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"),
               std::string("1793601000 120 ") + flag + " Overlap\r\n");  // 2 Nov, EST
   }
 }
@@ -173,20 +173,20 @@ TEST_F(NextEventSelection, TwoEventsMovedOntoOneInstantByTheGap) {
   // EDT. The first in the list is taken; its twin is never taken after it.
   clock.Set(2026, 3, 7, 12, 0, 0);
   WriteBytes(
-      "ZVTIMER.CFG",
+      dir / "ZVTIMER.CFG",
       "------* 02:00 10 Y First\r\n------* 02:30 20 Y Second\r\n------* 09:00 30 Y Later\r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
-  WriteBytes("LASTEVEN.DAT", ReadBytes("NEXTEVEN.DAT"));
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), "1772953200 10 Y First\r\n");
+  WriteBytes(dir / "LASTEVEN.DAT", ReadBytes(dir / "NEXTEVEN.DAT"));
   clock.now = 1772953200;
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
+  EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), "1772974800 30 Y Later\r\n");
 }
 
 TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
-  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 Y Daily backup\r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 Y Daily backup\r\n");
   const std::string today = "1773225000 120 Y Daily backup\r\n";     // 11 March 06:30 EDT
   const std::string tomorrow = "1773311400 120 Y Daily backup\r\n";  // 12 March
   struct Case {
@@ -200,21 +200,21 @@ TEST_F(NextEventSelection, ClockSetBackDoesNotRepeatAnEvent) {
   };
   for (const Case& c : cases) {
     clock.Set(2026, 3, 11, 5, 30, 0);
-    WriteBytes("LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
+    WriteBytes(dir / "LASTEVEN.DAT", std::to_string(c.record) + " 120 Y Daily backup\r\n");
     ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written)
         << c.name;
     ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written)
         << c.name;
-    EXPECT_EQ(ReadBytes("NEXTEVEN.DAT"), c.chosen) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "NEXTEVEN.DAT"), c.chosen) << c.name;
   }
 }
 
 TEST_F(NextEventSelection, ChoiceIsTheListLineByteForByte) {
-  WriteBytes("ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 N   Daily\tbackup  \r\n");
   ASSERT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure), ExpandResult::Written);
   ASSERT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure), SelectResult::Written);
-  std::string list = ReadBytes("EVENTS.TMP");
-  std::string next = ReadBytes("NEXTEVEN.DAT");
+  std::string list = ReadBytes(dir / "EVENTS.TMP");
+  std::string next = ReadBytes(dir / "NEXTEVEN.DAT");
   ASSERT_GE(next.size(), 2u);
   EXPECT_EQ(next.substr(next.size() - 2), "\r\n");
   EXPECT_NE(list.find(next), std::string::npos);
@@ -226,23 +226,23 @@ TEST_F(NextEventSelection, Failures) {
             SelectResult::OpenFailed);  // no event list
   EXPECT_EQ(failure.path, "EVENTS.TMP");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
-  WriteBytes("EVENTS.TMP", "");
+  WriteBytes(dir / "EVENTS.TMP", "");
   failure = {};
   EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
             SelectResult::OpenFailed);  // nothing to choose
   EXPECT_EQ(failure.path, "");          // and no file failed
-  EXPECT_FALSE(testing::Exists("NEXTEVEN.DAT"));
+  EXPECT_FALSE(testing::Exists(dir / "NEXTEVEN.DAT"));
 
-  WriteBytes("EVENTS.TMP", OnDisk(At(60, "N", "x")));
-  std::filesystem::create_directory("NEXTEVEN.DAT");
-  WriteBytes("NEXTEVEN.DAT/keep", "x");
+  WriteBytes(dir / "EVENTS.TMP", OnDisk(At(60, "N", "x")));
+  std::filesystem::create_directory(dir / "NEXTEVEN.DAT");
+  WriteBytes(dir / "NEXTEVEN.DAT/keep", "x");
   EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
             SelectResult::OpenFailed);
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
   // A record that cannot be read is no missing record.
-  WriteBytes("LASTEVEN.DAT", OnDisk(At(-60, "Y", "y")));
+  WriteBytes(dir / "LASTEVEN.DAT", OnDisk(At(-60, "Y", "y")));
   EXPECT_EQ(SelectNextEvent(dir, clock.now, testing::ReadFault("LASTEVEN.DAT", 0), &failure),
             SelectResult::RecordUnreadable);
   EXPECT_EQ(failure.path, "LASTEVEN.DAT");
@@ -282,9 +282,9 @@ class NextEventRecord : public testing::FakeWorld {
 
 TEST_F(NextEventRecord, ReadBackWithItsLineEnd) {
   EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), std::nullopt);
-  WriteBytes("NEXTEVEN.DAT", "");
+  WriteBytes(dir / "NEXTEVEN.DAT", "");
   EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure), std::nullopt);
-  WriteBytes("NEXTEVEN.DAT", "1773300000 120 Y Daily backup\r\nsecond 1 N x\r\n");
+  WriteBytes(dir / "NEXTEVEN.DAT", "1773300000 120 Y Daily backup\r\nsecond 1 N x\r\n");
   EXPECT_EQ(ReadNextEventRecord(dir, SystemFileReader(), &failure),
             "1773300000 120 Y Daily backup\n");
 }

@@ -38,7 +38,7 @@ class ScheduleCheckTable : public ::testing::TestWithParam<Case> {};
 TEST_P(ScheduleCheckTable, FindingsAndTheRunsVerdict) {
   const Case& c = GetParam();
   ScratchDir dir;
-  WriteBytes("ZVTIMER.CFG", c.text);
+  WriteBytes(dir / "ZVTIMER.CFG", c.text);
   std::vector<Diagnostic> found;
   FileCheck check = Check(dir, found);
   std::vector<std::string> got;

@@ -77,7 +77,7 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
   for (const AbortCase& c : cases) {
     SCOPED_TRACE(c.files.empty() ? "none" : c.files[0]);
     testing::ScratchDir scratch;
-    for (const char* name : c.files) WriteBytes(name, "");
+    for (const char* name : c.files) WriteBytes(scratch / name, "");
     backend.notices.clear();
     int64_t sleptBefore = waits.slept;
 
@@ -93,13 +93,13 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     EXPECT_EQ(waits.slept, sleptBefore);
     EXPECT_TRUE(backend.notices.empty());
     // finding is not deleting: the exit deletes the file
-    for (const char* name : c.files) EXPECT_TRUE(Exists(name));
+    for (const char* name : c.files) EXPECT_TRUE(Exists(scratch / name));
   }
 }
 
 TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
   for (const char* name : {"ZVABORT.9", "zvabort.5", "ZVABORT.50", "ZVABORT.7"})
-    WriteBytes(name, "");
+    WriteBytes(dir / name, "");
   ScanPacer pacer;
   for (int i = 0; i < 3; ++i) {
     std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
@@ -111,9 +111,9 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
 
 TEST_F(Semaphores, DirectoryIsNotASemaphore) {
   ScanPacer pacer;
-  std::filesystem::create_directory("ZVABORT.5");
+  std::filesystem::create_directory(dir / "ZVABORT.5");
   EXPECT_EQ(FindAbortSemaphore(dir, pacer), std::nullopt);
-  WriteBytes("ZVABORT.6", "");
+  WriteBytes(dir / "ZVABORT.6", "");
   std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 6);
@@ -142,7 +142,7 @@ TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   DirectoryLock lock;
   ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
   // Where the directory cannot be locked, a second timer locks a new file.
-  std::filesystem::remove("ZVTIMER.LCK");
+  std::filesystem::remove(dir / "ZVTIMER.LCK");
   int other = -1;
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", other, &failure), LockResult::Locked);
   EXPECT_EQ(lock.Keep(dir, /*always=*/true), LockResult::Held);
@@ -154,18 +154,18 @@ TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
 }
 
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
-  WriteBytes("ZVWAIT.SEM", "left by an earlier run");
+  WriteBytes(dir / "ZVWAIT.SEM", "left by an earlier run");
   EXPECT_TRUE(CreateWaitSemaphore(dir, &failure));
-  ASSERT_TRUE(Exists("ZVWAIT.SEM"));
-  EXPECT_EQ(ReadBytes("ZVWAIT.SEM"), "");
+  ASSERT_TRUE(Exists(dir / "ZVWAIT.SEM"));
+  EXPECT_EQ(ReadBytes(dir / "ZVWAIT.SEM"), "");
   DeleteWaitSemaphore(dir);
-  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists(dir / "ZVWAIT.SEM"));
   DeleteWaitSemaphore(dir);  // already gone: ignored
-  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists(dir / "ZVWAIT.SEM"));
 }
 
 TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
-  std::filesystem::create_directory("ZVWAIT.SEM");
+  std::filesystem::create_directory(dir / "ZVWAIT.SEM");
   EXPECT_FALSE(CreateWaitSemaphore(dir, &failure));
   EXPECT_EQ(failure.path, "ZVWAIT.SEM");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));

@@ -25,7 +25,7 @@ struct Checked {
 
 Checked CheckText(const std::string& text) {
   ScratchDir dir;
-  WriteBytes("ZVTIMER.INI", text);
+  WriteBytes(dir / "ZVTIMER.INI", text);
   Checked out;
   SettingsCheck check = CheckSettingsFile(dir, SystemFileReader());
   for (const Diagnostic& d : check.file.diagnostics)
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsCheck, CountsTheKeyLinesAndHandsBackTheSettingsAsRead) {
   ScratchDir dir;
-  WriteBytes("ZVTIMER.INI",
+  WriteBytes(dir / "ZVTIMER.INI",
              std::string("; comment\n[x]\nLogging = Y\nLogDirectory = logs\n") + KEYS);
   SettingsCheck check = CheckSettingsFile(dir, SystemFileReader());
   EXPECT_TRUE(check.file.opened);

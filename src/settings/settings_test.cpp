@@ -257,7 +257,7 @@ TEST(SettingsKeys, OrderAndLength) {
 
 struct PathCase {
   const char* directory;
-  const char* logPath;  // "" with error; a leading "./" stands for the current directory
+  const char* logPath;  // "" with error; a leading "./" stands for the working directory
   bool valid;
 };
 
@@ -276,7 +276,7 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
   }
   std::string expected = c.logPath;
   if (expected.rfind("./", 0) == 0)
-    expected = std::filesystem::current_path().string() + expected.substr(1);
+    expected = std::filesystem::canonical(dir.path()).string() + expected.substr(1);
   EXPECT_EQ(Message(SettingsError(dir, s)), Message(nullptr));
   EXPECT_EQ(SettingsLog(dir, s).value_or(LogSettings{}).LogPath, expected);
 }
@@ -325,7 +325,7 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   text += ";" + std::string(254, '-') + "F3= 140\r\n";    // a comment to its end
   text += "F4= 160" + std::string(300, ' ') + "\r\n";     // a key line keeps its start
   text += "F5= 170" + std::string(300, ' ') + "F5= 180";  // the last line, without its end
-  testing::WriteBytes("ZVTIMER.INI", text);
+  testing::WriteBytes(dir / "ZVTIMER.INI", text);
   std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
   Settings s = *read;
@@ -341,7 +341,7 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
   const std::optional<LogSettings> log = SettingsLog(dir, s);
   ASSERT_TRUE(log);
   EXPECT_TRUE(log->LoggingOn);
-  EXPECT_EQ(log->LogPath, std::filesystem::current_path().string() + "/logs");
+  EXPECT_EQ(log->LogPath, std::filesystem::canonical(dir.path()).string() + "/logs");
   // The same bytes in memory read the same.
   Settings inMemory = ReadSettings(*TextFile::FromBytes(text));
   EXPECT_EQ(SettingsError(dir, inMemory), nullptr);
@@ -351,11 +351,11 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
 }
 
 TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
-  testing::WriteBytes("ZVTIMER.INI", BaseFile() + "F1 = 200\n");
+  testing::WriteBytes(dir / "ZVTIMER.INI", BaseFile() + "F1 = 200\n");
   std::optional<Settings> first = Read();
   ASSERT_TRUE(first);
   EXPECT_EQ(SettingsError(dir, *first), nullptr);
-  testing::WriteBytes("ZVTIMER.INI", "Logging = N\n");
+  testing::WriteBytes(dir / "ZVTIMER.INI", "Logging = N\n");
   std::optional<Settings> second = Read();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->LogDirectory, "");
@@ -370,21 +370,21 @@ TEST_F(SettingsFile, FailuresAreReportedNotActedOn) {
 
   // A read that fails after the first line gives no settings, not the
   // first line's.
-  testing::WriteBytes("ZVTIMER.INI", BaseFile());
+  testing::WriteBytes(dir / "ZVTIMER.INI", BaseFile());
   failure = {};
   EXPECT_EQ(Read(testing::ReadFault("ZVTIMER.INI", 10)), std::nullopt);
   EXPECT_EQ(failure.path, "ZVTIMER.INI");
   EXPECT_EQ(failure.reason, std::strerror(EIO));
 
-  testing::WriteBytes("ZVTIMER.INI",
+  testing::WriteBytes(dir / "ZVTIMER.INI",
                       "Logging = Y\nLogDirectory = logs\n" + FunctionKeyLines() + "F4 = 251\n");
-  std::filesystem::create_directory("logs");
+  std::filesystem::create_directory(dir / "logs");
   std::optional<Settings> read = Read();
   ASSERT_TRUE(read);
   EXPECT_STREQ(SettingsError(dir, *read), ERRORLEVEL);
   // Nothing was shown or logged: that is the driver's part.
   EXPECT_TRUE(backend.notices.empty());
-  EXPECT_FALSE(testing::Exists("logs/ZVTIMER.LOG"));
+  EXPECT_FALSE(testing::Exists(dir / "logs/ZVTIMER.LOG"));
 }
 
 TEST(SettingsLogPath, NoneLeavesTheLogPathEmpty) {

@@ -46,15 +46,15 @@ TEST(WatchSeesEveryChange, LocalFileSystemsYesSharesAndUserSpaceOnesNo) {
 TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
   ScratchDir dir;
   struct statfs fs {};
-  ASSERT_EQ(statfs(".", &fs), 0);
+  ASSERT_EQ(statfs(dir.path().c_str(), &fs), 0);
   if (!WatchSeesEveryChange(fs.f_type)) GTEST_SKIP() << "the scratch directory is on a share";
-  WriteBytes("ZVABORT.OLD", "");  // there before the watch: not news
+  WriteBytes(dir / "ZVABORT.OLD", "");  // there before the watch: not news
   DirectoryWatch watch(dir, {"ZVABORT", "ZVTIMER.LCK"});
   ASSERT_TRUE(watch.Watching());
-  WriteBytes("OTHER.TXT", "");
-  WriteBytes("ZVABOR", "");
-  WriteBytes("ZVTIMER.LC", "");
-  std::filesystem::remove("ZVABORT.OLD");
+  WriteBytes(dir / "OTHER.TXT", "");
+  WriteBytes(dir / "ZVABOR", "");
+  WriteBytes(dir / "ZVTIMER.LC", "");
+  std::filesystem::remove(dir / "ZVABORT.OLD");
   DirectoryWatch::News news = watch.Collect();
   EXPECT_FALSE(news.named);
   EXPECT_FALSE(news.overflow);
@@ -62,11 +62,11 @@ TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
   EXPECT_FALSE(Ready(watch));
 
   for (const auto& make : std::initializer_list<std::function<void()>>{
-           [] { WriteBytes("zvabort.7", ""); },
-           [] { std::rename("OTHER.TXT", "ZVABORT.5"); },
-           [] { std::filesystem::create_directory("ZVABORT.DIR"); },
-           [] { std::filesystem::create_symlink("nowhere", "ZvAbort"); },
-           [] { WriteBytes("ZVTIMER.LCK", ""); },
+           [&dir] { WriteBytes(dir / "zvabort.7", ""); },
+           [&dir] { std::filesystem::rename(dir / "OTHER.TXT", dir / "ZVABORT.5"); },
+           [&dir] { std::filesystem::create_directory(dir / "ZVABORT.DIR"); },
+           [&dir] { std::filesystem::create_symlink("nowhere", dir / "ZvAbort"); },
+           [&dir] { WriteBytes(dir / "ZVTIMER.LCK", ""); },
        }) {
     make();
     EXPECT_TRUE(Ready(watch));
@@ -78,11 +78,11 @@ TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
 
 TEST(DirectoryWatch, TheDirectoryGoingAwayEndsTheWatch) {
   ScratchDir dir;
-  std::filesystem::create_directory("sub");
-  DirectoryWatch watch(testing::OpenWorkDir("sub"), {"ZVABORT"});
+  std::filesystem::create_directory(dir / "sub");
+  DirectoryWatch watch(testing::OpenWorkDir(dir / "sub"), {"ZVABORT"});
   if (watch.state() == DirectoryWatch::State::SharedFileSystem) GTEST_SKIP() << "on a share";
   ASSERT_TRUE(watch.Watching());
-  std::filesystem::remove("sub");
+  std::filesystem::remove(dir / "sub");
   EXPECT_TRUE(Ready(watch));
   EXPECT_TRUE(watch.Collect().gone);
   EXPECT_EQ(watch.state(), DirectoryWatch::State::Gone);
@@ -92,15 +92,15 @@ TEST(DirectoryWatch, TheDirectoryGoingAwayEndsTheWatch) {
 
 TEST(DirectoryWatch, ADirectoryRenamedIsStillTheOneWatched) {
   ScratchDir dir;
-  std::filesystem::create_directory("sub");
-  DirectoryWatch watch(testing::OpenWorkDir("sub"), {"ZVABORT"});
+  std::filesystem::create_directory(dir / "sub");
+  DirectoryWatch watch(testing::OpenWorkDir(dir / "sub"), {"ZVABORT"});
   if (watch.state() == DirectoryWatch::State::SharedFileSystem) GTEST_SKIP() << "on a share";
   ASSERT_TRUE(watch.Watching());
-  std::filesystem::rename("sub", "moved");
-  std::filesystem::create_directory("sub");
-  WriteBytes("sub/ZVABORT.1", "");  // a new directory of the old name: not news
+  std::filesystem::rename(dir / "sub", dir / "moved");
+  std::filesystem::create_directory(dir / "sub");
+  WriteBytes(dir / "sub/ZVABORT.1", "");  // a new directory of the old name: not news
   EXPECT_FALSE(watch.Collect().named);
-  WriteBytes("moved/ZVABORT.2", "");
+  WriteBytes(dir / "moved/ZVABORT.2", "");
   EXPECT_TRUE(Ready(watch));
   EXPECT_TRUE(watch.Collect().named);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The names of every file the timer reads or writes, in one place. All but
-// the log live in the current directory; the log lives in the configured
+// the log live in the working directory; the log lives in the configured
 // log directory.
 namespace zv {
 

@@ -34,10 +34,10 @@ class FilesTest : public ::testing::Test {
 // be refused at once (a FIFO without a writer would block an ordinary open
 // forever; /dev/zero would be read without end).
 TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
-  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
-  ASSERT_EQ(mkdir("DIR", 0700), 0);
-  ASSERT_EQ(symlink("/dev/zero", "ZERO"), 0);
-  ASSERT_EQ(symlink("FIFO", "TOFIFO"), 0);
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir / "DIR").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "ZERO").c_str()), 0);
+  ASSERT_EQ(symlink("FIFO", (dir / "TOFIFO").c_str()), 0);
   struct Case {
     const char* name;
     const char* reason;
@@ -57,8 +57,8 @@ TEST_F(FilesTest, ReadingRefusesAnythingButARegularFileWithoutBlocking) {
 }
 
 TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
-  WriteBytes("REAL", "line\r\n");
-  ASSERT_EQ(symlink("REAL", "LINK"), 0);
+  WriteBytes(dir / "REAL", "line\r\n");
+  ASSERT_EQ(symlink("REAL", (dir / "LINK").c_str()), 0);
   EXPECT_EQ(ReadRegularFile(dir, "LINK", Symlinks::Follow, &failure).value_or("?"), "line\r\n");
   EXPECT_FALSE(ReadRegularFile(dir, "LINK", Symlinks::Refuse, &failure).has_value());
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
@@ -66,30 +66,31 @@ TEST_F(FilesTest, ReadingFollowsSymlinksToRegularFilesUnlessTold) {
 }
 
 TEST_F(FilesTest, ProcfsFilesReportNoSizeAndReadAsEmpty) {
-  if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
+  if (!Exists(dir / "/proc/self/status")) GTEST_SKIP() << "no /proc";
   EXPECT_EQ(ReadRegularFile(dir, "/proc/self/status", Symlinks::Follow, &failure).value_or("?"),
             "");
 }
 
 TEST_F(FilesTest, CreatingNeverWritesThroughASymlink) {
-  WriteBytes("victim", "precious\n");
-  ASSERT_EQ(symlink("victim", "ZVWAIT.SEM"), 0);
-  ASSERT_EQ(symlink("nowhere", "EVENTS.TMP"), 0);  // dangling: must not create "nowhere"
+  WriteBytes(dir / "victim", "precious\n");
+  ASSERT_EQ(symlink("victim", (dir / "ZVWAIT.SEM").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "EVENTS.TMP").c_str()),
+            0);  // dangling: must not create "nowhere"
   for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP"}) {
     int fd = CreateNewFile(dir, name, O_RDWR, &failure);
     ASSERT_GE(fd, 0) << name;
     EXPECT_EQ(write(fd, "x", 1), 1);
     close(fd);
     struct stat st;
-    ASSERT_EQ(lstat(name, &st), 0);
+    ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
   }
-  EXPECT_EQ(ReadBytes("victim"), "precious\n");
-  EXPECT_FALSE(Exists("nowhere"));
+  EXPECT_EQ(ReadBytes(dir / "victim"), "precious\n");
+  EXPECT_FALSE(Exists(dir / "nowhere"));
 }
 
 TEST_F(FilesTest, CreatingInPlaceOfADirectoryFailsWithTheReason) {
-  ASSERT_EQ(mkdir("NEXTEVEN.DAT", 0700), 0);
+  ASSERT_EQ(mkdir((dir / "NEXTEVEN.DAT").c_str(), 0700), 0);
   EXPECT_LT(CreateNewFile(dir, "NEXTEVEN.DAT", O_WRONLY, &failure), 0);
   ASSERT_FALSE(failure.path.empty());
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");
@@ -97,39 +98,39 @@ TEST_F(FilesTest, CreatingInPlaceOfADirectoryFailsWithTheReason) {
 }
 
 TEST_F(FilesTest, AppendingTakesARegularFileOrALinkToOneAndNothingElse) {
-  WriteBytes("real.log", "old\n");
-  ASSERT_EQ(symlink("real.log", "link.log"), 0);
-  ASSERT_EQ(symlink("missing.log", "dangling.log"), 0);
-  ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
-  ASSERT_EQ(mkdir("dir.log", 0700), 0);
+  WriteBytes(dir / "real.log", "old\n");
+  ASSERT_EQ(symlink("real.log", (dir / "link.log").c_str()), 0);
+  ASSERT_EQ(symlink("missing.log", (dir / "dangling.log").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir / "dir.log").c_str(), 0700), 0);
 
   int fd = OpenForAppend(dir, "link.log", &failure);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "new\n", 4), 4);
   close(fd);
-  EXPECT_EQ(ReadBytes("real.log"), "old\nnew\n");
+  EXPECT_EQ(ReadBytes(dir / "real.log"), "old\nnew\n");
 
   fd = OpenForAppend(dir, "fresh.log", &failure);  // missing: created
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_TRUE(Exists("fresh.log"));
+  EXPECT_TRUE(Exists(dir / "fresh.log"));
 
   for (const char* name : {"dangling.log", "fifo.log", "dir.log", "/dev/null"}) {
     failure = {};
     EXPECT_LT(OpenForAppend(dir, name, &failure), 0) << name;
     EXPECT_FALSE(failure.path.empty()) << name;
   }
-  EXPECT_FALSE(Exists("missing.log"));
+  EXPECT_FALSE(Exists(dir / "missing.log"));
 }
 
 // The question asked without opening for good agrees with the open itself,
 // reason included, and changes nothing on the way.
 TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
-  WriteBytes("real.log", "old\n");
-  ASSERT_EQ(symlink("real.log", "link.log"), 0);
-  ASSERT_EQ(symlink("missing.log", "dangling.log"), 0);
-  ASSERT_EQ(mkfifo("fifo.log", 0600), 0);
-  ASSERT_EQ(mkdir("dir.log", 0700), 0);
+  WriteBytes(dir / "real.log", "old\n");
+  ASSERT_EQ(symlink("real.log", (dir / "link.log").c_str()), 0);
+  ASSERT_EQ(symlink("missing.log", (dir / "dangling.log").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir / "dir.log").c_str(), 0700), 0);
   struct Case {
     const char* path;
     std::optional<std::string> why;
@@ -148,10 +149,10 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WhyNotAppendable(dir, c.path), c.why) << c.path;
-    EXPECT_EQ(ReadBytes("real.log"), "old\n");
-    EXPECT_FALSE(Exists("fresh.log"));
-    EXPECT_FALSE(Exists("dir.log/fresh.log"));
-    EXPECT_FALSE(Exists("missing.log"));
+    EXPECT_EQ(ReadBytes(dir / "real.log"), "old\n");
+    EXPECT_FALSE(Exists(dir / "fresh.log"));
+    EXPECT_FALSE(Exists(dir / "dir.log/fresh.log"));
+    EXPECT_FALSE(Exists(dir / "missing.log"));
   }
   for (const Case& c : cases) {
     failure = {};
@@ -173,7 +174,7 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
   const std::string linkOfOther = "Symbolic link of another user in a directory others can write";
   const std::string fileOfOther = "File of another user in a directory others can write";
   const std::string hardLinked = "More than one hard link";
-  ASSERT_EQ(mkdir("outside", 0755), 0);
+  ASSERT_EQ(mkdir((dir / "outside").c_str(), 0755), 0);
   struct Case {
     const char* what;
     mode_t dirMode;
@@ -201,22 +202,22 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
     const std::string d = "d" + std::to_string(++n);
     const std::string victim = "outside/victim" + std::to_string(n);
     const std::string log = d + "/ZVTIMER.LOG";
-    WriteBytes(victim, "precious\n");
-    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    WriteBytes(dir / victim, "precious\n");
+    ASSERT_EQ(mkdir((dir / d).c_str(), 0700), 0);
     if (std::string(c.plant) == "link") {
-      ASSERT_EQ(symlink(("../" + victim).c_str(), log.c_str()), 0);
+      ASSERT_EQ(symlink(("../" + victim).c_str(), (dir / log).c_str()), 0);
       if (c.othersName) {
-        ASSERT_EQ(lchown(log.c_str(), other, other), 0);
+        ASSERT_EQ(lchown((dir / log).c_str(), other, other), 0);
       }
     } else if (std::string(c.plant) == "file") {
-      WriteBytes(log, "");
+      WriteBytes(dir / log, "");
       if (c.othersName) {
-        ASSERT_EQ(chown(log.c_str(), other, other), 0);
+        ASSERT_EQ(chown((dir / log).c_str(), other, other), 0);
       }
     } else if (std::string(c.plant) == "hardlink") {
-      ASSERT_EQ(link(victim.c_str(), log.c_str()), 0);
+      ASSERT_EQ(link((dir / victim).c_str(), (dir / log).c_str()), 0);
     }
-    ASSERT_EQ(chmod(d.c_str(), c.dirMode), 0);
+    ASSERT_EQ(chmod((dir / d).c_str(), c.dirMode), 0);
 
     EXPECT_EQ(WhyNotAppendable(dir, log), c.why);
     failure = {};
@@ -230,7 +231,7 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
       EXPECT_EQ(Reason(), *c.why);
     }
     const bool wroteVictim = std::string(c.plant) != "file" && std::string(c.plant) != "none";
-    EXPECT_EQ(ReadBytes(victim), wroteVictim && !c.why ? "precious\nline\n" : "precious\n");
+    EXPECT_EQ(ReadBytes(dir / victim), wroteVictim && !c.why ? "precious\nline\n" : "precious\n");
   }
 }
 
@@ -238,18 +239,18 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
 // that directory is judged anew; a link to a link is followed the same way.
 TEST_F(FilesTest, AppendingJudgesEveryDirectoryALinkLeadsThrough) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
-  ASSERT_EQ(mkdir("shared", 0700), 0);
-  WriteBytes("shared/their.log", "");
-  ASSERT_EQ(chown("shared/their.log", 65534, 65534), 0);
-  ASSERT_EQ(chmod("shared", 01777), 0);
-  ASSERT_EQ(symlink("shared/their.log", "hop.log"), 0);
-  ASSERT_EQ(symlink("hop.log", "ZVTIMER.LOG"), 0);
-  ASSERT_EQ(chmod(".", 0755), 0);
+  ASSERT_EQ(mkdir((dir / "shared").c_str(), 0700), 0);
+  WriteBytes(dir / "shared/their.log", "");
+  ASSERT_EQ(chown((dir / "shared/their.log").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+  ASSERT_EQ(symlink("shared/their.log", (dir / "hop.log").c_str()), 0);
+  ASSERT_EQ(symlink("hop.log", (dir / "ZVTIMER.LOG").c_str()), 0);
+  ASSERT_EQ(chmod((dir / ".").c_str(), 0755), 0);
   EXPECT_LT(OpenForAppend(dir, "ZVTIMER.LOG", &failure), 0);
   EXPECT_EQ(Reason(), "File of another user in a directory others can write");
-  EXPECT_EQ(ReadBytes("shared/their.log"), "");
+  EXPECT_EQ(ReadBytes(dir / "shared/their.log"), "");
 
-  ASSERT_EQ(symlink("self.log", "self.log"), 0);
+  ASSERT_EQ(symlink("self.log", (dir / "self.log").c_str()), 0);
   failure = {};
   EXPECT_LT(OpenForAppend(dir, "self.log", &failure), 0);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
@@ -266,7 +267,7 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
   EXPECT_EQ(first, -1);
   EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", second, &failure), LockResult::Locked);
   ReleaseLock(second);
-  EXPECT_TRUE(Exists("ZVTIMER.LCK"));  // never deleted
+  EXPECT_TRUE(Exists(dir / "ZVTIMER.LCK"));  // never deleted
 }
 
 // A look by --status holds a shared lock for an instant: a timer starting
@@ -274,11 +275,11 @@ TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {
 // wait for.
 TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
   EXPECT_EQ(ProbeLock(dir, "ZVTIMER.LCK", &failure), LockProbe::Free);
-  EXPECT_FALSE(Exists("ZVTIMER.LCK"));  // a look creates nothing
+  EXPECT_FALSE(Exists(dir / "ZVTIMER.LCK"));  // a look creates nothing
   for (const char* path : {"ZVTIMER.LCK", "."}) {
     SCOPED_TRACE(path);
     const bool directory = std::string_view(path) == ".";
-    int looking = ::open(path, directory ? O_RDONLY : O_RDONLY | O_CREAT, 0644);
+    int looking = ::open((dir / path).c_str(), directory ? O_RDONLY : O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(looking, 0);
     ASSERT_EQ(flock(looking, LOCK_SH), 0);
     // The look ends during the timer's third pause.
@@ -305,7 +306,7 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
   }
   // A look that holds its shared lock longer than a second of pauses is
   // taken for a holder all the same: the timer refuses rather than wait on.
-  int looking = ::open("ZVTIMER.LCK", O_RDONLY);
+  int looking = ::open((dir / "ZVTIMER.LCK").c_str(), O_RDONLY);
   ASSERT_EQ(flock(looking, LOCK_SH), 0);
   int pauses = 0;
   int fd = -1;
@@ -319,12 +320,12 @@ TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure), LockResult::Locked);
   EXPECT_TRUE(WriteLockRecord(fd, "12 34\n"));
   EXPECT_TRUE(WriteLockRecord(fd, "5 6\n"));
-  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), "5 6\n");
   ReleaseLock(fd);
-  int readOnly = ::open("ZVTIMER.LCK", O_RDONLY);
+  int readOnly = ::open((dir / "ZVTIMER.LCK").c_str(), O_RDONLY);
   EXPECT_FALSE(WriteLockRecord(readOnly, "7 8\n"));
   ::close(readOnly);
-  EXPECT_EQ(ReadBytes("ZVTIMER.LCK"), "5 6\n");
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), "5 6\n");
   EXPECT_TRUE(ProcessExists(OwnProcessId()));
   EXPECT_FALSE(ProcessExists(0));
   EXPECT_FALSE(ProcessExists(int64_t{1} << 40));
@@ -337,7 +338,7 @@ TEST_F(FilesTest, TheDirectoryLockOutlivesItsLockFile) {
   ASSERT_EQ(LockDirectory(dir, dirLock), LockResult::Locked);
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", file, &failure), LockResult::Locked);
   EXPECT_TRUE(NamesOpenFile(dir, "ZVTIMER.LCK", file));
-  ASSERT_EQ(unlink("ZVTIMER.LCK"), 0);
+  ASSERT_EQ(unlink((dir / "ZVTIMER.LCK").c_str()), 0);
   EXPECT_FALSE(NamesOpenFile(dir, "ZVTIMER.LCK", file));
   EXPECT_EQ(LockDirectory(dir, other), LockResult::Held);
   EXPECT_EQ(other, -1);
@@ -353,8 +354,8 @@ TEST_F(FilesTest, TheDirectoryLockOutlivesItsLockFile) {
 }
 
 TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {
-  WriteBytes("victim", "");
-  ASSERT_EQ(symlink("victim", "ZVTIMER.LCK"), 0);
+  WriteBytes(dir / "victim", "");
+  ASSERT_EQ(symlink("victim", (dir / "ZVTIMER.LCK").c_str()), 0);
   int fd = -1;
   EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure), LockResult::Failed);
   EXPECT_EQ(fd, -1);
@@ -364,14 +365,14 @@ TEST_F(FilesTest, ALockFileThatIsASymlinkIsRefused) {
 TEST_F(FilesTest, RemovingAMissingFileIsNoFailure) {
   EXPECT_TRUE(RemoveIfPresent(dir, "ZVABORT.7", &failure));
   EXPECT_TRUE(failure.path.empty());
-  ASSERT_EQ(mkdir("ZVABORT.8", 0700), 0);
+  ASSERT_EQ(mkdir((dir / "ZVABORT.8").c_str(), 0700), 0);
   EXPECT_FALSE(RemoveIfPresent(dir, "ZVABORT.8", &failure));
   EXPECT_EQ(failure.path, "ZVABORT.8");
 }
 
 TEST_F(FilesTest, NameExistsSeesDanglingLinksToo) {
   EXPECT_FALSE(NameExists(dir, "LASTEVEN.DAT"));
-  ASSERT_EQ(symlink("nowhere", "LASTEVEN.DAT"), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "LASTEVEN.DAT").c_str()), 0);
   EXPECT_TRUE(NameExists(dir, "LASTEVEN.DAT"));
 }
 

@@ -215,9 +215,10 @@ inline WorkDir OpenWorkDir(const std::string& path) {
   return std::move(*dir);
 }
 
-// Runs the test in a fresh scratch directory and leaves it afterwards. It
-// is also the working directory handed to the code under test (`work()`, or
-// the ScratchDir itself where a WorkDir is asked for).
+// A fresh scratch directory for a test, removed afterwards: the working
+// directory handed to the code under test (`work()`, or the ScratchDir
+// itself where a WorkDir is asked for). The process's current directory is
+// left alone; a test names a file in it as `dir / "NAME"`.
 class ScratchDir {
  public:
   ScratchDir() {
@@ -226,22 +227,23 @@ class ScratchDir {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
     path_ = buf.data();
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
     work_ = OpenWorkDir(path_.string());
   }
   ~ScratchDir() {
     std::error_code ec;
-    std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(path_, ec);
   }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  // The file `name` in it (an absolute name as it is).
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
   const WorkDir& work() const { return *work_; }
   // Implicit: the scratch directory is what a test hands on as the working one.
   operator const WorkDir&() const { return *work_; }
 
  private:
-  std::filesystem::path path_, old_;
+  std::filesystem::path path_;
   std::optional<WorkDir> work_;
 };
 

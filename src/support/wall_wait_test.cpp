@@ -45,12 +45,12 @@ TEST_F(WallWaitTest, EndsAtTheMomentOfTheWallClock) {
 
 TEST_F(WallWaitTest, ANewAbortSemaphoreEndsItOtherNamesDoNot) {
   if (!wait->WatchesDirectory()) GTEST_SKIP() << "the scratch directory cannot be watched";
-  WriteBytes("OTHER.TXT", "");
+  WriteBytes(dir / "OTHER.TXT", "");
   const int64_t start = Ns(CLOCK_MONOTONIC);
   EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 100 * MS, 0, true), WallWake::Time);
   EXPECT_GE(Ns(CLOCK_MONOTONIC) - start, 100 * MS);
 
-  WriteBytes("ZVABORT.12", "");
+  WriteBytes(dir / "ZVABORT.12", "");
   EXPECT_EQ(wait->Wait(Ns(CLOCK_REALTIME) + 60000 * MS, 0, true), WallWake::Directory);
 }
 

@@ -116,7 +116,7 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("T.TXT", c.bytes);
+    WriteBytes(dir / "T.TXT", c.bytes);
     Reads r = ReadAllLines("T.TXT", c.n);
     EXPECT_EQ(r.lines, c.lines);
     EXPECT_EQ(r.eofAfter, c.eofAfter);
@@ -129,7 +129,7 @@ TEST_F(TextFileTest, ReadDecodesDosText) {
 }
 
 TEST_F(TextFileTest, FailedReadLeavesLineAndRewindClearsEof) {
-  WriteBytes("T.TXT", "\xEF\xBB\xBFonly\r\n");
+  WriteBytes(dir / "T.TXT", "\xEF\xBB\xBFonly\r\n");
   auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure);
   ASSERT_NE(f, nullptr);
   std::string line;
@@ -155,7 +155,7 @@ TEST_F(TextFileTest, AReadErrorPartwayIsNoEndOfTheFile) {
   std::string content;
   for (int i = 0; i < 1000; ++i)
     content += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
-  WriteBytes("T.TXT", content);
+  WriteBytes(dir / "T.TXT", content);
   const testing::ReadFault fault("T.TXT", 64 * 1024);
   auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure, fault);
   ASSERT_NE(f, nullptr);
@@ -219,7 +219,7 @@ TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("T.TXT", c.bytes);
+    WriteBytes(dir / "T.TXT", c.bytes);
     auto f = TextFile::Open(dir, "T.TXT", OpenMode::Read, &failure);
     ASSERT_NE(f, nullptr);
     std::vector<Line> got;
@@ -238,7 +238,7 @@ TEST_F(TextFileTest, PhysicalLinesAreReadWholeAndKeptToTheirHead) {
 }
 
 TEST_F(TextFileTest, EmptyFileReadsNothing) {
-  WriteBytes("E.TXT", "");
+  WriteBytes(dir / "E.TXT", "");
   Reads r = ReadAllLines("E.TXT", 256);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_TRUE(r.eofAtEnd);
@@ -248,18 +248,18 @@ TEST_F(TextFileTest, OpenModes) {
   EXPECT_EQ(TextFile::Open(dir, "MISSING.TXT", OpenMode::Read, &failure), nullptr);
   EXPECT_EQ(failure.path, "MISSING.TXT");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
-  std::filesystem::create_directory("ADIR");
+  std::filesystem::create_directory(dir / "ADIR");
   EXPECT_EQ(TextFile::Open(dir, "ADIR", OpenMode::Read, &failure), nullptr);
   EXPECT_EQ(TextFile::Open(dir, "ADIR", OpenMode::Write, &failure), nullptr);
   EXPECT_EQ(TextFile::Open(dir, "NODIR/X.TXT", OpenMode::Write, &failure), nullptr);
 
   // "wt" empties what was there and writes CR LF.
-  WriteBytes("W.TXT", "old contents\r\n");
+  WriteBytes(dir / "W.TXT", "old contents\r\n");
   auto w = TextFile::Open(dir, "W.TXT", OpenMode::Write, &failure);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Write("a\nb\n"));
   EXPECT_TRUE(w->Close());
-  EXPECT_EQ(ReadBytes("W.TXT"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(dir / "W.TXT"), "a\r\nb\r\n");
 
   // "at" creates when missing, then appends.
   for (int i = 0; i < 2; ++i) {
@@ -268,10 +268,10 @@ TEST_F(TextFileTest, OpenModes) {
     EXPECT_TRUE(a->Write("line\n"));
     EXPECT_TRUE(a->Close());
   }
-  EXPECT_EQ(ReadBytes("A.TXT"), "line\r\nline\r\n");
+  EXPECT_EQ(ReadBytes(dir / "A.TXT"), "line\r\nline\r\n");
 
   // "w+" empties, and reads back what it wrote after a rewind.
-  WriteBytes("S.SEM", "stale\r\n");
+  WriteBytes(dir / "S.SEM", "stale\r\n");
   auto rw = TextFile::Open(dir, "S.SEM", OpenMode::ReadWrite, &failure);
   ASSERT_NE(rw, nullptr);
   std::string line;
@@ -281,7 +281,7 @@ TEST_F(TextFileTest, OpenModes) {
   ASSERT_TRUE(rw->ReadLine(line, 256));
   EXPECT_EQ(line, "x\n");
   EXPECT_TRUE(rw->Close());
-  EXPECT_EQ(ReadBytes("S.SEM"), "x\r\n");
+  EXPECT_EQ(ReadBytes(dir / "S.SEM"), "x\r\n");
 
   // A file open for reading takes no writes.
   auto r = TextFile::Open(dir, "W.TXT", OpenMode::Read, &failure);
@@ -295,7 +295,7 @@ TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
     ASSERT_NE(w, nullptr);
     w->Write("unclosed\n");
   }
-  EXPECT_EQ(ReadBytes("D.TXT"), "unclosed\r\n");
+  EXPECT_EQ(ReadBytes(dir / "D.TXT"), "unclosed\r\n");
 }
 
 TEST_F(TextFileTest, CloseReportsWriteErrorsAndNamesTheFile) {
@@ -325,7 +325,7 @@ TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
   ASSERT_NE(w, nullptr);
   for (int i = 0; i < 90000; ++i) ASSERT_TRUE(w->Write(line));
   ASSERT_TRUE(w->Close());
-  EXPECT_EQ(std::filesystem::file_size("EVENTS.TMP"), 90000 * (line.size() + 1));
+  EXPECT_EQ(std::filesystem::file_size(dir / "EVENTS.TMP"), 90000 * (line.size() + 1));
 
   auto r = TextFile::Open(dir, "EVENTS.TMP", OpenMode::Read, &failure);
   ASSERT_NE(r, nullptr);
@@ -341,23 +341,23 @@ TEST_F(TextFileTest, LargeFileRoundTripsQuickly) {
 }
 
 TEST_F(TextFileTest, ReplaceFileAtomically) {
-  WriteBytes("LASTEVEN.DAT", "old\r\n");
-  ::chmod("LASTEVEN.DAT", 0640);
+  WriteBytes(dir / "LASTEVEN.DAT", "old\r\n");
+  ::chmod((dir / "LASTEVEN.DAT").c_str(), 0640);
   ASSERT_TRUE(ReplaceFileAtomically(dir, "LASTEVEN.DAT", "new\n", &failure));
-  EXPECT_EQ(ReadBytes("LASTEVEN.DAT"), "new\r\n");
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), "new\r\n");
   struct stat st;
-  ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
+  ASSERT_EQ(::stat((dir / "LASTEVEN.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   ASSERT_TRUE(ReplaceFileAtomically(dir, "FRESH.DAT", "x\n", &failure));
-  EXPECT_EQ(ReadBytes("FRESH.DAT"), "x\r\n");
+  EXPECT_EQ(ReadBytes(dir / "FRESH.DAT"), "x\r\n");
 
   // The target is a directory: the rename fails and nothing is left behind.
-  std::filesystem::create_directory("BUSY.DAT");
+  std::filesystem::create_directory(dir / "BUSY.DAT");
   std::filesystem::path inner = std::filesystem::path("BUSY.DAT") / "keep";
-  WriteBytes(inner.string(), "k");
+  WriteBytes(dir / inner.string(), "k");
   EXPECT_FALSE(ReplaceFileAtomically(dir, "BUSY.DAT", "y\n", &failure));
-  EXPECT_TRUE(std::filesystem::is_directory("BUSY.DAT"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "BUSY.DAT"));
   EXPECT_EQ(failure.path, "BUSY.DAT");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 
@@ -366,7 +366,7 @@ TEST_F(TextFileTest, ReplaceFileAtomically) {
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));
 
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator("."))
+  for (const auto& e : std::filesystem::directory_iterator(dir / "."))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"BUSY.DAT", "FRESH.DAT", "LASTEVEN.DAT"}));
@@ -388,31 +388,31 @@ TEST_F(TextFileTest, ReplacedFileTakesNoPlantedModeBits) {
   const mode_t saved = ::umask(0);
   for (const Case& c : cases) {
     ::umask(c.umask);
-    WriteBytes("LASTEVEN.DAT", "old\r\n");
-    ASSERT_EQ(::chmod("LASTEVEN.DAT", c.old), 0);
+    WriteBytes(dir / "LASTEVEN.DAT", "old\r\n");
+    ASSERT_EQ(::chmod((dir / "LASTEVEN.DAT").c_str(), c.old), 0);
     // As root, the planted file can be another user's, as in a shared
     // directory.
     if (::geteuid() == 0) {
-      ASSERT_EQ(::chown("LASTEVEN.DAT", 65534, 65534), 0);
+      ASSERT_EQ(::chown((dir / "LASTEVEN.DAT").c_str(), 65534, 65534), 0);
     }
     ASSERT_TRUE(ReplaceFileAtomically(dir, "LASTEVEN.DAT", "new\n", &failure));
     struct stat st;
-    ASSERT_EQ(::stat("LASTEVEN.DAT", &st), 0);
+    ASSERT_EQ(::stat((dir / "LASTEVEN.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected)
         << std::oct << "old " << c.old << " umask " << c.umask;
     EXPECT_EQ(st.st_uid, ::geteuid());
-    ::chmod("LASTEVEN.DAT", 0600);
-    ::unlink("LASTEVEN.DAT");
+    ::chmod((dir / "LASTEVEN.DAT").c_str(), 0600);
+    ::unlink((dir / "LASTEVEN.DAT").c_str());
   }
   ::umask(saved);
 }
 
 TEST_F(TextFileTest, DeleteFile) {
-  WriteBytes("ZVWAIT.SEM", "");
+  WriteBytes(dir / "ZVWAIT.SEM", "");
   EXPECT_TRUE(DeleteFile(dir, "ZVWAIT.SEM"));
-  EXPECT_FALSE(Exists("ZVWAIT.SEM"));
+  EXPECT_FALSE(Exists(dir / "ZVWAIT.SEM"));
   EXPECT_FALSE(DeleteFile(dir, "ZVWAIT.SEM"));
-  std::filesystem::create_directory("DIR.SEM");
+  std::filesystem::create_directory(dir / "DIR.SEM");
   EXPECT_FALSE(DeleteFile(dir, "DIR.SEM"));
 }
 
@@ -447,23 +447,23 @@ TEST_F(TextFileTest, FindFirstFileMatchesDosWildcards) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir sub;
-    for (const auto& f : c.files) WriteBytes(f, "");
+    for (const auto& f : c.files) WriteBytes(sub / f, "");
     EXPECT_EQ(FindFirstFile(sub, c.pattern), c.found);
   }
 }
 
 TEST_F(TextFileTest, FindFirstFileSkipsDirectories) {
-  std::filesystem::create_directory("ZVABORT.1");
+  std::filesystem::create_directory(dir / "ZVABORT.1");
   EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), std::nullopt);
-  WriteBytes("ZVABORT.5", "");
+  WriteBytes(dir / "ZVABORT.5", "");
   EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), "ZVABORT.5");
-  std::filesystem::create_symlink("ZVABORT.1", "ZVABORT.0");  // a link to the directory
+  std::filesystem::create_symlink("ZVABORT.1", dir / "ZVABORT.0");  // a link to the directory
   EXPECT_EQ(FindFirstFile(dir, "ZVABORT.*"), "ZVABORT.5");
 }
 
 TEST_F(TextFileTest, FullPath) {
   // Relative paths are taken against the working directory's full path.
-  const std::string cwd = std::filesystem::canonical(dir.path()).string();
+  const std::string base = std::filesystem::canonical(dir.path()).string();
   struct Case {
     std::string path;
     size_t size;
@@ -477,9 +477,9 @@ TEST_F(TextFileTest, FullPath) {
       {"/", 80, "/"},
       {"/..", 80, std::nullopt},
       {"/a/../..", 80, std::nullopt},
-      {"logs", 4096, cwd + "/logs"},
-      {".\\logs\\..\\x", 4096, cwd + "/x"},
-      {"", 4096, cwd},
+      {"logs", 4096, base + "/logs"},
+      {".\\logs\\..\\x", 4096, base + "/x"},
+      {"", 4096, base},
       {"/abc", 5, "/abc"},  // four characters and the terminator fit
       {"/abcd", 5, std::nullopt},
       {"/not/there/at/all", 80, "/not/there/at/all"},
@@ -488,8 +488,8 @@ TEST_F(TextFileTest, FullPath) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(FullPath(dir, c.path, c.size), c.want);
   }
-  // Climbing out of the current directory is fine up to the root.
-  auto depth = static_cast<size_t>(std::count(cwd.begin(), cwd.end(), '/'));
+  // Climbing out of the working directory is fine up to the root.
+  auto depth = static_cast<size_t>(std::count(base.begin(), base.end(), '/'));
   std::string up;
   for (size_t i = 0; i < depth; ++i) up += "../";
   EXPECT_EQ(FullPath(dir, up, 80), "/");
