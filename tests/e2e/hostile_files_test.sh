@@ -103,6 +103,19 @@ check "an undeletable abort semaphore ends with 1, not 7" test "$(cat "$dir/rc")
 check "saying which file" grep -qF "zvtimer: Error: Unable to delete ZVABORT.7" "$dir/err"
 check "and why" grep -qF "zvtimer: ZVABORT.7: Operation not permitted" "$dir/err"
 
+# --dir naming a directory the user may reach but not search is refused
+# with the reason, as changing into it was, before any file is looked at;
+# a run and a command alike.
+dir=$(new_dir unsearchable)
+chmod 0700 "$dir"
+for command in "" --check; do
+  (cd "$WORK" && timeout -s KILL 15 "${AS_NOBODY[@]}" "$ZV" --dir "$dir" $command \
+    > "$WORK/out" 2> "$WORK/err" < /dev/null; echo $? > "$WORK/rc")
+  check "an unsearchable --dir${command:+ with $command}: exit 1" test "$(cat "$WORK/rc")" = 1
+  check "an unsearchable --dir${command:+ with $command}: the reason alone" \
+    test "$(cat "$WORK/err")" = "zvtimer: $dir: Permission denied" -a ! -s "$WORK/out"
+done
+
 # A record that is there but cannot be read stops the start.
 dir=$(new_dir record-dir)
 mkdir "$dir/LASTEVEN.DAT"
