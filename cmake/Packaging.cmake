@@ -14,7 +14,7 @@ file(MAKE_DIRECTORY ${ZV_GEN_DIR})
 find_program(ZV_GZIP gzip)
 function(zv_gzip source output)
   add_custom_command(
-    OUTPUT ${output}
+    OUTPUT ${ZV_GEN_DIR}/${output}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${ZV_GEN_DIR}/${output}.tmp
     COMMAND ${ZV_GZIP} -9nf ${ZV_GEN_DIR}/${output}.tmp
     COMMAND ${CMAKE_COMMAND} -E rename ${ZV_GEN_DIR}/${output}.tmp.gz ${ZV_GEN_DIR}/${output}
@@ -25,7 +25,7 @@ endfunction()
 if(ZV_GZIP)
   zv_gzip(${PROJECT_SOURCE_DIR}/zvtimer.1 zvtimer.1.gz)
   zv_gzip(${ZV_PACKAGING_DIR}/changelog changelog.gz)
-  add_custom_target(zvtimer_docs ALL DEPENDS zvtimer.1.gz changelog.gz)
+  add_custom_target(zvtimer_docs ALL DEPENDS ${ZV_GEN_DIR}/zvtimer.1.gz ${ZV_GEN_DIR}/changelog.gz)
   install(FILES ${ZV_GEN_DIR}/zvtimer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${ZV_GEN_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
