@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <ctime>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,22 +22,17 @@ namespace zv {
 namespace {
 
 // A new file of its own beside `path` (never through a symlink), as mkstemp
-// makes one, but in the working directory: "PATH.tmp-" and six letters.
+// makes one, but in the working directory: "PATH.tmp-" and six letters from
+// the system's randomness, which another user cannot guess ahead and plant.
 // -1 with errno set when none can be made.
 int CreateTemporary(const WorkDir& dir, const std::string& path, std::string& name) {
   static constexpr char LETTERS[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t counter = 0;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32);
+  std::random_device random;
+  std::uniform_int_distribution<size_t> letter(0, sizeof LETTERS - 2);
   for (int tried = 0; tried < 100; ++tried) {
-    uint64_t bits = (seed + ++counter) * 0x9E3779B97F4A7C15ULL;
     name = path + ".tmp-";
-    for (int i = 0; i < 6; ++i) {
-      name += LETTERS[bits % (sizeof LETTERS - 1)];
-      bits /= sizeof LETTERS - 1;
-    }
+    for (int i = 0; i < 6; ++i) name += LETTERS[letter(random)];
     int fd;
     do {
       fd = ::openat(dir.fd(), name.c_str(),
