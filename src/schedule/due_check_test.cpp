@@ -84,8 +84,7 @@ TEST_F(DueCheck, EveryErrorlevelEndsTheSameWay) {
 
 TEST_F(DueCheck, RecordThatCannotBeWritten) {
   Keep(0, "120");
-  std::filesystem::create_directory(dir / "LASTEVEN.DAT");
-  WriteBytes(dir / "LASTEVEN.DAT/keep", "x");
+  testing::PlantBusyDirectory(dir / "LASTEVEN.DAT");
   DueResult r = CheckEventDue(dir, kept, clock.now, &failure);
   EXPECT_EQ(r.status, DueStatus::RecordFailed);
   EXPECT_EQ(failure.path, "LASTEVEN.DAT");

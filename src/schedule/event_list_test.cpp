@@ -271,8 +271,7 @@ TEST_F(EventListExpansion, StatusesAndWhatIsLeftOnDisk) {
 
 TEST_F(EventListExpansion, EventListThatCannotBeCreated) {
   WriteBytes(dir / "ZVTIMER.CFG", "--*---- 06:30 120 N ok\r\n");
-  std::filesystem::create_directory(dir / "EVENTS.TMP");
-  WriteBytes(dir / "EVENTS.TMP/keep", "x");
+  testing::PlantBusyDirectory(dir / "EVENTS.TMP");
   EXPECT_EQ(ExpandEventList(dir, clock.now, SystemFileReader(), &failure),
             ExpandResult::OpenFailed);
   EXPECT_EQ(failure.path, "EVENTS.TMP");

@@ -234,8 +234,7 @@ TEST_F(NextEventSelection, Failures) {
   EXPECT_FALSE(testing::Exists(dir / "NEXTEVEN.DAT"));
 
   WriteBytes(dir / "EVENTS.TMP", OnDisk(At(60, "N", "x")));
-  std::filesystem::create_directory(dir / "NEXTEVEN.DAT");
-  WriteBytes(dir / "NEXTEVEN.DAT/keep", "x");
+  testing::PlantBusyDirectory(dir / "NEXTEVEN.DAT");
   EXPECT_EQ(SelectNextEvent(dir, clock.now, SystemFileReader(), &failure),
             SelectResult::OpenFailed);
   EXPECT_EQ(failure.path, "NEXTEVEN.DAT");

@@ -255,6 +255,12 @@ inline std::string ReadBytes(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 inline bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+// A directory that is not empty where a file is to be written: nothing can
+// create, replace or remove a file of that name (EISDIR).
+inline void PlantBusyDirectory(const std::string& name) {
+  std::filesystem::create_directory(name);
+  WriteBytes(name + "/keep", "x");
+}
 
 // All seams replaced by fakes, a blank console and a scratch directory, for
 // the life of the fixture.

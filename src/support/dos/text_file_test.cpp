@@ -353,9 +353,7 @@ TEST_F(TextFileTest, ReplaceFileAtomically) {
   EXPECT_EQ(ReadBytes(dir / "FRESH.DAT"), "x\r\n");
 
   // The target is a directory: the rename fails and nothing is left behind.
-  std::filesystem::create_directory(dir / "BUSY.DAT");
-  std::filesystem::path inner = std::filesystem::path("BUSY.DAT") / "keep";
-  WriteBytes(dir / inner.string(), "k");
+  testing::PlantBusyDirectory(dir / "BUSY.DAT");
   EXPECT_FALSE(ReplaceFileAtomically(dir, "BUSY.DAT", "y\n", &failure));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "BUSY.DAT"));
   EXPECT_EQ(failure.path, "BUSY.DAT");
