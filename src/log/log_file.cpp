@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
-#include "support/files.h"
-#include "support/month_names.h"
-#include "support/safe_text.h"
+#include "dos/text_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "text/file_names.h"
+#include "text/month_names.h"
+#include "text/safe_text.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -5,7 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "console/console.h"
+#include "dos/text_file.h"
 #include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "run/start_up.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
@@ -14,13 +18,9 @@
 #include "schedule/schedule_file.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings_check.h"
-#include "support/console/console.h"
-#include "support/diagnostic.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
-#include "support/files.h"
-#include "support/safe_text.h"
+#include "text/diagnostic.h"
+#include "text/file_names.h"
+#include "text/safe_text.h"
 
 namespace zv {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/work_dir.h"
+#include "dos/text_file.h"
+#include "platform/clock.h"
+#include "platform/work_dir.h"
 
 namespace zv {
 

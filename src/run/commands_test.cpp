@@ -10,7 +10,7 @@
 #include "run/driver.h"
 #include "schedule/event_preview.h"
 #include "semaphore/semaphores.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -7,6 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "platform/tick_timer.h"
+#include "platform/wall_wait.h"
 #include "run/commands.h"
 #include "run/panel_keys.h"
 #include "run/refusal.h"
@@ -20,13 +26,7 @@
 #include "screen/main_window.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
-#include "support/console/console.h"
-#include "support/diagnostic.h"
-#include "support/dos/clock.h"
-#include "support/files.h"
-#include "support/signals.h"
-#include "support/tick_timer.h"
-#include "support/wall_wait.h"
+#include "text/diagnostic.h"
 
 namespace zv {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "platform/wall_wait.h"
 #include "semaphore/semaphores.h"
-#include "support/files.h"
-#include "support/signals.h"
-#include "support/test_fakes.h"
-#include "support/wall_wait.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

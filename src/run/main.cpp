@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "console/terminal.h"
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "platform/tick_timer.h"
+#include "platform/wall_wait.h"
+#include "platform/work_dir.h"
 #include "run/commands.h"
 #include "run/driver.h"
 #include "run/options.h"
-#include "support/console/console.h"
-#include "support/console/terminal.h"
-#include "support/file_names.h"
-#include "support/files.h"
-#include "support/safe_text.h"
-#include "support/signals.h"
-#include "support/tick_timer.h"
-#include "support/wall_wait.h"
-#include "support/work_dir.h"
+#include "text/file_names.h"
+#include "text/safe_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "support/chars.h"
+#include "text/chars.h"
 
 namespace zv {
 namespace {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/console.h"
+#include "platform/signals.h"
 #include "schedule/due_check.h"
 #include "screen/panels.h"
 #include "settings/settings.h"
-#include "support/console/console.h"
-#include "support/signals.h"
 
 namespace zv {
 namespace {

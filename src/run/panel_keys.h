@@ -2,9 +2,9 @@
 // The Alt-E, Alt-F and Alt-H panels as the run shows them: the data read
 // now, the panel drawn over the window, a wait of up to five seconds for a
 // key, which is consumed whole, and the window given back as it was.
-#include "support/console/console.h"
-#include "support/dos/text_file.h"
-#include "support/tick_timer.h"
+#include "console/console.h"
+#include "dos/text_file.h"
+#include "platform/tick_timer.h"
 
 namespace zv {
 

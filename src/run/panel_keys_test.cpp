@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "console/console.h"
+#include "platform/clock.h"
 #include "screen/main_window.h"
-#include "support/console/console.h"
-#include "support/dos/clock.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "schedule/schedule_check.h"
 #include "settings/settings_check.h"
-#include "support/safe_text.h"
+#include "text/safe_text.h"
 
 namespace zv {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/text_file.h"
 #include "settings/settings.h"
-#include "support/diagnostic.h"
-#include "support/dos/text_file.h"
+#include "text/diagnostic.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "dos/text_file.h"
 #include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/work_dir.h"
 #include "schedule/schedule_file.h"
 #include "settings/settings.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/files.h"
-#include "support/work_dir.h"
 
 namespace zv {
 

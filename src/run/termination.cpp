@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "dos/text_file.h"
+#include "platform/signals.h"
 #include "screen/main_window.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
-#include "support/signals.h"
+#include "text/file_names.h"
 
 namespace zv {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "run/timer_run.h"
 #include "semaphore/semaphores.h"
-#include "support/files.h"
 
 namespace zv {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "log/log_file.h"
+#include "platform/signals.h"
 #include "screen/main_window.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
-#include "support/signals.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
+#include "dos/text_file.h"
 #include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/tick_timer.h"
+#include "platform/waits.h"
+#include "platform/wall_wait.h"
+#include "platform/work_dir.h"
 #include "schedule/event_line.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
-#include "support/console/console.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/files.h"
-#include "support/tick_timer.h"
-#include "support/waits.h"
-#include "support/wall_wait.h"
-#include "support/work_dir.h"
 
 namespace zv {
 

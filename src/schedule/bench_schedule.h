@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "support/files.h"
-#include "support/work_dir.h"
+#include "platform/files.h"
+#include "platform/work_dir.h"
 
 namespace zv::bench {
 

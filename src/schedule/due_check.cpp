@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/decimal.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
-#include "support/files.h"
+#include "dos/text_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "text/decimal.h"
+#include "text/file_names.h"
 
 namespace zv {
 

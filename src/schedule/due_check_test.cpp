@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/dos/clock.h"
-#include "support/test_fakes.h"
+#include "platform/clock.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

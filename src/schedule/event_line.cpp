@@ -1,8 +1,8 @@
 #include "schedule/event_line.h"
 
-#include "support/chars.h"
-#include "support/console/utf8.h"
-#include "support/decimal.h"
+#include "text/chars.h"
+#include "text/decimal.h"
+#include "text/utf8.h"
 
 namespace zv {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/text_file.h"
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
 #include "schedule/next_event.h"
-#include "support/dos/text_file.h"
-#include "support/fuzz_support.h"
+#include "testing/fuzz_support.h"
 
 using namespace zv;
 

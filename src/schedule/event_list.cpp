@@ -1,7 +1,7 @@
 #include "schedule/event_list.h"
 
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
+#include "dos/text_file.h"
+#include "text/file_names.h"
 
 namespace zv {
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
-#include "support/dos/clock.h"
 
 namespace zv {
 

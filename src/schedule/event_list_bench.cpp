@@ -2,11 +2,11 @@
 // EVENTS.TMP and the choice of the next event, for schedules of growing size.
 #include <benchmark/benchmark.h>
 
+#include "dos/text_file.h"
+#include "platform/clock.h"
 #include "schedule/bench_schedule.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
 
 namespace {
 

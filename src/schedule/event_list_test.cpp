@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "schedule/event_line.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

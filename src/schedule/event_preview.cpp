@@ -5,9 +5,9 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/clock.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
-#include "support/dos/clock.h"
 
 namespace zv {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
-#include "support/dos/clock.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "schedule/event_list.h"
-#include "support/dos/clock.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

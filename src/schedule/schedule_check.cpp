@@ -6,14 +6,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "dos/text_file.h"
+#include "platform/files.h"
 #include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
-#include "support/chars.h"
-#include "support/decimal.h"
-#include "support/dos/text_file.h"
-#include "support/exit_codes.h"
-#include "support/file_names.h"
-#include "support/files.h"
+#include "text/chars.h"
+#include "text/decimal.h"
+#include "text/exit_codes.h"
+#include "text/file_names.h"
 
 namespace zv {
 namespace {

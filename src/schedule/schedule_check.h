@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "support/diagnostic.h"
+#include "text/diagnostic.h"
 
 namespace zv {
 

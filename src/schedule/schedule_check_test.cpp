@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/text_file.h"
 #include "schedule/event_list.h"
 #include "schedule/schedule_file.h"
-#include "support/dos/text_file.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

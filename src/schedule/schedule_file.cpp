@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "dos/text_file.h"
 #include "schedule/event_line.h"
-#include "support/chars.h"
-#include "support/console/utf8.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
+#include "text/chars.h"
+#include "text/file_names.h"
+#include "text/utf8.h"
 
 namespace zv {
 

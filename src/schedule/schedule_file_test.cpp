@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/text_file.h"
 #include "schedule/event_line.h"
-#include "support/dos/text_file.h"
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

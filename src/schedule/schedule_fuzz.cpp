@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "dos/text_file.h"
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
 #include "schedule/schedule_check.h"
 #include "schedule/schedule_file.h"
-#include "support/console/utf8.h"
-#include "support/dos/text_file.h"
-#include "support/fuzz_support.h"
+#include "testing/fuzz_support.h"
+#include "text/utf8.h"
 
 using namespace zv;
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "support/console/console.h"
-#include "support/console/utf8.h"
-#include "support/dos/clock.h"
-#include "support/month_names.h"
+#include "console/console.h"
+#include "platform/clock.h"
+#include "text/month_names.h"
+#include "text/utf8.h"
 
 namespace zv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "platform/clock.h"
 #include "schedule/event_line.h"
-#include "support/console/console.h"
-#include "support/dos/clock.h"
 
 namespace zv {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/console/console.h"
-#include "support/dos/clock.h"
-#include "support/test_fakes.h"
+#include "console/console.h"
+#include "platform/clock.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

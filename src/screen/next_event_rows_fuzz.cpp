@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "dos/text_file.h"
 #include "schedule/event_line.h"
 #include "screen/main_window.h"
-#include "support/dos/text_file.h"
-#include "support/fuzz_support.h"
+#include "testing/fuzz_support.h"
 
 using namespace zv;
 

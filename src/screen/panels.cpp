@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "platform/clock.h"
 #include "schedule/event_line.h"
 #include "screen/main_window.h"
 #include "settings/settings.h"
-#include "support/console/console.h"
-#include "support/console/utf8.h"
-#include "support/dos/clock.h"
+#include "text/utf8.h"
 
 namespace zv {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/console.h"
 #include "schedule/due_check.h"
-#include "support/console/console.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "semaphore/semaphores.h"
-#include "support/fuzz_support.h"
+#include "testing/fuzz_support.h"
 
 using namespace zv;
 

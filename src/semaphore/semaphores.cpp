@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "support/decimal.h"
-#include "support/dos/clock.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
+#include "dos/text_file.h"
+#include "platform/clock.h"
+#include "text/decimal.h"
+#include "text/file_names.h"
 
 namespace zv {
 bool CreateWaitSemaphore(const WorkDir& dir, FileFailure* failure) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/files.h"
-#include "support/work_dir.h"
+#include "platform/files.h"
+#include "platform/work_dir.h"
 
 namespace zv {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "dos/text_file.h"
 #include "semaphore/semaphores.h"
-#include "support/dos/text_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_fakes.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

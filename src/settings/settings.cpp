@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "support/chars.h"
-#include "support/decimal.h"
-#include "support/dos/text_file.h"
-#include "support/file_names.h"
+#include "dos/text_file.h"
+#include "text/chars.h"
+#include "text/decimal.h"
+#include "text/file_names.h"
 
 namespace zv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/chars.h"
-#include "support/dos/text_file.h"
-#include "support/exit_codes.h"
-#include "support/files.h"
+#include "dos/text_file.h"
+#include "platform/files.h"
+#include "text/chars.h"
+#include "text/exit_codes.h"
 
 namespace zv {
 namespace {

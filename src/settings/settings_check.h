@@ -3,7 +3,7 @@
 // as an error at the line that gave the value, and warnings for what the run
 // accepts but is seldom meant. Findings are returned, never printed.
 #include "settings/settings.h"
-#include "support/diagnostic.h"
+#include "text/diagnostic.h"
 
 namespace zv {
 

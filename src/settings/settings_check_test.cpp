@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/dos/text_file.h"
-#include "support/test_fakes.h"
+#include "dos/text_file.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "dos/text_file.h"
 #include "settings/settings.h"
 #include "settings/settings_check.h"
-#include "support/dos/text_file.h"
-#include "support/fuzz_support.h"
+#include "testing/fuzz_support.h"
 
 using namespace zv;
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/dos/text_file.h"
-#include "support/test_fakes.h"
+#include "dos/text_file.h"
+#include "testing/test_fakes.h"
 
 namespace zv {
 namespace {

@@ -1,0 +1,109 @@
+// The DOS file services on Windows: the record replaced with MoveFileExW,
+// delete, the 8.3 search with FindFirstFileW and full paths with drives.
+#include <string>
+
+#include "dos/dos_text.h"
+#include "dos/text_file.h"
+#include "platform/files.h"
+#include "platform/wide_paths.h"
+#include "platform/windows.h"
+#include "platform/work_dir.h"
+
+namespace zv {
+
+namespace {
+
+bool WriteHandle(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
+                           FileFailure* failure) {
+  // A name of this process's own beside the file, so that the move stays
+  // within one directory and one volume; CREATE_NEW never opens a file (or
+  // a link) that is already there.
+  static unsigned counter = 0;
+  const std::string temporary = dir.Join(path) + ".tmp-" + std::to_string(GetCurrentProcessId()) +
+                                "-" + std::to_string(++counter);
+  const std::wstring wideTemporary = WidePath(temporary);
+  HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *failure = ErrnoFailure(path, EACCES);
+    return false;
+  }
+  std::string bytes;
+  AppendDosText(bytes, text);
+  bool ok = WriteHandle(h, bytes) && FlushFileBuffers(h);
+  if (!CloseHandle(h)) ok = false;
+  // The move replaces the name itself; with WRITE_THROUGH it is on disk
+  // when the call returns.
+  if (ok) {
+    ok = MoveFileExW(wideTemporary.c_str(), WidePath(dir.Join(path)).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!ok) {
+    *failure = ErrnoFailure(path, EIO);
+    DeleteFileW(wideTemporary.c_str());
+  }
+  return ok;
+}
+
+bool DeleteFile(const WorkDir& dir, const std::string& path) {
+  return DeleteFileW(WidePath(dir.Join(path)).c_str()) != 0;
+}
+
+std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
+                                         size_t* entries) {
+  if (entries) *entries = 0;
+  // The search covers the working directory only.
+  if (pattern.empty() || pattern.find_first_of("/\\:") != std::string_view::npos)
+    return std::nullopt;
+  WIN32_FIND_DATAW found{};
+  // Windows narrows the search by the pattern (against long and 8.3
+  // names); the DOS rules then decide, as on every platform.
+  HANDLE search = FindFirstFileW(WidePath(dir.Join(std::string(pattern))).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> best;
+  std::string bestKey;
+  do {
+    if (entries) ++*entries;
+    constexpr DWORD NOT_ORDINARY = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    if (found.dwFileAttributes & NOT_ORDINARY) continue;
+    std::string name = NarrowPath(found.cFileName);
+    if (name.empty() || !MatchDosName(pattern, name)) continue;
+    std::string key = DosNameKey(name);
+    if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
+    best = std::move(name);
+    bestKey = std::move(key);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return best;
+}
+
+std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size) {
+  if (!dir.fullPath()) return std::nullopt;
+  return FullWindowsPath(*dir.fullPath(), path, size);
+}
+
+std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size) {
+  return FullPath(dir, path, size);
+}
+
+std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path(directory);
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + std::string(name);
+}
+
+}  // namespace zv

@@ -1,0 +1,128 @@
+#pragma once
+// Text files the DOS way: "\n" goes to disk as CR LF; reading drops every CR
+// and ends the file at a Ctrl-Z; a UTF-8 byte-order mark at the start of a
+// file (Windows editors save one) is passed over. A file is read as its lines
+// are asked for, so that its size does not decide the memory a reader needs.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/work_dir.h"
+
+namespace zv {
+
+// How a file open for reading gets its bytes: from the system, or in a
+// test from a disk that fails partway. Whatever reads the operator's files
+// is given one, so that a test can hand in its own.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Reads up to `size` bytes of the file `path`, open on `fd` and read
+  // `done` bytes far, into `buf`: the count, 0 at the end of the file, or
+  // -1 with errno set.
+  virtual std::ptrdiff_t Read(int fd, const std::string& path, size_t done, char* buf,
+                              size_t size) const;
+};
+// The system's reads.
+const FileReader& SystemFileReader();
+
+enum class OpenMode {
+  Read,          // "rt": fails when missing or no regular file
+  ReadNoFollow,  // the same, and fails on a symlink
+  Write,         // "wt": create or empty
+  Append,        // "at": append, creating when missing
+  ReadWrite,     // "w+": create or empty, read and write
+};
+
+class TextFile {
+ public:
+  // nullptr with `failure` set when the file cannot be opened. A file
+  // opened for reading gets its bytes through `reader`.
+  static std::unique_ptr<TextFile> Open(const WorkDir& dir, const std::string& path, OpenMode mode,
+                                        FileFailure* failure,
+                                        const FileReader& reader = SystemFileReader());
+  // A file open for reading whose content is `bytes` as they would lie on
+  // disk: what reads a TextFile can be driven in memory, without a file.
+  static std::unique_ptr<TextFile> FromBytes(std::string_view bytes);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // At most n - 1 characters, stopping after a "\n" (kept). false when
+  // nothing was read, and from the moment a read of the file failed; `line`
+  // is then left unchanged.
+  bool ReadLine(std::string& line, size_t n);
+  // A read of the file failed (Failure says why): what the file holds is
+  // not known whole, and no reader may take it for the end of the file.
+  bool ReadFailed() const;
+  // The file's name and the system's reason for the first read, write or
+  // close that failed; empty while none did.
+  const FileFailure& Failure() const;
+  // Set when a read finds no more data (also right after a read that returned
+  // a last line without "\n"); cleared by a read that gets data or a rewind.
+  bool Eof() const;
+  void Rewind();
+
+  bool Write(std::string_view text);
+  // Sends what was written so far to the file; false when it could not be.
+  bool Flush();
+  // Flushes and closes; false when data could not be written.
+  bool Close();
+
+ private:
+  struct Impl;
+  explicit TextFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// One physical line of a file written by hand, however long it is.
+struct PhysicalLine {
+  size_t length = 0;        // its characters, line end included
+  bool terminated = false;  // it ends in a line end ("\n")
+};
+// Reads the next physical line: its first `keep` characters (line end not
+// counted) go into `line`, followed by "\n" when the line has one; the rest
+// is passed over, so that no tail of a long line is ever read as a line of
+// its own. Nothing when the file has no more line (`line` is then
+// unchanged) or a read failed (ReadFailed).
+std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep);
+
+// Replaces `path` with `text` (written in text mode) so that a crash at any
+// moment leaves the old file or the new one: a temporary file in the same
+// directory, flushed to disk, renamed over the old one. false when the new
+// file could not be written (`failure` set); the old one then stays.
+bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
+                           FileFailure* failure);
+
+// true when the file was deleted.
+bool DeleteFile(const WorkDir& dir, const std::string& path);
+
+// The first regular file of the working directory whose name matches the 8.3
+// wildcard pattern without regard to case, in sorted name order.
+// `entries`, when given, receives the number of entries the search read.
+std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
+                                         size_t* entries = nullptr);
+
+// The absolute form of `path` ("/" and "\" both separate; "." and ".."
+// resolved; relative paths taken against the working directory's full path). Empty when
+// ".." climbs above the root or the result with its terminator would be
+// longer than `size` bytes.
+std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size);
+
+// The full path of a directory that may begin with a drive letter and
+// colon, as this platform has drives: on Windows "D:logs" is taken against
+// drive D's current directory, "\logs" against the working directory's drive; POSIX has none, so
+// "X:\dir" keeps its drive in front of the resolved path (nothing can be opened there later) and
+// "X:dir", which would need the current directory of a drive, has no full
+// path. The same failures and size as FullPath.
+std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size);
+
+// The file `name` in `directory`, a full path from FullDosPath or empty
+// for the working directory; nothing when the directory names a drive this
+// platform does not have.
+std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name);
+
+}  // namespace zv

@@ -1,0 +1,73 @@
+// The parts of the file primitives that are the same on every platform.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "text/safe_text.h"
+
+namespace zv {
+
+std::string PathAsShown(std::string_view dir, std::string_view path) {
+  // "/x", "\\x" and "C:..." do not depend on the working directory.
+  const bool absolute =
+      !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+  if (absolute) return std::string(path);
+  return std::string(dir) + std::string(path);
+}
+
+FileFailure ErrnoFailure(std::string_view path, int err) {
+  return FileFailure{std::string(path), std::strerror(err)};
+}
+
+std::optional<FileFailure> AsCause(const FileFailure& failure) {
+  if (failure.path.empty()) return std::nullopt;
+  return failure;
+}
+
+std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir) {
+  std::string line = "zvtimer: ";
+  AppendSafeText(line, PathAsShown(shownDir, failure.path));
+  line += ": ";
+  AppendSafeText(line, failure.reason);
+  line += '\n';
+  return line;
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // At most 1 GiB at a time, as unsigned: what the Windows C library's
+    // write takes.
+    const auto n =
+        ::write(fd, bytes.data(), static_cast<unsigned>(std::min<size_t>(bytes.size(), 1u << 30)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ScanPacer::Due(const DirectoryLook& look) const {
+  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
+  if (look.mtimeNs != mtimeNs_) return true;
+  const int64_t age = look.wallNs - look.mtimeNs;
+  if (age > -RECENT_NS && age < RECENT_NS) return true;
+  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
+}
+
+void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
+  searched_ = true;
+  entries_ = entries;
+  mtimeNs_ = look.mtimeNs;
+  steadyNs_ = look.steadyNs;
+}
+
+}  // namespace zv

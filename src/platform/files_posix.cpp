@@ -1,0 +1,467 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/work_dir.h"
+
+namespace zv {
+
+namespace {
+
+// Never the controlling terminal, never kept by programs the timer starts.
+constexpr int COMMON_FLAGS = O_NOCTTY | O_CLOEXEC;
+
+int OpenRetrying(int at, const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(at, path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The failure of a file that is there but not a regular file.
+FileFailure NotRegular(std::string_view path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return ErrnoFailure(path, EISDIR);
+  return FileFailure{std::string(path), NOT_REGULAR_REASON};
+}
+
+// Checks what the descriptor really is (the name may have been swapped
+// between a look and the open); closes it when it is no regular file.
+bool KeepIfRegular(int fd, std::string_view path, size_t* size, FileFailure* failure) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *failure = ErrnoFailure(path, errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *failure = NotRegular(path, st);
+    ::close(fd);
+    return false;
+  }
+  if (size) *size = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  return true;
+}
+
+}  // namespace
+
+int OpenRegularForReadingAt(int at, const std::string& path, Symlinks symlinks, size_t& size,
+                            FileFailure* failure) {
+  // A look first, so that a FIFO or a device is not even opened: opening
+  // some devices does something by itself.
+  struct stat st;
+  const int looked =
+      ::fstatat(at, path.c_str(), &st, symlinks == Symlinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW);
+  if (looked != 0) {
+    *failure = ErrnoFailure(path, errno);
+    return -1;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    *failure = ErrnoFailure(path, ELOOP);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *failure = NotRegular(path, st);
+    return -1;
+  }
+  int flags = O_RDONLY | O_NONBLOCK | COMMON_FLAGS;
+  if (symlinks == Symlinks::Refuse) flags |= O_NOFOLLOW;
+  int fd = OpenRetrying(at, path.c_str(), flags);
+  if (fd < 0) {
+    *failure = ErrnoFailure(path, errno);
+    return -1;
+  }
+  if (!KeepIfRegular(fd, path, &size, failure)) return -1;
+  return fd;
+}
+
+int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks symlinks,
+                          size_t& size, FileFailure* failure) {
+  return OpenRegularForReadingAt(dir.fd(), path, symlinks, size, failure);
+}
+
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure) {
+  size_t size = 0;
+  int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
+  if (fd < 0) return std::nullopt;
+  std::string out(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, out.data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *failure = ErrnoFailure(path, errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // shrunk meanwhile
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return out;
+}
+
+int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure) {
+  if (::unlinkat(dir.fd(), path.c_str(), 0) != 0 && errno != ENOENT) {
+    // A directory, or a file we may not remove: creating it anew cannot work.
+    *failure = ErrnoFailure(path, errno);
+    return -1;
+  }
+  int fd = OpenRetrying(dir.fd(), path.c_str(),
+                        access | O_CREAT | O_EXCL | O_NOFOLLOW | COMMON_FLAGS, 0666);
+  if (fd < 0) *failure = ErrnoFailure(path, errno);
+  return fd;
+}
+
+namespace {
+
+constexpr int APPEND_FLAGS = O_WRONLY | O_APPEND | O_NONBLOCK | COMMON_FLAGS;
+// As many links as the system itself follows in one path.
+constexpr int MAX_LINKS = 40;
+
+#ifdef O_PATH
+// A handle on a directory or a link itself, needing no read permission.
+constexpr int HANDLE_FLAGS = O_PATH | O_CLOEXEC;
+#else
+constexpr int HANDLE_FLAGS = O_RDONLY | O_CLOEXEC;
+#endif
+
+// Whether users other than the directory's owner may add, remove or rename
+// its entries: then a name in it may have been put there by any of them.
+bool OthersMayWrite(const struct stat& dir) { return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.find_last_of('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The target a symlink held by `dir` names, taken from the link itself, so
+// that a link swapped in after the look cannot supply it. Empty on failure.
+std::string LinkTarget(int dirFd, const std::string& name, const struct stat& looked) {
+  std::vector<char> buf(static_cast<size_t>(looked.st_size > 0 ? looked.st_size : 0) + 256);
+#ifdef O_PATH
+  Fd link(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (link.get() < 0 || ::fstat(link.get(), &st) != 0 || st.st_ino != looked.st_ino ||
+      st.st_dev != looked.st_dev)
+    return {};
+  ssize_t n = ::readlinkat(link.get(), "", buf.data(), buf.size());
+#else
+  ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
+#endif
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return {};
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+// Finds the file an append to `path` goes to and opens it. A symlink is
+// followed only where no other user can have put it there: its directory
+// lets no one else write, or the link is this user's or root's (the rule of
+// the kernel's protected_symlinks). The file must be a regular file with one
+// hard link and, in a directory others can write, this user's or root's.
+// A missing file is created as a new file, never through a link (a dangling
+// link is refused); without
+// `create` the walk stops there instead and `why` stays empty when it could
+// be created. -1 with `why` set when the file is refused or cannot be opened.
+int OpenAppendTarget(int at, std::string path, bool create, std::string& why) {
+  why.clear();
+  bool throughLink = false;
+  for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+    std::string dirName, name;
+    SplitPath(path, dirName, name);
+    Fd dir(OpenRetrying(at, dirName.c_str(), HANDLE_FLAGS | O_DIRECTORY));
+    struct stat dirSt;
+    if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0) {
+      why = std::strerror(errno);
+      return -1;
+    }
+    const bool shared = OthersMayWrite(dirSt);
+    struct stat st;
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) {
+        why = std::strerror(errno);
+        return -1;
+      }
+      // Through a dangling link the file would be created wherever the link
+      // points.
+      if (throughLink) {
+        why = std::strerror(ENOENT);
+        return -1;
+      }
+      if (!create) {
+        if (::faccessat(dir.get(), ".", W_OK | X_OK, 0) != 0) why = std::strerror(errno);
+        return -1;
+      }
+      int fd;
+      do {
+        fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) return fd;
+      if (errno == EEXIST) continue;  // created meanwhile: look at it anew
+      why = std::strerror(errno);
+      return -1;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (shared && !OwnedByUsOrRoot(st)) {
+        why = "Symbolic link of another user in a directory others can write";
+        return -1;
+      }
+      std::string target = LinkTarget(dir.get(), name, st);
+      if (target.empty()) continue;  // changed meanwhile: look at it anew
+      if (target[0] != '/') target.insert(0, dirName + "/");
+      path = std::move(target);
+      throughLink = true;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      why = std::strerror(EISDIR);
+      return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      why = NOT_REGULAR_REASON;
+      return -1;
+    }
+    int fd;
+    do {
+      fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == ELOOP) continue;  // a link swapped in after the look
+      why = std::strerror(errno);
+      return -1;
+    }
+    // Judged by what was opened, not by the look before.
+    if (::fstat(fd, &st) != 0) {
+      why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      why = NOT_REGULAR_REASON;
+    } else if (st.st_nlink != 1) {
+      // Another name of the same file may lie anywhere on the file system.
+      why = "More than one hard link";
+    } else if (shared && !OwnedByUsOrRoot(st)) {
+      why = "File of another user in a directory others can write";
+    } else {
+      return fd;
+    }
+    ::close(fd);
+    return -1;
+  }
+  why = std::strerror(ELOOP);
+  return -1;
+}
+
+}  // namespace
+
+int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  std::string why;
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/true, why);
+  if (fd < 0) {
+    *failure = FileFailure{path, why};
+    return -1;
+  }
+  // Writes to a regular file never block; the flag only guarded the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::optional<std::string> WhyNotAppendable(const WorkDir& dir, const std::string& path) {
+  std::string why;
+  // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/false, why);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (why.empty()) return std::nullopt;
+  return why;
+}
+
+namespace {
+
+int FlockRetrying(int fd, int operation) {
+  int r;
+  do {
+    r = ::flock(fd, operation);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
+// An exclusive lock on the open file. Where only shared locks are held (a
+// look by ProbeLock, which lasts an instant), it is tried again for up to a
+// second; an exclusive lock (a timer's) makes it Held at once. Failed with
+// the errno left as the lock's.
+LockResult TakeLock(int fd, const LockPause& pause) {
+  for (int tried = 0;; ++tried) {
+    if (FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
+    if (errno != EWOULDBLOCK) return LockResult::Failed;
+    if (tried == LOCK_TRIES || FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) return LockResult::Held;
+    FlockRetrying(fd, LOCK_UN);
+    pause();
+  }
+}
+
+}  // namespace
+
+void SleepLockPause() {
+  const timespec pause{0, LOCK_PAUSE_MS * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, FileFailure* failure,
+                    const LockPause& pause) {
+  lockFd = -1;
+  // Written to where this user may: on NFS, flock is a write lock, which
+  // needs a file open for writing. Read access is enough elsewhere, and
+  // lets a timer lock a file that another user's timer created in a shared
+  // directory.
+  const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
+  int fd = OpenRetrying(dir.fd(), path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = OpenRetrying(dir.fd(), path.c_str(), O_RDONLY | flags, 0666);
+  if (fd < 0) {
+    *failure = ErrnoFailure(path, errno);
+    return LockResult::Failed;
+  }
+  if (!KeepIfRegular(fd, path, nullptr, failure)) return LockResult::Failed;
+  const LockResult result = TakeLock(fd, pause);
+  if (result == LockResult::Failed) *failure = ErrnoFailure(path, errno);
+  if (result != LockResult::Locked) {
+    ::close(fd);
+    return result;
+  }
+  lockFd = fd;
+  return LockResult::Locked;
+}
+
+LockResult LockDirectory(const WorkDir& dir, int& dirFd, const LockPause& pause) {
+  dirFd = -1;
+  // A descriptor of its own: the lock belongs to an open of the directory.
+  int fd = OpenRetrying(dir.fd(), ".", O_RDONLY | O_DIRECTORY | COMMON_FLAGS);
+  if (fd < 0) return LockResult::Failed;
+  const LockResult result = TakeLock(fd, pause);
+  if (result != LockResult::Locked) {
+    ::close(fd);
+    return result;
+  }
+  dirFd = fd;
+  return LockResult::Locked;
+}
+
+bool NamesOpenFile(const WorkDir& dir, const std::string& path, int fd) {
+  struct stat named, opened;
+  if (::fstatat(dir.fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(fd, &opened) != 0)
+    return false;
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+void ReleaseLock(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | COMMON_FLAGS;
+  const int fd = OpenRetrying(dir.fd(), path.c_str(), path == "." ? flags | O_DIRECTORY : flags);
+  if (fd < 0) {
+    if (errno == ENOENT) return LockProbe::Free;
+    *failure = ErrnoFailure(path, errno);
+    return LockProbe::Failed;
+  }
+  if (path != "." && !KeepIfRegular(fd, path, nullptr, failure)) return LockProbe::Failed;
+  LockProbe probe = LockProbe::Free;
+  if (FlockRetrying(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      probe = LockProbe::Held;
+    } else {
+      *failure = ErrnoFailure(path, errno);
+      probe = LockProbe::Failed;
+    }
+  }
+  ::close(fd);  // gives the shared lock up at once
+  return probe;
+}
+
+bool WriteLockRecord(int fd, std::string_view record) {
+  if (::ftruncate(fd, 0) != 0) return false;
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n =
+        ::pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t OwnProcessId() { return ::getpid(); }
+
+bool ProcessExists(int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  // Another user's process cannot be signalled, but it exists.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* failure) {
+  if (::unlinkat(dir.fd(), path.c_str(), 0) == 0 || errno == ENOENT) return true;
+  *failure = ErrnoFailure(path, errno);
+  return false;
+}
+
+bool NameExists(const WorkDir& dir, const std::string& path) {
+  struct stat st;
+  return ::fstatat(dir.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look) {
+  struct stat st;
+  if (::fstat(dir.fd(), &st) != 0) return false;
+  auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  look.mtimeNs = ns(st.st_mtim);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  look.wallNs = ns(now);
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  look.steadyNs = ns(now);
+  return true;
+}
+
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the closed one.
+    int got = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (got >= 0 && got != fd) ::close(got);
+  }
+}
+
+}  // namespace zv
