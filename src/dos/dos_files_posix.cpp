@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "dos/dos_text.h"
 #include "dos/text_file.h"
 #include "platform/files.h"

@@ -2,6 +2,7 @@
 // delete, the 8.3 search with FindFirstFileW and full paths with drives.
 #include <string>
 
+#include "dos/dos_files.h"
 #include "dos/dos_text.h"
 #include "dos/text_file.h"
 #include "platform/files.h"

@@ -90,39 +90,4 @@ struct PhysicalLine {
 // unchanged) or a read failed (ReadFailed).
 std::optional<PhysicalLine> ReadPhysicalLine(TextFile& file, std::string& line, size_t keep);
 
-// Replaces `path` with `text` (written in text mode) so that a crash at any
-// moment leaves the old file or the new one: a temporary file in the same
-// directory, flushed to disk, renamed over the old one. false when the new
-// file could not be written (`failure` set); the old one then stays.
-bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
-                           FileFailure* failure);
-
-// true when the file was deleted.
-bool DeleteFile(const WorkDir& dir, const std::string& path);
-
-// The first regular file of the working directory whose name matches the 8.3
-// wildcard pattern without regard to case, in sorted name order.
-// `entries`, when given, receives the number of entries the search read.
-std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
-                                         size_t* entries = nullptr);
-
-// The absolute form of `path` ("/" and "\" both separate; "." and ".."
-// resolved; relative paths taken against the working directory's full path). Empty when
-// ".." climbs above the root or the result with its terminator would be
-// longer than `size` bytes.
-std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size);
-
-// The full path of a directory that may begin with a drive letter and
-// colon, as this platform has drives: on Windows "D:logs" is taken against
-// drive D's current directory, "\logs" against the working directory's drive; POSIX has none, so
-// "X:\dir" keeps its drive in front of the resolved path (nothing can be opened there later) and
-// "X:dir", which would need the current directory of a drive, has no full
-// path. The same failures and size as FullPath.
-std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size);
-
-// The file `name` in `directory`, a full path from FullDosPath or empty
-// for the working directory; nothing when the directory names a drive this
-// platform does not have.
-std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name);
-
 }  // namespace zv

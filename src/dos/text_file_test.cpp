@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "platform/files.h"
 #include "testing/test_fakes.h"
 

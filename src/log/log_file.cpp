@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/text_file.h"
+#include "dos/dos_files.h"
 #include "platform/files.h"
 #include "platform/work_dir.h"
 #include "testing/test_fakes.h"

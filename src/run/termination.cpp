@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/signals.h"
 #include "screen/main_window.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -1,5 +1,6 @@
 #include "schedule/event_list.h"
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "text/file_names.h"
 

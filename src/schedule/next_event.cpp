@@ -1,5 +1,6 @@
 #include "schedule/next_event.h"
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "semaphore/semaphores.h"
 

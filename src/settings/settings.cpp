@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "text/chars.h"
 #include "text/decimal.h"
