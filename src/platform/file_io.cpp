@@ -55,19 +55,4 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ScanPacer::Due(const DirectoryLook& look) const {
-  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
-  if (look.mtimeNs != mtimeNs_) return true;
-  const int64_t age = look.wallNs - look.mtimeNs;
-  if (age > -RECENT_NS && age < RECENT_NS) return true;
-  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
-}
-
-void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
-  searched_ = true;
-  entries_ = entries;
-  mtimeNs_ = look.mtimeNs;
-  steadyNs_ = look.steadyNs;
-}
-
 }  // namespace zv

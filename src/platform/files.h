@@ -130,11 +130,7 @@ bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* f
 // Whether a directory entry of that name exists (a dangling symlink too).
 bool NameExists(const WorkDir& dir, const std::string& path);
 
-// Paces the searches of a directory that another program may add a file
-// to: a small directory is searched on every look, a large one only when
-// its modification time changed, while that time is within a few seconds of
-// now (two changes within the time's granularity show as one; a network
-// share's times lag), and at least once a minute.
+// What a look at a directory sees, for pacing the searches of it.
 struct DirectoryLook {
   int64_t mtimeNs = 0;   // the directory's modification time
   int64_t wallNs = 0;    // now, on the clock the modification time uses
@@ -142,22 +138,6 @@ struct DirectoryLook {
 };
 // The directory's look; false when it cannot be looked at.
 bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look);
-
-class ScanPacer {
- public:
-  static constexpr size_t SMALL_DIRECTORY = 1000;
-  static constexpr int64_t RECENT_NS = int64_t{3} * 1000000000;
-  static constexpr int64_t LONGEST_GAP_NS = int64_t{60} * 1000000000;
-  bool Due(const DirectoryLook& look) const;
-  // After a search that began at `look` and read `entries` entries.
-  void Searched(const DirectoryLook& look, size_t entries);
-
- private:
-  bool searched_ = false;
-  size_t entries_ = 0;
-  int64_t mtimeNs_ = 0;
-  int64_t steadyNs_ = 0;
-};
 
 // Descriptors 0, 1 and 2 that are closed get /dev/null, so that no file the
 // program opens later takes their place and receives what is meant for them.

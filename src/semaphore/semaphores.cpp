@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "text/decimal.h"
@@ -17,6 +18,21 @@ bool CreateWaitSemaphore(const WorkDir& dir, FileFailure* failure) {
 }
 
 void DeleteWaitSemaphore(const WorkDir& dir) { DeleteFile(dir, WAIT_SEMAPHORE_FILE); }
+
+bool ScanPacer::Due(const DirectoryLook& look) const {
+  if (!searched_ || entries_ <= SMALL_DIRECTORY) return true;
+  if (look.mtimeNs != mtimeNs_) return true;
+  const int64_t age = look.wallNs - look.mtimeNs;
+  if (age > -RECENT_NS && age < RECENT_NS) return true;
+  return look.steadyNs - steadyNs_ >= LONGEST_GAP_NS;
+}
+
+void ScanPacer::Searched(const DirectoryLook& look, size_t entries) {
+  searched_ = true;
+  entries_ = entries;
+  mtimeNs_ = look.mtimeNs;
+  steadyNs_ = look.steadyNs;
+}
 
 int16_t AbortNumberOfName(std::string_view name) {
   size_t dot = name.find('.');

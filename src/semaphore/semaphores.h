@@ -1,6 +1,7 @@
 #pragma once
 // ZVWAIT.SEM tells other programs that the timer waits; a ZVABORT.<n> file
 // from another program ends the wait with errorlevel n.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,27 @@ void DeleteWaitSemaphore(const WorkDir& dir);
 // The errorlevel of an abort semaphore whose extension holds no number in
 // 0..255.
 constexpr int16_t ILLEGAL_ABORT_VALUE = 3;
+
+// Paces the searches of a directory that another program may add a file
+// to: a small directory is searched on every look, a large one only when
+// its modification time changed, while that time is within a few seconds of
+// now (two changes within the time's granularity show as one; a network
+// share's times lag), and at least once a minute.
+class ScanPacer {
+ public:
+  static constexpr size_t SMALL_DIRECTORY = 1000;
+  static constexpr int64_t RECENT_NS = int64_t{3} * 1000000000;
+  static constexpr int64_t LONGEST_GAP_NS = int64_t{60} * 1000000000;
+  bool Due(const DirectoryLook& look) const;
+  // After a search that began at `look` and read `entries` entries.
+  void Searched(const DirectoryLook& look, size_t entries);
+
+ private:
+  bool searched_ = false;
+  size_t entries_ = 0;
+  int64_t mtimeNs_ = 0;
+  int64_t steadyNs_ = 0;
+};
 
 struct AbortSemaphore {
   std::string name;      // as the directory search reported it

@@ -171,5 +171,60 @@ TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
 }
 
+TEST(ScanPacer, SearchesASmallDirectoryEverySecondAndALargeOneOnlyWhenItMayHaveChanged) {
+  constexpr int64_t S = 1000000000;
+  const int64_t start = int64_t{1773000000} * S;  // wall clock
+  auto look = [&](int64_t mtimeAgo, int64_t second) {
+    // The directory changed `mtimeAgo` seconds before this look, `second`
+    // seconds after the first one.
+    DirectoryLook l;
+    l.wallNs = start + second * S;
+    l.mtimeNs = l.wallNs - mtimeAgo * S;
+    l.steadyNs = second * S;
+    return l;
+  };
+  ScanPacer small;
+  EXPECT_TRUE(small.Due(look(100, 0)));  // never searched yet
+  small.Searched(look(100, 0), ScanPacer::SMALL_DIRECTORY);
+  EXPECT_TRUE(small.Due(look(101, 1)));
+
+  ScanPacer large;
+  DirectoryLook first = look(100, 0);
+  large.Searched(first, 200000);
+  DirectoryLook same = first;
+  same.wallNs += S;
+  same.steadyNs += S;
+  EXPECT_FALSE(large.Due(same));  // unchanged, long ago
+  DirectoryLook changed = same;
+  changed.mtimeNs += S;
+  EXPECT_TRUE(large.Due(changed));  // another program added a file
+  // A change within the last seconds: searched every second while it is
+  // recent, since a second change in the same tick would not show.
+  ScanPacer recent;
+  DirectoryLook fresh = look(1, 0);
+  recent.Searched(fresh, 200000);
+  DirectoryLook later = fresh;
+  later.wallNs += S;
+  later.steadyNs += S;
+  EXPECT_TRUE(recent.Due(later));
+  later.wallNs += 5 * S;
+  later.steadyNs += 5 * S;
+  EXPECT_FALSE(recent.Due(later));
+  // A clock that lags on a network share: a time in the future is recent too.
+  ScanPacer lagging;
+  DirectoryLook ahead = look(-2, 0);
+  lagging.Searched(ahead, 200000);
+  DirectoryLook next = ahead;
+  next.wallNs += S;
+  next.steadyNs += S;
+  EXPECT_TRUE(lagging.Due(next));
+  // At least once a minute whatever the times say.
+  DirectoryLook minute = same;
+  minute.steadyNs = first.steadyNs + ScanPacer::LONGEST_GAP_NS - 1;
+  EXPECT_FALSE(large.Due(minute));
+  minute.steadyNs += 1;
+  EXPECT_TRUE(large.Due(minute));
+}
+
 }  // namespace
 }  // namespace zv
