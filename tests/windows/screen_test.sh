@@ -7,6 +7,9 @@ source "$(dirname "$0")/lib.sh"
 dir=$(new_dir window)
 start "$dir"
 check "title on row 5 at column 27" wait_for_text "Zorvane Event timer v1.1" 20
+# Wine's console may show the window's rows a few at a time: the positions
+# below are read once its last static row, the hints, is there.
+check "the hints are drawn" wait_for_text "<Alt-H> for help" 20
 check "title position" test "$(at 5 27 26)" = " Zorvane Event timer v1.1 "
 check "frame corner" test "$(at 5 10 1)" = "╔"
 check "abort hint on row 18" test "$(at 18 12 16)" = " <ESC> to abort "
