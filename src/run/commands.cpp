@@ -95,14 +95,14 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
   size_t warnings = settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning);
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same: taken by the start-up's own step.
-  StartUpFiles start(dir, reader);
-  const std::optional<std::string>& last = start.lastRecord();
+  StartUpFiles look = StartUpFiles::ForCheck(dir, reader);
   const std::string lastFile = std::string(shownDir) + "LASTEVEN.DAT";
-  if (std::optional<StartRefusal> refusal = start.Take(StartStep::LastEvent)) {
+  if (std::optional<StartRefusal> refusal = look.TakeNext()) {
     const std::string why = refusal->cause ? refusal->cause->reason : "cannot be read";
     Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
     refused = true;
-  } else if (last && !last->empty() && !LastEventTime(last)) {
+  } else if (const std::optional<std::string>& last = look.lastRecord();
+             last && !last->empty() && !LastEventTime(last)) {
     // Read as no record at all: nothing counts as past.
     std::string_view text = *last;
     if (text.back() == '\n') text.remove_suffix(1);
@@ -235,7 +235,7 @@ CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
                              std::string_view shownDir, const FileReader& reader) {
   // The files are taken by the start-up's own steps, in its order, and
   // refused with its messages; nothing is written.
-  StartUpFiles start(dir, reader);
+  StartUpFiles start = StartUpFiles::ForList(dir, reader);
   while (!start.Done())
     if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(*refusal, shownDir);
 

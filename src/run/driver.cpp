@@ -182,7 +182,8 @@ MaybeEnding StartUp(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
 
   // The files, taken by the same steps as --list and --check take them.
-  StartUpFiles files(run.env.dir, *run.env.reader, run.env.clock, run.log, lock, lockFailure);
+  StartUpFiles files =
+      StartUpFiles::ForRun(run.env.dir, *run.env.reader, run.env.clock, run.log, lock, lockFailure);
   while (!files.Done()) {
     if (std::optional<StartRefusal> refusal = files.TakeNext())
       return RefusedEnding(run, files, *refusal);

@@ -10,29 +10,54 @@ namespace zv {
 namespace {
 
 StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
-  return StartRefusal{std::move(message), AsCause(failure), StartStep::Done};
+  return StartRefusal{std::move(message), AsCause(failure)};
 }
+
+constexpr StartStep RUN_STEPS[] = {StartStep::Settings, StartStep::Log, StartStep::Lock,
+                                   StartStep::Schedule, StartStep::LastEvent};
+constexpr StartStep LIST_STEPS[] = {StartStep::Settings, StartStep::Log, StartStep::Schedule,
+                                    StartStep::LastEvent};
+constexpr StartStep CHECK_STEPS[] = {StartStep::LastEvent};
 
 }  // namespace
 
-StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock,
-                           RunLog& log, LockResult lock, const FileFailure& lockFailure)
-    : dir_(dir),
-      reader_(reader),
-      clock_(&clock),
-      log_(&log),
-      lock_(lock),
-      lockFailure_(lockFailure) {}
+std::span<const StartStep> StepsOf(StartMode mode) {
+  switch (mode) {
+    case StartMode::Run: return RUN_STEPS;
+    case StartMode::ListPreview: return LIST_STEPS;
+    case StartMode::CheckLook: return CHECK_STEPS;
+  }
+  return {};
+}
 
-StartUpFiles::StartUpFiles(const WorkDir& dir, const FileReader& reader)
-    : dir_(dir), reader_(reader) {}
+StartUpFiles::StartUpFiles(StartMode mode, const WorkDir& dir, const FileReader& reader)
+    : mode_(mode), steps_(StepsOf(mode)), dir_(dir), reader_(reader) {}
+
+StartUpFiles StartUpFiles::ForRun(const WorkDir& dir, const FileReader& reader, WallClock& clock,
+                                  RunLog& log, LockResult lock, const FileFailure& lockFailure) {
+  StartUpFiles files(StartMode::Run, dir, reader);
+  files.clock_ = &clock;
+  files.log_ = &log;
+  files.lock_ = lock;
+  files.lockFailure_ = lockFailure;
+  return files;
+}
+
+StartUpFiles StartUpFiles::ForList(const WorkDir& dir, const FileReader& reader) {
+  return StartUpFiles(StartMode::ListPreview, dir, reader);
+}
+
+StartUpFiles StartUpFiles::ForCheck(const WorkDir& dir, const FileReader& reader) {
+  return StartUpFiles(StartMode::CheckLook, dir, reader);
+}
 
 std::optional<StartRefusal> StartUpFiles::TakeNext() {
   if (Done()) return std::nullopt;
-  const StartStep step = next_;
-  next_ = static_cast<StartStep>(static_cast<int>(step) + 1);
-  std::optional<StartRefusal> refusal = Take(step);
-  if (refusal) next_ = StartStep::Done;
+  std::optional<StartRefusal> refusal = Take(steps_[next_]);
+  ++next_;
+  // A run or a preview stops at its first refusal, as a start does; a look
+  // goes on.
+  if (refusal && mode_ != StartMode::CheckLook) next_ = steps_.size();
   return refusal;
 }
 
@@ -44,7 +69,6 @@ std::optional<StartRefusal> StartUpFiles::Take(StartStep step) {
     case StartStep::Lock: refusal = TakeLock(); break;
     case StartStep::Schedule: refusal = TakeSchedule(); break;
     case StartStep::LastEvent: refusal = TakeLastEvent(); break;
-    case StartStep::Done: break;
   }
   if (refusal) refusal->step = step;
   return refusal;
@@ -63,8 +87,8 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   const LogSettings logTo = SettingsLog(dir_, settings_).value_or(LogSettings{});
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
-  const bool opens = log_ ? log_->Open(dir_, logTo.LogPath, &failure)
-                          : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
+  const bool opens = mode_ == StartMode::Run ? log_->Open(dir_, logTo.LogPath, &failure)
+                                             : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
   if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }
@@ -82,7 +106,7 @@ std::optional<StartRefusal> StartUpFiles::TakeLock() const {
 // them); the reason line names the file that failed.
 std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
   FileFailure failure;
-  if (Preview()) {
+  if (mode_ != StartMode::Run) {
     switch (LoadScheduleFile(dir_, schedule_, reader_, &failure)) {
       case ScheduleLoad::Valid: return std::nullopt;
       case ScheduleLoad::Invalid: break;
@@ -103,7 +127,7 @@ std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
 std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {
   constexpr const char* UNREADABLE = " Error: LASTEVEN.DAT is not a readable file ";
   FileFailure failure;
-  if (Preview()) {
+  if (mode_ != StartMode::Run) {
     if (!ReadLastEventRecord(dir_, lastRecord_, reader_, &failure))
       return Refused(UNREADABLE, failure);
     return std::nullopt;

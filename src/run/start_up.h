@@ -1,13 +1,12 @@
 #pragma once
 // The steps of a start-up that take the working directory's files, written
-// once for the run and for the commands that take the files as a start would:
-// the settings read and validated, the log, the lock's verdict, the schedule,
-// the last-event record with the next event's choice. Each step refuses with
-// the run's message and, where a file failed, names that file and the
-// system's reason. A run opens its log and writes EVENTS.TMP and
-// NEXTEVEN.DAT on the way; a preview (--list, --check) writes nothing and
-// keeps what it read in memory.
+// once for the run and for the commands that take the files as a start
+// would: the settings read and validated, the log, the lock's verdict, the
+// schedule, the last-event record with the next event's choice. Each step
+// refuses with the run's message and, where a file failed, names that file
+// and the system's reason. What is taken, and how, is said by the mode.
 #include <optional>
+#include <span>
 #include <string>
 
 #include "dos/text_file.h"
@@ -20,15 +19,34 @@
 
 namespace zv {
 
-// In the start-up's order.
-enum class StartStep { Settings, Log, Lock, Schedule, LastEvent, Done };
+// What a start-up is taken for.
+enum class StartMode {
+  // A run: every step, the log opened, the lock's verdict given, the
+  // schedule expanded into EVENTS.TMP and the next event chosen into
+  // NEXTEVEN.DAT; the first refusal ends it.
+  Run,
+  // The --list preview: the steps of a run but the lock, writing nothing:
+  // the log only looked at, the schedule and the last-event record kept in
+  // memory; the first refusal ends it.
+  ListPreview,
+  // The --check look: only what the check's own reading of the settings
+  // and the schedule cannot see (the last-event record, kept); every step
+  // is taken, also after one refused, so that the check says all.
+  CheckLook,
+};
+
+// The steps, named; a mode takes some of them, always in this order.
+enum class StartStep { Settings, Log, Lock, Schedule, LastEvent };
+
+// The steps `mode` takes, in order.
+std::span<const StartStep> StepsOf(StartMode mode);
 
 // Why a start-up is refused: the window's message, and the file that failed
 // and why when one did.
 struct StartRefusal {
   std::string message;
   std::optional<FileFailure> cause;
-  StartStep step = StartStep::Done;  // the step that refused
+  StartStep step = StartStep::Settings;  // the step that refused
   // The settings or the schedule, read whole, broke their rules: the
   // check's findings for that file say which.
   bool ByRules() const {
@@ -38,46 +56,54 @@ struct StartRefusal {
 
 class StartUpFiles {
  public:
-  // A run's steps: the log opened into `log` when logging is on; the lock,
-  // taken before them as `lock` (with `lockFailure` when it failed), refused
-  // once the log is open so that the refusal is logged; the schedule
-  // expanded into EVENTS.TMP and the next event chosen into NEXTEVEN.DAT,
-  // each from `clock`'s reading as the step is taken. The files are those
-  // of `dir`.
-  StartUpFiles(const WorkDir& dir, const FileReader& reader, WallClock& clock, RunLog& log,
-               LockResult lock, const FileFailure& lockFailure);
-  // A preview's steps: the log only looked at, no lock, the schedule and
-  // the last-event record kept.
-  StartUpFiles(const WorkDir& dir, const FileReader& reader);
+  // A run's start-up: the log opened into `log` when logging is on; the
+  // lock, taken before the steps as `lock` (with `lockFailure` when it
+  // failed), refused once the log is open so that the refusal is logged;
+  // the schedule expanded and the next event chosen each from `clock`'s
+  // reading as the step is taken. The files are those of `dir`.
+  static StartUpFiles ForRun(const WorkDir& dir, const FileReader& reader, WallClock& clock,
+                             RunLog& log, LockResult lock, const FileFailure& lockFailure);
+  // The --list preview's, and the --check look's.
+  static StartUpFiles ForList(const WorkDir& dir, const FileReader& reader);
+  static StartUpFiles ForCheck(const WorkDir& dir, const FileReader& reader);
 
-  bool Done() const { return next_ == StartStep::Done; }
-  // Takes the next step in order: nothing when it passed, else why the
-  // start is refused (nothing more is then taken).
+  StartMode mode() const { return mode_; }
+  // Whether every step is taken, or a refusal ended a run or a preview.
+  bool Done() const { return next_ >= steps_.size(); }
+  // The step TakeNext takes; only while not Done.
+  StartStep NextStep() const { return steps_[next_]; }
+  // Takes the next step of the mode: nothing when it passed, else why the
+  // start is refused.
   std::optional<StartRefusal> TakeNext();
-  // Takes one step out of order, for a check that goes on past a refusal.
-  std::optional<StartRefusal> Take(StartStep step);
 
   // As read and validated by the settings step.
   const Settings& settings() const { return settings_; }
-  // A preview's, as read by its schedule and last-event steps.
+  // A preview's, as read by its schedule step.
   const Schedule& schedule() const { return schedule_; }
+  // A preview's or a look's, as read by the last-event step (nothing: no
+  // record).
   const std::optional<std::string>& lastRecord() const { return lastRecord_; }
 
  private:
+  StartUpFiles(StartMode mode, const WorkDir& dir, const FileReader& reader);
+  std::optional<StartRefusal> Take(StartStep step);
   std::optional<StartRefusal> TakeSettings();
   std::optional<StartRefusal> TakeLog();
   std::optional<StartRefusal> TakeLock() const;
   std::optional<StartRefusal> TakeSchedule();
   std::optional<StartRefusal> TakeLastEvent();
-  bool Preview() const { return log_ == nullptr; }
 
+  StartMode mode_;
+  std::span<const StartStep> steps_;
+  size_t next_ = 0;  // into steps_
   const WorkDir& dir_;
   const FileReader& reader_;
-  WallClock* clock_ = nullptr;  // a run's
-  RunLog* log_ = nullptr;       // a run's; none for a preview
+  // A run's (StartMode::Run); no other mode reads them.
+  WallClock* clock_ = nullptr;
+  RunLog* log_ = nullptr;
   LockResult lock_ = LockResult::Locked;
   FileFailure lockFailure_;
-  StartStep next_ = StartStep::Settings;
+
   Settings settings_;
   Schedule schedule_;
   std::optional<std::string> lastRecord_;

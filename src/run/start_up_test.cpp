@@ -40,20 +40,33 @@ class StartUpFilesTest : public testing::FakeWorld {
   RunLog log{clock};
 };
 
-TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewNothing) {
+TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewAndALookNothing) {
   WriteBytes(dir / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
-  StartUpFiles preview(dir, SystemFileReader());
+  StartUpFiles preview = StartUpFiles::ForList(dir, SystemFileReader());
   int taken = 0;
   EXPECT_EQ(TakeAll(preview, &taken), std::nullopt);
-  EXPECT_EQ(taken, 5);
+  EXPECT_EQ(taken, 4);  // no lock
   EXPECT_FALSE(Exists(dir / "EVENTS.TMP"));
   EXPECT_FALSE(Exists(dir / "NEXTEVEN.DAT"));
   EXPECT_EQ(preview.schedule().size(), 1u);
   EXPECT_EQ(preview.lastRecord(), "1773133200 130 Y Clean-up\n");
   EXPECT_EQ(preview.settings().F[0], 150);
 
-  StartUpFiles run(dir, SystemFileReader(), clock, log, LockResult::Locked, {});
-  EXPECT_EQ(TakeAll(run), std::nullopt);
+  // The check reads the settings and the schedule itself: its look takes
+  // the record alone, whatever they hold.
+  std::filesystem::remove(dir / "ZVTIMER.INI");
+  StartUpFiles look = StartUpFiles::ForCheck(dir, SystemFileReader());
+  EXPECT_EQ(look.NextStep(), StartStep::LastEvent);
+  EXPECT_EQ(TakeAll(look, &taken), std::nullopt);
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(look.lastRecord(), "1773133200 130 Y Clean-up\n");
+  EXPECT_FALSE(Exists(dir / "EVENTS.TMP"));
+  WriteGoodFiles();
+
+  StartUpFiles run =
+      StartUpFiles::ForRun(dir, SystemFileReader(), clock, log, LockResult::Locked, {});
+  EXPECT_EQ(TakeAll(run, &taken), std::nullopt);
+  EXPECT_EQ(taken, 5);
   EXPECT_TRUE(Exists(dir / "EVENTS.TMP"));
   EXPECT_TRUE(Exists(dir / "NEXTEVEN.DAT"));
   EXPECT_EQ(run.settings().F[9], 250);
@@ -97,9 +110,9 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
       std::filesystem::remove(dir / "LASTEVEN.DAT");
       c.setUp();
       RunLog runLog(clock);
-      StartUpFiles files =
-          preview ? StartUpFiles(dir, SystemFileReader())
-                  : StartUpFiles(dir, SystemFileReader(), clock, runLog, LockResult::Locked, {});
+      StartUpFiles files = preview ? StartUpFiles::ForList(dir, SystemFileReader())
+                                   : StartUpFiles::ForRun(dir, SystemFileReader(), clock, runLog,
+                                                          LockResult::Locked, {});
       std::optional<StartRefusal> refusal = TakeAll(files);
       ASSERT_TRUE(refusal);
       EXPECT_TRUE(files.Done());
@@ -136,7 +149,7 @@ TEST_F(StartUpFilesTest, AReadErrorIsRefusedWithTheFilesMessageAndTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const testing::ReadFault fault(c.file, c.after);
-    StartUpFiles files(dir, fault);
+    StartUpFiles files = StartUpFiles::ForList(dir, fault);
     std::optional<StartRefusal> refusal = TakeAll(files);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message, c.message);
@@ -163,7 +176,8 @@ TEST_F(StartUpFilesTest, ALockOfAnotherTimerIsRefusedOnceTheLogIsOpen) {
   };
   for (const auto& c : cases) {
     RunLog runLog(clock);
-    StartUpFiles files(dir, SystemFileReader(), clock, runLog, c.lock, lockFailure);
+    StartUpFiles files =
+        StartUpFiles::ForRun(dir, SystemFileReader(), clock, runLog, c.lock, lockFailure);
     int taken = 0;
     std::optional<StartRefusal> refusal = TakeAll(files, &taken);
     ASSERT_TRUE(refusal);
