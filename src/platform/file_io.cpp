@@ -6,16 +6,19 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/work_dir.h"
 #include "text/safe_text.h"
 
 namespace zv {
 
-std::string PathAsShown(std::string_view dir, std::string_view path) {
+std::string WorkDir::Shown(std::string_view path) const {
   // "/x", "\\x" and "C:..." do not depend on the working directory.
   const bool absolute =
       !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
-  if (absolute) return std::string(path);
-  return std::string(dir) + std::string(path);
+  if (absolute || shownName_.empty()) return std::string(path);
+  std::string shown = shownName_;
+  if (shown.back() != '/') shown += '/';
+  return shown + std::string(path);
 }
 
 FileFailure ErrnoFailure(std::string_view path, int err) {
@@ -27,9 +30,9 @@ std::optional<FileFailure> AsCause(const FileFailure& failure) {
   return failure;
 }
 
-std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir) {
+std::string FileFailureLine(const WorkDir& dir, const FileFailure& failure) {
   std::string line = "zvtimer: ";
-  AppendSafeText(line, PathAsShown(shownDir, failure.path));
+  AppendSafeText(line, dir.Shown(failure.path));
   line += ": ";
   AppendSafeText(line, failure.reason);
   line += '\n';

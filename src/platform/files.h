@@ -22,20 +22,16 @@ struct FileFailure {
   std::string reason;  // "No space left on device", "Not a regular file", ...
 };
 
-// `path` as a message shows it to someone who named the working directory
-// `dir` ("" or ending in a separator): a relative path with `dir` in front.
-std::string PathAsShown(std::string_view dir, std::string_view path);
-
 // The failure of `path` with errno `err`, the reason as the system words it.
 FileFailure ErrnoFailure(std::string_view path, int err);
 // The failure as the cause of an error to name; nothing while it names no
 // file (a function that failed without a file operation failing leaves it
 // empty).
 std::optional<FileFailure> AsCause(const FileFailure& failure);
-// "zvtimer: PATH: reason\n", the line stderr gets for a failure, the path
-// as PathAsShown gives it under `shownDir`; shown safely (SafeText), since
-// a directory or a file name may hold any byte.
-std::string FileFailureLine(const FileFailure& failure, std::string_view shownDir = {});
+// "zvtimer: PATH: reason\n", the line stderr gets for a failure of a file
+// of `dir`, the path as `dir` shows it; shown safely (SafeText), since a
+// directory or a file name may hold any byte.
+std::string FileFailureLine(const WorkDir& dir, const FileFailure& failure);
 
 constexpr char NOT_REGULAR_REASON[] = "Not a regular file";
 

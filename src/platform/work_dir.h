@@ -14,10 +14,13 @@ struct FileFailure;
 
 class WorkDir {
  public:
-  // Opens the directory `path` ("." for the current one). Nothing, with
-  // `failure` naming `path` and the system's reason, when it is no directory
-  // this user can work in.
-  static std::optional<WorkDir> Open(const std::string& path, FileFailure* failure);
+  // Opens the directory `path` ("." for the current one), shown in
+  // messages as `shownName`: the name the operator gave it, or "" for the
+  // current directory named by nobody, whose files are shown by their names
+  // alone. Nothing, with `failure` naming `path` and the system's reason,
+  // when it is no directory this user can work in.
+  static std::optional<WorkDir> Open(const std::string& path, std::string shownName,
+                                     FileFailure* failure);
   ~WorkDir();
   WorkDir(WorkDir&& other) noexcept;
   WorkDir& operator=(WorkDir&& other) noexcept;
@@ -28,6 +31,13 @@ class WorkDir {
   // resolved: what a relative directory setting is made absolute against.
   // Nothing when the system could not tell it.
   const std::optional<std::string>& fullPath() const { return fullPath_; }
+
+  // The name messages give the directory ("" when none is given).
+  const std::string& shownName() const { return shownName_; }
+  // `path` as messages show it: a name in the directory with the shown name
+  // in front ("/srv/timer/ZVTIMER.INI", or "ZVTIMER.INI" with none), an
+  // absolute path as it is.
+  std::string Shown(std::string_view path) const;
 
 #ifdef _WIN32
   // `name` as the system takes it: joined to the directory's full path
@@ -44,6 +54,7 @@ class WorkDir {
  private:
   WorkDir() = default;
   std::optional<std::string> fullPath_;
+  std::string shownName_;
 #ifndef _WIN32
   int fd_ = -1;
 #endif

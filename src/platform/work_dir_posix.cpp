@@ -33,7 +33,8 @@ int OpenRetrying(int at, const char* path) {
 
 }  // namespace
 
-std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failure) {
+std::optional<WorkDir> WorkDir::Open(const std::string& path, std::string shownName,
+                                     FileFailure* failure) {
   const int named = OpenRetrying(AT_FDCWD, path.c_str());
   // "." looked up in it: refused, as changing into it would be, where this
   // user may not search the directory, which a handle alone does not need.
@@ -46,6 +47,7 @@ std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failu
   }
   WorkDir dir;
   dir.fd_ = fd;
+  dir.shownName_ = std::move(shownName);
   if (char* full = ::realpath(path.c_str(), nullptr)) {
     dir.fullPath_ = full;
     std::free(full);
@@ -58,13 +60,16 @@ WorkDir::~WorkDir() {
 }
 
 WorkDir::WorkDir(WorkDir&& other) noexcept
-    : fullPath_(std::move(other.fullPath_)), fd_(std::exchange(other.fd_, -1)) {}
+    : fullPath_(std::move(other.fullPath_)),
+      shownName_(std::move(other.shownName_)),
+      fd_(std::exchange(other.fd_, -1)) {}
 
 WorkDir& WorkDir::operator=(WorkDir&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     fullPath_ = std::move(other.fullPath_);
+    shownName_ = std::move(other.shownName_);
   }
   return *this;
 }

@@ -30,7 +30,7 @@ TEST(WorkDir, OnlyADirectoryOpensAndAFailureNamesItAsGiven) {
   for (const Case& c : cases) {
     const std::string path = dir / c.path;
     FileFailure failure;
-    EXPECT_FALSE(WorkDir::Open(path, &failure).has_value()) << c.path;
+    EXPECT_FALSE(WorkDir::Open(path, path, &failure).has_value()) << c.path;
     EXPECT_EQ(failure.path, path);
     EXPECT_EQ(failure.reason, std::strerror(c.err));
   }
@@ -43,6 +43,31 @@ TEST(WorkDir, ItsFullPathIsTheDirectoryItselfReachedThroughALinkOrNot) {
   const std::string real = std::filesystem::canonical(dir / "real").string();
   EXPECT_EQ(testing::OpenWorkDir(dir / "link").fullPath(), real);
   EXPECT_EQ(testing::OpenWorkDir(dir / "real/../real/.").fullPath(), real);
+}
+
+// Messages name a file of the directory as the operator named the
+// directory: a failure line reads "DIR/FILE" for --dir DIR, "FILE" without.
+TEST(WorkDir, ShowsItsFilesUnderTheNameItWasGiven) {
+  ScratchDir dir;
+  const struct {
+    const char* shownName;
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"", "ZVTIMER.INI", "ZVTIMER.INI"},
+      {"/srv/timer", "ZVTIMER.INI", "/srv/timer/ZVTIMER.INI"},
+      {"/srv/timer/", "ZVTIMER.INI", "/srv/timer/ZVTIMER.INI"},
+      {"timer", "logs/ZVTIMER.LOG", "timer/logs/ZVTIMER.LOG"},
+      {"/srv/timer", "/var/log/ZVTIMER.LOG", "/var/log/ZVTIMER.LOG"},  // absolute: as it is
+  };
+  for (const auto& c : cases) {
+    const WorkDir work = testing::OpenWorkDir(dir.path().string(), c.shownName);
+    EXPECT_EQ(work.shownName(), c.shownName);
+    EXPECT_EQ(work.Shown(c.path), c.shown) << c.shownName;
+  }
+  const WorkDir work = dir.ShownAs("dir\x1B[2J");
+  EXPECT_EQ(FileFailureLine(work, FileFailure{"ZVTIMER.CFG", "Permission denied"}),
+            "zvtimer: dir^[[2J/ZVTIMER.CFG: Permission denied\n");
 }
 
 // The point of holding the directory open: a directory renamed under a

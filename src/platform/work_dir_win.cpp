@@ -11,7 +11,8 @@
 
 namespace zv {
 
-std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failure) {
+std::optional<WorkDir> WorkDir::Open(const std::string& path, std::string shownName,
+                                     FileFailure* failure) {
   const std::wstring wide = WidePath(path);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::vector<wchar_t> full(n + 1);
@@ -32,6 +33,7 @@ std::optional<WorkDir> WorkDir::Open(const std::string& path, FileFailure* failu
   }
   WorkDir dir;
   dir.fullPath_ = NarrowPath(full.data());
+  dir.shownName_ = std::move(shownName);
   return dir;
 }
 

@@ -59,8 +59,8 @@ void Pass(CommandOutput& result, const OutputWriter& write) {
 
 }  // namespace
 
-CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict,
-                              const OutputWriter& write, const FileReader& reader) {
+CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWriter& write,
+                              const FileReader& reader) {
   CommandOutput result;
   SettingsCheck settings = CheckSettingsFile(dir, reader);
   // A run with valid settings opens its log next; one that cannot be opened
@@ -73,8 +73,7 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
       SortByLine(settings.file);
     }
   }
-  Report(result.out, std::string(shownDir) + "ZVTIMER.INI", settings.file, "settings line",
-         "settings lines");
+  Report(result.out, dir.Shown("ZVTIMER.INI"), settings.file, "settings line", "settings lines");
   Pass(result, write);
 
   FunctionKeyLevels keys;
@@ -82,7 +81,7 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
     const int16_t level = FunctionKeyErrorlevel(settings.settings, static_cast<int>(n));
     if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
   }
-  const std::string cfg = std::string(shownDir) + "ZVTIMER.CFG";
+  const std::string cfg = dir.Shown("ZVTIMER.CFG");
   FileCheck schedule = CheckScheduleFile(
       dir, keys,
       [&](const Diagnostic& d) {
@@ -96,7 +95,7 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same: taken by the start-up's own step.
   StartUpFiles look = StartUpFiles::ForCheck(dir, reader);
-  const std::string lastFile = std::string(shownDir) + "LASTEVEN.DAT";
+  const std::string lastFile = dir.Shown("LASTEVEN.DAT");
   if (std::optional<StartRefusal> refusal = look.TakeNext()) {
     const std::string why = refusal->cause ? refusal->cause->reason : "cannot be read";
     Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
@@ -130,10 +129,10 @@ constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
-CommandOutput Refused(const StartRefusal& refusal, std::string_view shownDir) {
+CommandOutput Refused(const WorkDir& dir, const StartRefusal& refusal) {
   CommandOutput out;
   out.err = NoticeLine(refusal.message);
-  if (refusal.cause) out.err += FileFailureLine(*refusal.cause, shownDir);
+  if (refusal.cause) out.err += FileFailureLine(dir, *refusal.cause);
   out.exitCode = 1;
   return out;
 }
@@ -183,15 +182,14 @@ LockProbe ProbeTimerLocks(const WorkDir& dir, FileFailure* failure) {
 
 }  // namespace
 
-CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir,
-                               const FileReader& reader) {
+CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
   CommandOutput result;
   std::string where;
-  if (!shownDir.empty()) where = " in " + SafeText(shownDir.substr(0, shownDir.size() - 1));
+  if (!dir.shownName().empty()) where = " in " + SafeText(dir.shownName());
   FileFailure failure;
   LockProbe probe = ProbeTimerLocks(dir, &failure);
   if (probe == LockProbe::Failed) {
-    result.err = "zvtimer: " + PathAsShown(shownDir, failure.path) + ": " + failure.reason + "\n";
+    result.err = FileFailureLine(dir, failure);
     result.exitCode = 1;
     return result;
   }
@@ -232,12 +230,12 @@ CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir,
 }
 
 CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
-                             std::string_view shownDir, const FileReader& reader) {
+                             const FileReader& reader) {
   // The files are taken by the start-up's own steps, in its order, and
   // refused with its messages; nothing is written.
   StartUpFiles start = StartUpFiles::ForList(dir, reader);
   while (!start.Done())
-    if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(*refusal, shownDir);
+    if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(dir, *refusal);
 
   CommandOutput out;
   for (const PreviewedEvent& event :

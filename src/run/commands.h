@@ -23,12 +23,11 @@ struct CommandOutput {
 // Takes standard output a piece at a time.
 using OutputWriter = std::function<void(std::string_view)>;
 
-// `shownDir` goes in front of the file names in what is printed ("" or a
-// directory with its trailing "/"). With `strict`, a warning fails the
-// check as an error does. With `write`, standard output is handed to it a
+// What is printed names the files as `dir` shows them. With `strict`, a
+// warning fails the check as an error does. With `write`, standard output is handed to it a
 // piece at a time as the check goes (and `out` is left empty), so that the
 // report of a large schedule is never held whole.
-CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, bool strict = false,
+CommandOutput RunCheckCommand(const WorkDir& dir, bool strict = false,
                               const OutputWriter& write = {},
                               const FileReader& reader = SystemFileReader());
 
@@ -36,16 +35,14 @@ CommandOutput RunCheckCommand(const WorkDir& dir, std::string_view shownDir, boo
 // alone, one line each; exit 1 with the run's message when a run would
 // refuse the files.
 CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
-                             std::string_view shownDir = "",
                              const FileReader& reader = SystemFileReader());
 
 // Whether a timer waits in `dir`: exit 0 and its process
 // id, since when and the event it waits for; 3 when none does (and whether
 // ZVTIMER.LCK is left from one that ended); 1 when that cannot be told.
 // Reads without writing, and never makes a timer that starts meanwhile
-// refuse. `shownDir` as for the check.
-CommandOutput RunStatusCommand(const WorkDir& dir, std::string_view shownDir,
-                               const FileReader& reader = SystemFileReader());
+// refuse.
+CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader = SystemFileReader());
 
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,
 // the subject, and the notes in brackets.

@@ -52,7 +52,7 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   WriteBytes(dir / "ZVTIMER.CFG",
              "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
   std::vector<std::string> before = Files();
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(
       out.out,
       "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
@@ -66,7 +66,7 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
 
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
-  out = RunCheckCommand(dir, "/srv/timer/");
+  out = RunCheckCommand(dir.ShownAs("/srv/timer"));
   EXPECT_EQ(out.out,
             "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "/srv/timer/ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
@@ -83,7 +83,7 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
   };
   WriteBytes(dir / "ZVTIMER.INI", windowsText(SETTINGS));
   WriteBytes(dir / "ZVTIMER.CFG", windowsText(SCHEDULE));
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
@@ -97,10 +97,10 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
-  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
-  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 1);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
-  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 0);
 }
 
 // Neither stops a run, but each makes it do what nobody meant.
@@ -111,26 +111,26 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   const std::string summaries =
       "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
       "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n";
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out, summaries +
                          "LASTEVEN.DAT:1: warning: \"yesterday 130 Y Nightly\" is no event time; "
                          "read as no record: missed forced events will not be caught up\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 1);
   // A record with a number, or an empty one (no record, as a run says), is
   // no slip.
   WriteBytes(dir / "LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
-  EXPECT_EQ(RunCheckCommand(dir, "", true).out, summaries);
+  EXPECT_EQ(RunCheckCommand(dir, true).out, summaries);
   WriteBytes(dir / "LASTEVEN.DAT", "");
-  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 0);
 
   testing::ScopedTimeZone inZone("Europe/Berln");
-  out = RunCheckCommand(dir, "");
+  out = RunCheckCommand(dir);
   EXPECT_EQ(out.out, summaries +
                          "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in "
                          "UTC\n");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(RunCheckCommand(dir, "", true).exitCode, 1);
+  EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 1);
 }
 
 TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
@@ -138,7 +138,7 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
   WriteBytes(dir / "ZVTIMER.INI", settings);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
                          std::filesystem::canonical(dir.path()).string() +
                          "/logs/ZVTIMER.LOG: No such file or directory\n"
@@ -148,7 +148,7 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   EXPECT_FALSE(RunAccepts());
 
   std::filesystem::create_directory(dir / "logs");
-  out = RunCheckCommand(dir, "");
+  out = RunCheckCommand(dir);
   EXPECT_EQ(out.exitCode, 0) << out.out;
   EXPECT_FALSE(testing::Exists(dir / "logs/ZVTIMER.LOG"));
   EXPECT_TRUE(RunAccepts());
@@ -158,14 +158,14 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   std::filesystem::create_directory(dir / "LASTEVEN.DAT");
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
             "LASTEVEN.DAT: error: not a readable file (Is a directory)\n");
   EXPECT_EQ(out.exitCode, 1);
   std::filesystem::remove(dir / "LASTEVEN.DAT");
-  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir).exitCode, 0);
 }
 
 TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
@@ -174,7 +174,7 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
   WriteBytes(dir / "ZVTIMER.CFG", std::string(SCHEDULE) + std::string(70 * 1024, ';') + "\n");
   {
     CommandOutput out =
-        RunCheckCommand(dir, "", false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
+        RunCheckCommand(dir, false, {}, testing::ReadFault("ZVTIMER.CFG", 64 * 1024));
     EXPECT_EQ(out.out,
               "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
               "ZVTIMER.CFG: error: cannot be read: Input/output error\n"
@@ -182,12 +182,12 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
     EXPECT_EQ(out.exitCode, 1);
   }
   {
-    CommandOutput out = RunCheckCommand(dir, "", false, {}, testing::ReadFault("ZVTIMER.INI", 20));
+    CommandOutput out = RunCheckCommand(dir, false, {}, testing::ReadFault("ZVTIMER.INI", 20));
     EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
               "ZVTIMER.INI: error: cannot be read: Input/output error");
     EXPECT_EQ(out.exitCode, 1);
   }
-  EXPECT_EQ(RunCheckCommand(dir, "").exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir).exitCode, 0);
 }
 
 TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
@@ -199,7 +199,7 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
                    "2J\n");
   WriteBytes(dir / "ZVTIMER.INI", settings);
   WriteBytes(dir / "ZVTIMER.CFG", "******* 08:00 120 N a\n******* 2\x1B[2J 120 N b\n");
-  CommandOutput out = RunCheckCommand(dir, "dir\x1B[2J/");
+  CommandOutput out = RunCheckCommand(dir.ShownAs("dir\x1B[2J"));
   EXPECT_EQ(out.exitCode, 1);
   for (char c : out.out) {
     const auto u = static_cast<unsigned char>(c);
@@ -217,7 +217,7 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
 }
 
 TEST_F(CheckCommand, MissingFilesAreErrors) {
-  CommandOutput out = RunCheckCommand(dir, "");
+  CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: error: cannot be opened: No such file or directory\n"
             "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings\n"
@@ -241,7 +241,7 @@ TEST_F(CheckCommand, VerdictEqualsTheRunsOnEveryFuzzCorpusFile) {
       SCOPED_TRACE(entry.path().string() + (asSchedule ? " as ZVTIMER.CFG" : " as ZVTIMER.INI"));
       WriteBytes(dir / "ZVTIMER.INI", asSchedule ? std::string(SETTINGS) : bytes);
       WriteBytes(dir / "ZVTIMER.CFG", asSchedule ? bytes : std::string(SCHEDULE));
-      int checked = RunCheckCommand(dir, "").exitCode;
+      int checked = RunCheckCommand(dir).exitCode;
       bool accepted = RunAccepts();
       EXPECT_EQ(checked, accepted ? 0 : 1);
       if (!accepted) ++refused;
@@ -299,16 +299,16 @@ TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
   WriteBytes(dir / "a/ZVTIMER.CFG", "******* 06:30 120 N In a\n");
   WriteBytes(dir / "b/ZVTIMER.CFG", "******* 07:00 130 N In b\n");
   WriteBytes(dir / "ZVTIMER.CFG", "******* 6:00 1 N the scratch directory's\n");
-  const WorkDir a = testing::OpenWorkDir(dir / "a");
-  const WorkDir b = testing::OpenWorkDir(dir / "b");
+  const WorkDir a = testing::OpenWorkDir(dir / "a", "a");
+  const WorkDir b = testing::OpenWorkDir(dir / "b", "b");
 
   TimerRun run{RunEnv{clock, waits, console, a}};
   ASSERT_FALSE(StartUp(run));
   EXPECT_EQ(run.nextEvent.subject, "In a");
   EXPECT_EQ(RunListCommand(b, clock, 1).out, "2026-03-11 Wed 07:00  exit 130          In b\n");
-  EXPECT_EQ(RunCheckCommand(b, "b/").exitCode, 0);
-  EXPECT_EQ(RunStatusCommand(a, "a/").out.substr(0, 23), "a timer is waiting in a");
-  EXPECT_EQ(RunStatusCommand(b, "b/").out, "no timer is waiting in b\n");
+  EXPECT_EQ(RunCheckCommand(b).exitCode, 0);
+  EXPECT_EQ(RunStatusCommand(a).out.substr(0, 23), "a timer is waiting in a");
+  EXPECT_EQ(RunStatusCommand(b).out, "no timer is waiting in b\n");
   for (const char* name : {"NEXTEVEN.DAT", "ZVWAIT.SEM", "ZVTIMER.LCK"}) {
     EXPECT_TRUE(Exists(dir / std::string("a/") + name)) << name;
     EXPECT_FALSE(Exists(dir / std::string("b/") + name)) << name;
@@ -378,7 +378,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   }
   // The files of another directory are named with it.
   std::filesystem::remove(dir / "ZVTIMER.INI");
-  EXPECT_EQ(RunListCommand(dir, clock, 10, "/srv/timer/").err,
+  EXPECT_EQ(RunListCommand(dir.ShownAs("/srv/timer"), clock, 10).err,
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
             "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 
@@ -386,7 +386,7 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   for (const char* file : {"ZVTIMER.INI", "ZVTIMER.CFG", "LASTEVEN.DAT"}) {
     WriteBytes(dir / "LASTEVEN.DAT", "1773133200 130 Y Clean-up\r\n");
-    CommandOutput out = RunListCommand(dir, clock, 10, "", testing::ReadFault(file, 0));
+    CommandOutput out = RunListCommand(dir, clock, 10, testing::ReadFault(file, 0));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(std::string("zvtimer: ") + file + ": Input/output error\n"),
@@ -409,10 +409,10 @@ class StatusCommand : public FakeWorld {
 };
 
 TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
-  CommandOutput out = RunStatusCommand(dir, "");
+  CommandOutput out = RunStatusCommand(dir);
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
-  EXPECT_EQ(RunStatusCommand(dir, "/srv/timer/").out, "no timer is waiting in /srv/timer\n");
+  EXPECT_EQ(RunStatusCommand(dir.ShownAs("/srv/timer")).out, "no timer is waiting in /srv/timer\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "."));
 }
 
@@ -420,13 +420,13 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   FileFailure failure;
   ASSERT_EQ(timer.Take(dir, clock.now, &failure), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
-  CommandOutput out = RunStatusCommand(dir, "");
+  CommandOutput out = RunStatusCommand(dir);
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
   const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
   WriteBytes(dir / "NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
   const std::string lock = ReadBytes(dir / "ZVTIMER.LCK");
-  out = RunStatusCommand(dir, "/srv/timer/");
+  out = RunStatusCommand(dir.ShownAs("/srv/timer"));
   EXPECT_EQ(out.out, "a timer is waiting in /srv/timer: process " + since +
                          "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup\n");
   EXPECT_EQ(out.exitCode, 0);
@@ -435,13 +435,13 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   // A record the timer could not replace is an earlier one's: its process
   // is gone.
   WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
-  EXPECT_EQ(RunStatusCommand(dir, "").out.substr(0, 54),
+  EXPECT_EQ(RunStatusCommand(dir).out.substr(0, 54),
             "a timer is waiting (its process id is not recorded)\nwa");
 
   // Once the timer has ended, its record is stale.
   WriteBytes(dir / "ZVTIMER.LCK", lock);
   timer.Release();
-  out = RunStatusCommand(dir, "");
+  out = RunStatusCommand(dir);
   EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
                          std::to_string(OwnProcessId()) +
                          ", started 2026-03-11 05:50:00, which has ended\n");
@@ -451,12 +451,12 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
 // The directory's own lock tells, where the lock file cannot be looked at.
 TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
   std::filesystem::create_symlink("elsewhere", dir / "ZVTIMER.LCK");
-  CommandOutput out = RunStatusCommand(dir, "");
+  CommandOutput out = RunStatusCommand(dir);
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
   int directory = -1;
   ASSERT_EQ(LockDirectory(dir, directory), LockResult::Locked);
-  out = RunStatusCommand(dir, "");
+  out = RunStatusCommand(dir);
   ReleaseLock(directory);
   EXPECT_EQ(out.out,
             "a timer is waiting (its process id is not recorded)\n"

@@ -90,7 +90,7 @@ MaybeEnding CheckDue(TimerRun& run) {
     case DueStatus::RecordFailed:
       // The message names a file that does not exist; scripts may match
       // it, so it stays, and the reason line names the real one.
-      return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", AsCause(failure), run.shownDir);
+      return ErrorEnding(" Error: Failed to open LASTEVEN.TMP ", run.env.dir, AsCause(failure));
     case DueStatus::Due:
       run.env.console.HeadlessLine("event due: " + EventText(run.nextEvent));
       return EventAbort(due.errorlevel);
@@ -111,7 +111,7 @@ MaybeEnding CheckSemaphore(TimerRun& run) {
   // calling loop would spin on its value.
   FileFailure failure;
   if (!DeleteAbortSemaphore(run.env.dir, *found, &failure))
-    return UndeletableSemaphore(*found, AsCause(failure), run.shownDir);
+    return UndeletableSemaphore(*found, run.env.dir, AsCause(failure));
   return SemaphoreAbort(*found);
 }
 
@@ -161,12 +161,11 @@ std::vector<std::string> WarnOfTheZone(Console& console) {
 // the reason line of the file that failed, or, for settings or a schedule
 // that broke their rules, the check's findings for that file.
 Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const StartRefusal& refusal) {
-  if (!refusal.ByRules()) return ErrorEnding(refusal.message, refusal.cause, run.shownDir);
+  if (!refusal.ByRules()) return ErrorEnding(refusal.message, run.env.dir, refusal.cause);
   const FileReader& reader = *run.env.reader;
   if (refusal.step == StartStep::Settings)
-    return Refusal(refusal.message, SettingsRefusalLines(run.env.dir, run.shownDir, reader));
-  return Refusal(refusal.message,
-                 ScheduleRefusalLines(run.env.dir, run.shownDir, files.settings(), reader));
+    return Refusal(refusal.message, SettingsRefusalLines(run.env.dir, reader));
+  return Refusal(refusal.message, ScheduleRefusalLines(run.env.dir, files.settings(), reader));
 }
 
 }  // namespace
@@ -193,7 +192,7 @@ MaybeEnding StartUp(TimerRun& run) {
   FileFailure failure;
   std::optional<std::string> next = ReadNextEventRecord(run.env.dir, *run.env.reader, &failure);
   if (!next)
-    return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", AsCause(failure), run.shownDir);
+    return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", run.env.dir, AsCause(failure));
   run.nextEvent = ParseEventLine(*next);
   ShowNextEvent(run.env.console, run.nextEvent);
   // Due at once when the check of the first pass will find it due.
@@ -203,8 +202,8 @@ MaybeEnding StartUp(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
   FileFailure semaphoreFailure;
   if (!CreateWaitSemaphore(run.env.dir, &semaphoreFailure))
-    return ErrorEnding(" Error: Unable to write Wait Semaphore ", AsCause(semaphoreFailure),
-                       run.shownDir);
+    return ErrorEnding(" Error: Unable to write Wait Semaphore ", run.env.dir,
+                       AsCause(semaphoreFailure));
   return {};
 }
 
@@ -219,9 +218,8 @@ MaybeEnding RunPass(TimerRun& run) {
   return {};
 }
 
-Outcome RunTimer(const RunEnv& env, std::string_view shownDir) {
+Outcome RunTimer(const RunEnv& env) {
   TimerRun run(env);
-  run.shownDir = shownDir;
   // Said before the window is drawn; kept for stderr when it would hide it.
   std::vector<std::string> later = WarnOfTheZone(run.env.console);
   MaybeEnding end = StartUp(run);

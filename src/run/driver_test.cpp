@@ -57,8 +57,10 @@ class DriverTest : public FakeWorld {
   const testing::ScratchDir& Here() const { return caseDir_ ? *caseDir_ : dir; }
   const WorkDir& RunDir() const { return Here().work(); }
   // Runs the timer until it ends; the exit code (the whole outcome is kept).
-  int Run(std::string_view shownDir = "", const FileReader& reader = SystemFileReader()) {
-    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), nullptr, &reader}, shownDir);
+  int Run(const FileReader& reader = SystemFileReader()) { return RunIn(RunDir(), reader); }
+  // The same in `workDir`, which may be shown by a name of its own.
+  int RunIn(const WorkDir& workDir, const FileReader& reader = SystemFileReader()) {
+    outcome = RunTimer(RunEnv{clock, waits, console, workDir, nullptr, &reader});
     return outcome.exitCode;
   }
   // The reason lines of the last run, one after the other.
@@ -431,7 +433,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   CaseDir caseDir(*this);
   WriteStartFiles();
   std::filesystem::remove(Here() / "ZVTIMER.INI");
-  EXPECT_EQ(Run("/srv/timer/"), 1);
+  EXPECT_EQ(RunIn(Here().ShownAs("/srv/timer")), 1);
   EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
 }
 
@@ -460,7 +462,7 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
     SCOPED_TRACE(c.file);
     CaseDir caseDir(*this);
     writeFiles();
-    EXPECT_EQ(Run("", testing::ReadFault(c.file, c.after)), 1);
+    EXPECT_EQ(Run(testing::ReadFault(c.file, c.after)), 1);
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), std::string("zvtimer: ") + c.file + ": Input/output error\n");
   }
@@ -499,7 +501,7 @@ TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReaso
   struct Case {
     const char* what;
     std::string ini, cfg;
-    const char* shownDir;
+    const char* shownName;
     const char* message;
     const char* reasons;
   } cases[] = {
@@ -507,7 +509,7 @@ TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReaso
        "; the morning\n******* 05:00 120 N Early\n******* 6:30 120 N Backup\n", "",
        " Error: Error or no event found in ZVTIMER.CFG ",
        "ZVTIMER.CFG:3:9: error: time \"6:30\" is not HH:MM\n"},
-      {"the same, with --dir", SETTINGS, "******* 6:30 120 N Backup\n", "/srv/t/",
+      {"the same, with --dir", SETTINGS, "******* 6:30 120 N Backup\n", "/srv/t",
        " Error: Error or no event found in ZVTIMER.CFG ",
        "/srv/t/ZVTIMER.CFG:1:9: error: time \"6:30\" is not HH:MM\n"},
       {"a missing key", noF7, "******* 06:30 120 N Daily backup\n", "",
@@ -519,7 +521,7 @@ TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReaso
     SCOPED_TRACE(c.what);
     WriteBytes(Here() / "ZVTIMER.INI", c.ini);
     WriteBytes(Here() / "ZVTIMER.CFG", c.cfg);
-    EXPECT_EQ(Run(c.shownDir), 1);
+    EXPECT_EQ(RunIn(Here().ShownAs(c.shownName)), 1);
     EXPECT_EQ(LastNotice(), c.message);
     EXPECT_EQ(Reasons(), c.reasons);
     EXPECT_EQ(waits.slept, 36);
@@ -561,7 +563,7 @@ struct EventDrivenDriverTest : DriverTest {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
   int Run() {
-    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), &wait}, "");
+    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), &wait});
     return outcome.exitCode;
   }
   // The ticks slept when the fake clock has moved `seconds` on from where

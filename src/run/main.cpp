@@ -99,20 +99,19 @@ int Answer(std::string_view out, int exitCode) {
   return 1;
 }
 
-// Runs a command that answers at once; `shown` goes in front of the names
-// of the files it reads.
-int RunCommand(const zv::Options& options, const zv::WorkDir& dir, const std::string& shown) {
+// Runs a command that answers at once.
+int RunCommand(const zv::Options& options, const zv::WorkDir& dir) {
   // The check's report goes out as it is made: a large schedule's is never
   // held whole.
   zv::CommandOutput output;
   switch (options.command) {
     case zv::Command::Check:
-      output = zv::RunCheckCommand(dir, shown, options.strict, [](std::string_view text) {
+      output = zv::RunCheckCommand(dir, options.strict, [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
       });
       break;
-    case zv::Command::Status: output = zv::RunStatusCommand(dir, shown); break;
-    default: output = zv::RunListCommand(dir, zv::HostClock(), options.count, shown); break;
+    case zv::Command::Status: output = zv::RunStatusCommand(dir); break;
+    default: output = zv::RunListCommand(dir, zv::HostClock(), options.count); break;
   }
   std::fputs(output.err.c_str(), stderr);
   return Answer(output.out, output.exitCode);
@@ -140,7 +139,7 @@ class TerminalOwner {
 
 // Runs the timer on the terminal with the host clock; the terminal is given
 // back before the outcome is returned.
-zv::Outcome RunWithTerminal(const zv::WorkDir& dir, const std::string& shown) {
+zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   TerminalOwner terminal;
   // Set up before the first look for an abort semaphore, so that none
   // created after that look goes unnoticed. A new wait semaphore is another
@@ -150,8 +149,7 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir, const std::string& shown) {
       zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), dir,
                              {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
   return zv::RunTimer(
-      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir, wallWait.get()},
-      shown);
+      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir, wallWait.get()});
 }
 
 }  // namespace
@@ -172,26 +170,21 @@ int main(int argc, char** argv) {
   }
   // The run and the commands work in DIR, opened once here and handed to
   // them; the process's current directory is left alone. What they print
-  // names its files with DIR in front.
+  // names its files with DIR in front, as the operator wrote it.
   zv::FileFailure failure;
   const std::optional<zv::WorkDir> dir =
-      zv::WorkDir::Open(options.dir.empty() ? "." : options.dir, &failure);
+      zv::WorkDir::Open(options.dir.empty() ? "." : options.dir, options.dir, &failure);
   if (!dir) {
     Complain(failure.path + ": " + failure.reason);
     return 1;
   }
-  std::string shown;
-  if (!options.dir.empty()) {
-    shown = options.dir;
-    if (shown.back() != '/') shown += '/';
-  }
-  if (options.command != zv::Command::Run) return RunCommand(options, *dir, shown);
+  if (options.command != zv::Command::Run) return RunCommand(options, *dir);
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
   // clean-up, also during start-up.
   zv::InstallInterruptHandlers();
   zv::Outcome outcome;
   try {
-    outcome = RunWithTerminal(*dir, shown);
+    outcome = RunWithTerminal(*dir);
   } catch (const std::exception& e) {
     // Memory ran out, most likely. Caught here so that the stack unwinds:
     // the terminal is given back as it was found and the lock is released.

@@ -27,21 +27,20 @@ std::vector<std::string> RefusalLines::Lines() const {
   return lines;
 }
 
-std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_view shownDir,
-                                              const FileReader& reader) {
-  RefusalLines lines(std::string(shownDir) + "ZVTIMER.INI");
+std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, const FileReader& reader) {
+  RefusalLines lines(dir.Shown("ZVTIMER.INI"));
   for (const Diagnostic& d : CheckSettingsFile(dir, reader).file.diagnostics) lines.Add(d);
   return lines.Lines();
 }
 
-std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir,
-                                              const Settings& settings, const FileReader& reader) {
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings& settings,
+                                              const FileReader& reader) {
   FunctionKeyLevels keys;
   for (size_t n = 1; n <= keys.size(); ++n) {
     const int16_t level = FunctionKeyErrorlevel(settings, static_cast<int>(n));
     if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
   }
-  RefusalLines lines(std::string(shownDir) + "ZVTIMER.CFG");
+  RefusalLines lines(dir.Shown("ZVTIMER.CFG"));
   CheckScheduleFile(
       dir, keys, [&](const Diagnostic& d) { lines.Add(d); }, reader);
   return lines.Lines();

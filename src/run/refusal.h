@@ -31,12 +31,11 @@ class RefusalLines {
   size_t more_ = 0;
 };
 
-// The check's errors for ZVTIMER.INI in `dir`, read through
-// `reader`; `shownDir` goes in front of its name.
-std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, std::string_view shownDir,
-                                              const FileReader& reader);
+// The check's errors for ZVTIMER.INI in `dir`, read through `reader`, the
+// file named as `dir` shows it.
+std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, const FileReader& reader);
 // The same for ZVTIMER.CFG, checked against the function keys of `settings`.
-std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, std::string_view shownDir,
-                                              const Settings& settings, const FileReader& reader);
+std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings& settings,
+                                              const FileReader& reader);
 
 }  // namespace zv

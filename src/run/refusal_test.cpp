@@ -49,7 +49,7 @@ TEST_F(RefusalOfFiles, NameTheFilesWithTheDirectoryAndGiveTheChecksErrors) {
   std::string settingsText = testing::VALID_SETTINGS;
   settingsText.erase(settingsText.find("F7 = 0\n"), 7);
   WriteBytes(dir / "ZVTIMER.INI", settingsText);
-  EXPECT_EQ(SettingsRefusalLines(dir, "/srv/t/", SystemFileReader()),
+  EXPECT_EQ(SettingsRefusalLines(dir.ShownAs("/srv/t"), SystemFileReader()),
             std::vector<std::string>{"/srv/t/ZVTIMER.INI: error: no F7 value (every key from F1 "
                                      "to F10 needs a line; 0 for no errorlevel)\n"});
 
@@ -57,7 +57,7 @@ TEST_F(RefusalOfFiles, NameTheFilesWithTheDirectoryAndGiveTheChecksErrors) {
   WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 150 N Like F1\n******* 6:30 120 N Backup\n");
   Settings settings;
   settings.F[0] = 150;
-  EXPECT_EQ(ScheduleRefusalLines(dir, "", settings, SystemFileReader()),
+  EXPECT_EQ(ScheduleRefusalLines(dir, settings, SystemFileReader()),
             std::vector<std::string>{"ZVTIMER.CFG:2:9: error: time \"6:30\" is not HH:MM\n"});
 }
 

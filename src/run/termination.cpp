@@ -36,10 +36,12 @@ std::string Message(const char* format, Args... args) {
 
 Ending UserAbort() { return Plain(" ** User abort ** ", LONG_PAUSE, 2); }
 
-Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& cause,
-                   std::string_view shownDir) {
-  Ending ending = Plain(std::string(message), LONG_PAUSE, 1);
-  if (cause) ending.reasonLines.push_back(FileFailureLine(*cause, shownDir));
+Ending ErrorEnding(std::string_view message) { return Plain(std::string(message), LONG_PAUSE, 1); }
+
+Ending ErrorEnding(std::string_view message, const WorkDir& dir,
+                   const std::optional<FileFailure>& cause) {
+  Ending ending = ErrorEnding(message);
+  if (cause) ending.reasonLines.push_back(FileFailureLine(dir, *cause));
   return ending;
 }
 
@@ -49,10 +51,9 @@ Ending Refusal(std::string_view message, std::vector<std::string> findings) {
   return ending;
 }
 
-Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
-                            const std::optional<FileFailure>& cause, std::string_view shownDir) {
-  return ErrorEnding(Message(" Error: Unable to delete %s ", semaphore.name.c_str()), cause,
-                     shownDir);
+Ending UndeletableSemaphore(const AbortSemaphore& semaphore, const WorkDir& dir,
+                            const std::optional<FileFailure>& cause) {
+  return ErrorEnding(Message(" Error: Unable to delete %s ", semaphore.name.c_str()), dir, cause);
 }
 
 Ending FunctionKeyAbort(int key, int16_t errorlevel) {

@@ -38,16 +38,17 @@ struct Ending {
 using MaybeEnding = std::optional<Ending>;
 
 Ending UserAbort();
-// With a cause (a failed file operation), one reason line names the file
-// (with `shownDir` in front) and the system's reason.
-Ending ErrorEnding(std::string_view message, const std::optional<FileFailure>& cause = std::nullopt,
-                   std::string_view shownDir = "");
+Ending ErrorEnding(std::string_view message);
+// With a cause (a failed file operation of `dir`), one reason line names the
+// file as `dir` shows it and the system's reason.
+Ending ErrorEnding(std::string_view message, const WorkDir& dir,
+                   const std::optional<FileFailure>& cause);
 // A refused settings or schedule file: the error exit's message, and the
 // check's findings for that file as the reason lines.
 Ending Refusal(std::string_view message, std::vector<std::string> findings);
 // " Error: Unable to delete ZVABORT.7 ", for an abort semaphore that stays.
-Ending UndeletableSemaphore(const AbortSemaphore& semaphore,
-                            const std::optional<FileFailure>& cause, std::string_view shownDir);
+Ending UndeletableSemaphore(const AbortSemaphore& semaphore, const WorkDir& dir,
+                            const std::optional<FileFailure>& cause);
 Ending FunctionKeyAbort(int key, int16_t errorlevel);
 // The screen shows " ** Event abort ** "; the log names the errorlevel.
 Ending EventAbort(int16_t errorlevel);

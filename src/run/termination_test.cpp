@@ -130,15 +130,15 @@ TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {
 }
 
 TEST_F(TerminationTest, AFileFailureGivesOneReasonLineNamingTheFileAsShown) {
-  EXPECT_EQ(Take(ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ",
-                             FileFailure{"NEXTEVEN.DAT", "No space left on device"}, "/srv/t/")),
+  EXPECT_EQ(Take(ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", dir.ShownAs("/srv/t"),
+                             FileFailure{"NEXTEVEN.DAT", "No space left on device"})),
             1);
   ASSERT_EQ(outcome.reasonLines.size(), 1u);
   EXPECT_EQ(outcome.reasonLines[0], "zvtimer: /srv/t/NEXTEVEN.DAT: No space left on device\n");
   EXPECT_EQ(backend.notices.back(), " Error: Failed to open NEXTEVEN.DAT ");
 
   const AbortSemaphore stuck{"ZVABORT.7", 7, false};
-  EXPECT_EQ(Take(UndeletableSemaphore(stuck, FileFailure{"ZVABORT.7", "Permission denied"}, "")),
+  EXPECT_EQ(Take(UndeletableSemaphore(stuck, dir, FileFailure{"ZVABORT.7", "Permission denied"})),
             1);
   EXPECT_EQ(backend.notices.back(), " Error: Unable to delete ZVABORT.7 ");
   EXPECT_EQ(outcome.reasonLines,

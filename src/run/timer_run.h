@@ -50,9 +50,6 @@ struct TimerRun {
   RunEnv env;
   Ticks ticks;  // counted from the wall clock's time of day at the start
 
-  // Goes in front of the working directory's file names in messages: the
-  // directory given with --dir and a "/", or nothing.
-  std::string shownDir;
   // Taken at start-up; the working files are this run's only while it is
   // held. Given up when the run ends.
   DirectoryLock lock;

@@ -27,7 +27,7 @@ class ScheduleDir {
     if (!mkdtemp(tmpl.data())) std::abort();
     path_ = tmpl;
     FileFailure failure;
-    work_ = WorkDir::Open(path_.string(), &failure);
+    work_ = WorkDir::Open(path_.string(), "", &failure);
     if (!work_) std::abort();
     std::ofstream cfg(path_ / "ZVTIMER.CFG", std::ios::binary);
     cfg << "; generated schedule\r\n";

@@ -25,7 +25,7 @@ class LargeDir {
     if (!mkdtemp(tmpl.data())) return;
     path_ = tmpl;
     zv::FileFailure failure;
-    work_ = zv::WorkDir::Open(path_.string(), &failure);
+    work_ = zv::WorkDir::Open(path_.string(), "", &failure);
     if (!work_) return;
     for (int i = 0; i < files; ++i) {
       int fd = openat(work_->fd(), ("JOB" + std::to_string(i) + ".DAT").c_str(),

@@ -29,7 +29,7 @@ bool HasBlank(const std::string& word) {
 const WorkDir& FuzzDir() {
   static const WorkDir dir = [] {
     FileFailure failure;
-    std::optional<WorkDir> opened = WorkDir::Open(".", &failure);
+    std::optional<WorkDir> opened = WorkDir::Open(".", "", &failure);
     if (!opened) std::abort();
     return std::move(*opened);
   }();

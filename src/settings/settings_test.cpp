@@ -23,7 +23,7 @@ namespace {
 const WorkDir& AnyDir() {
   static const WorkDir dir = [] {
     FileFailure failure;
-    std::optional<WorkDir> opened = WorkDir::Open(".", &failure);
+    std::optional<WorkDir> opened = WorkDir::Open(".", "", &failure);
     if (!opened) throw std::runtime_error("cannot open \".\": " + failure.reason);
     return std::move(*opened);
   }();

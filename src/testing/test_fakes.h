@@ -206,11 +206,12 @@ struct ReadFault : FileReader {
   size_t after = 0;
 };
 
-// The directory `path` as a working directory; the test stops when it
-// cannot be opened.
-inline WorkDir OpenWorkDir(const std::string& path) {
+// The directory `path` as a working directory, shown in messages as
+// `shownName` (by default as the current directory: its files by their names
+// alone); the test stops when it cannot be opened.
+inline WorkDir OpenWorkDir(const std::string& path, std::string shownName = "") {
   FileFailure failure;
-  std::optional<WorkDir> dir = WorkDir::Open(path, &failure);
+  std::optional<WorkDir> dir = WorkDir::Open(path, std::move(shownName), &failure);
   if (!dir) throw std::runtime_error(path + ": " + failure.reason);
   return std::move(*dir);
 }
@@ -218,7 +219,9 @@ inline WorkDir OpenWorkDir(const std::string& path) {
 // A fresh scratch directory for a test, removed afterwards: the working
 // directory handed to the code under test (`work()`, or the ScratchDir
 // itself where a WorkDir is asked for). The process's current directory is
-// left alone; a test names a file in it as `dir / "NAME"`.
+// left alone; a test names a file in it as `dir / "NAME"`. Messages show
+// its files by their names alone, as for a current directory; `ShownAs`
+// opens it again under a name given with --dir.
 class ScratchDir {
  public:
   ScratchDir() {
@@ -239,6 +242,9 @@ class ScratchDir {
   // The file `name` in it (an absolute name as it is).
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
   const WorkDir& work() const { return *work_; }
+  WorkDir ShownAs(std::string shownName) const {
+    return OpenWorkDir(path_.string(), std::move(shownName));
+  }
   // Implicit: the scratch directory is what a test hands on as the working one.
   operator const WorkDir&() const { return *work_; }
 
