@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -15,6 +17,33 @@ struct Case {
   int count = LIST_DEFAULT;
   bool strict = false;
 };
+
+using Refusal = std::pair<std::vector<std::string>, std::string>;
+
+std::string Shown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) shown += a + " ";
+  return shown;
+}
+
+void ExpectTaken(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    Options o = ParseOptions(c.args);
+    EXPECT_EQ(o.error, "") << Shown(c.args);
+    EXPECT_EQ(o.command, c.command) << Shown(c.args);
+    EXPECT_EQ(o.dir, c.dir) << Shown(c.args);
+    EXPECT_EQ(o.count, c.count) << Shown(c.args);
+    EXPECT_EQ(o.strict, c.strict) << Shown(c.args);
+  }
+}
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const auto& [args, error] : cases) {
+    Options o = ParseOptions(args);
+    EXPECT_EQ(o.command, Command::Refused) << Shown(args);
+    EXPECT_EQ(o.error, error) << Shown(args);
+  }
+}
 
 TEST(Options, EachCommandInEachForm) {
   const Case cases[] = {
@@ -46,20 +75,11 @@ TEST(Options, EachCommandInEachForm) {
       {{"--dir", "-h", "--check"}, Command::Check, "-h"},
       {{"--check", "--dir=a=b"}, Command::Check, "a=b"},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args) shown += a + " ";
-    Options o = ParseOptions(c.args);
-    EXPECT_EQ(o.error, "") << shown;
-    EXPECT_EQ(o.command, c.command) << shown;
-    EXPECT_EQ(o.dir, c.dir) << shown;
-    EXPECT_EQ(o.count, c.count) << shown;
-    EXPECT_EQ(o.strict, c.strict) << shown;
-  }
+  ExpectTaken(cases);
 }
 
 TEST(Options, RefusedWithWhatIsWrongAsWritten) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  const Refusal cases[] = {
       {{"--help", "--check"}, "--help takes no other argument"},
       {{"-h", "--check"}, "-h takes no other argument"},
       {{"--list", "--version"}, "--version takes no other argument"},
@@ -97,13 +117,44 @@ TEST(Options, RefusedWithWhatIsWrongAsWritten) {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--frob=1"}, "unknown option '--frob'"},
   };
-  for (const auto& [args, error] : cases) {
-    std::string shown;
-    for (const std::string& a : args) shown += a + " ";
-    Options o = ParseOptions(args);
-    EXPECT_EQ(o.command, Command::Refused) << shown;
-    EXPECT_EQ(o.error, error) << shown;
-  }
+  ExpectRefused(cases);
+}
+
+TEST(Options, LongOptionsByAUniquePrefix) {
+  const Case cases[] = {
+      {{"--stat"}, Command::Status},
+      {{"--ver"}, Command::Version},
+      {{"--h"}, Command::Help},
+      {{"--c", "--str"}, Command::Check, "", LIST_DEFAULT, true},
+      {{"--d", "/srv/timer", "--li=3"}, Command::List, "/srv/timer", 3},
+      {{"4", "--l", "--di=x"}, Command::List, "x", 4},
+      // the value of a prefix of --dir is taken whatever it looks like
+      {{"--di", "--he", "--stat"}, Command::Status, "--he"},
+  };
+  ExpectTaken(cases);
+}
+
+TEST(Options, AmbiguousPrefixesAndSlipsNameTheCandidates) {
+  const Refusal cases[] = {
+      {{"--st"}, "ambiguous option '--st': could be '--status' or '--strict'"},
+      {{"--check", "--s=1"}, "ambiguous option '--s': could be '--status' or '--strict'"},
+      {{"--chek"}, "unknown option '--chek' (did you mean '--check'?)"},
+      {{"--chekc"}, "unknown option '--chekc' (did you mean '--check'?)"},
+      {{"-check"}, "unknown option '-check' (did you mean '--check'?)"},
+      {{"--lsit=5"}, "unknown option '--lsit' (did you mean '--list'?)"},
+      {{"--check", "--stirct"}, "unknown option '--stirct' (did you mean '--strict'?)"},
+      {{"--versoin", "--check"}, "unknown option '--versoin' (did you mean '--version'?)"},
+      {{"--sict"}, "unknown option '--sict' (did you mean '--list' or '--strict'?)"},
+      // two edits at most
+      {{"--dirxy"}, "unknown option '--dirxy' (did you mean '--dir'?)"},
+      {{"--dirxyz"}, "unknown option '--dirxyz'"},
+      // a prefix is named by the option it stands for
+      {{"--stat", "--check"}, "--status and --check go one at a time"},
+      {{"--he", "--check"}, "--help takes no other argument"},
+      {{"--ver=1"}, "--version takes no value ('--ver=1')"},
+      {{"--li=3", "--l"}, "--list given twice"},
+  };
+  ExpectRefused(cases);
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ refused "--strict goes with --check" --list --strict
 refused "--help takes no other argument" --help --check
 refused "--list takes a number of events from 1 to 1000, not '0'" --list 0
 refused "--list takes a number of events from 1 to 1000, not '1001'" --list 1001
+refused "unknown option '--chek' (did you mean '--check'?)" --chek
+refused "ambiguous option '--st': could be '--status' or '--strict'" --st
+# A long option by a unique prefix, as GNU tools take it.
+run_zv "$WORK" --stat --di "$WORK"
+check "--stat --di DIR is --status --dir DIR" test "$(rc)" = 3 -a "$(out)" = "no timer is waiting in $WORK"
 
 # --list: the events a timer started now would fire, under a faked clock in
 # Berlin on the Saturday before the spring change (12:00 CET, 28 March 2026).
