@@ -105,4 +105,5 @@ if(ZV_BUILD_TESTS)
            COMMAND bash ${ZV_INSTALL_TESTS}/readme_test.sh $<TARGET_FILE:zvtimer> ${PROJECT_SOURCE_DIR}/README.md)
   add_test(NAME install.layout
            COMMAND bash ${ZV_INSTALL_TESTS}/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+  add_test(NAME install.version COMMAND bash ${ZV_INSTALL_TESTS}/version_test.sh $<TARGET_FILE:zvtimer>)
 endif()
