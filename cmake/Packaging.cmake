@@ -33,6 +33,10 @@ else()
   install(FILES ${ZV_PACKAGING_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# Bash completion, where bash-completion looks for a command's own file.
+install(FILES ${ZV_PACKAGING_DIR}/zvtimer.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zvtimer)
+
 # The copyright file in the Debian format, with the license text of LICENSE.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE ZV_LICENSE_TEXT)
 string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" ZV_LICENSE_TEXT "${ZV_LICENSE_TEXT}")

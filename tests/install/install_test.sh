@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build, staged with DESTDIR: the files and where they
 # go, the installed program runs, the manual page and changelog are valid
-# gzip files, the service unit names the prefix's program and passes
-# systemd-analyze verify (where there is one), and the installed loop runs
-# headless as the service runs it and stops as the service is stopped.
+# gzip files, the bash completion is the repository's, the service unit
+# names the prefix's program and passes systemd-analyze verify (where there
+# is one), and the installed loop runs headless as the service runs it and
+# stops as the service is stopped.
 #   tests/install/install_test.sh BUILD_DIR VERSION
 set -u
 build=$1
@@ -20,6 +21,7 @@ for prefix in /usr /opt/zvt; do
     { fail "install into $prefix: $(cat "$work/install.log")"; continue; }
   p=${prefix#/}
   expected="$p/bin/zvtimer
+$p/share/bash-completion/completions/zvtimer
 $p/share/doc/zvtimer/README.md
 $p/share/doc/zvtimer/changelog.gz
 $p/share/doc/zvtimer/copyright
@@ -43,6 +45,8 @@ stage=$work/stage_usr
 [[ $("$stage/usr/bin/zvtimer" --version) == "zvtimer $version" ]] || fail "installed --version"
 docs=$stage/usr/share/doc/zvtimer
 zcat "$stage/usr/share/man/man1/zvtimer.1.gz" | cmp -s - "$src/zvtimer.1" || fail "manual page is not zvtimer.1"
+cmp -s "$stage/usr/share/bash-completion/completions/zvtimer" "$src/packaging/zvtimer.bash" ||
+  fail "bash completion is not packaging/zvtimer.bash"
 [[ $(zcat "$docs/changelog.gz" | head -1) == "zvtimer ($version) "* ]] ||
   fail "changelog does not begin with version $version: $(zcat "$docs/changelog.gz" | head -1)"
 grep -qx "Copyright: [0-9]* the zvtimer authors" "$docs/copyright" || fail "copyright holder"

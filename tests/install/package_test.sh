@@ -19,6 +19,9 @@ expected="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/zvtimer
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/zvtimer
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/zvtimer/
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/README.md
@@ -77,7 +80,8 @@ if [[ $(id -u) -eq 0 ]] && command -v dpkg > /dev/null; then
     man -w zvtimer > /dev/null 2>&1 || ! command -v man > /dev/null || fail "man -w zvtimer"
     dpkg -r zvtimer > "$work/dpkg" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg")"
     dpkg -P zvtimer > /dev/null 2>&1
-    for gone in /usr/bin/zvtimer /usr/share/doc/zvtimer /usr/share/man/man1/zvtimer.1.gz; do
+    for gone in /usr/bin/zvtimer /usr/share/doc/zvtimer /usr/share/man/man1/zvtimer.1.gz \
+      /usr/share/bash-completion/completions/zvtimer; do
       [[ ! -e $gone ]] || fail "$gone left after removal"
     done
     dpkg -s zvtimer > /dev/null 2>&1 && fail "still known to dpkg after purge"
