@@ -130,6 +130,21 @@ TEST_F(DriverTest, EventEndsTheRunInThePassWhoseClockEqualsItsTime) {
   EXPECT_LE(clock.Local().second, 2);
 }
 
+TEST_F(DriverTest, TheLastLineFiresWithoutItsLineEndAndAFinalCtrlZIsNoLine) {
+  for (const char* schedule :
+       {"; one event\n******* 06:30 120 N Daily backup", "******* 06:30 120 N Daily backup\x1A",
+        "******* 06:30 120 N Daily backup\r\n\x1A"}) {
+    SCOPED_TRACE(schedule);
+    CaseDir caseDir(*this);
+    WriteStartFiles();
+    WriteBytes(Here() / "ZVTIMER.CFG", schedule);
+    clock.Set(2026, 3, 11, 6, 29, 59);
+    EXPECT_EQ(Run(), 120);
+    const std::string record = ReadBytes(Here() / "LASTEVEN.DAT");
+    EXPECT_EQ(record.substr(record.find(' ')), " 120 N Daily backup\r\n");
+  }
+}
+
 TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired) {
   backend.window = false;
   clock.Set(2026, 3, 11, 6, 29, 58);

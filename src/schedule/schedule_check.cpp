@@ -263,15 +263,9 @@ FileCheck CheckSchedule(TextFile& file, const FunctionKeyLevels& functionKeys,
 
   std::string line;
   size_t number = 0;
-  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
+  while (std::optional<PhysicalLine> read = ReadScheduleLine(file, line)) {
     ++number;
     found.WarnLongLine(number, read->length, SCHEDULE_LINE_KEEP, "are read");
-    if (!read->terminated) {
-      if (ClassifyLine(line) == LineKind::Schedule)
-        found.Add(number, 0, Severity::Warning, "last line without a line end; it is ignored");
-      HandOn(found, check, report);
-      break;
-    }
     if (ClassifyLine(line) == LineKind::Schedule) {
       ++check.lines;
       ParsedScheduleLine parsed = ParseScheduleLine(line);

@@ -115,11 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.CFG:3:9: warning: same day and time as line 1 (Monday 06:30); only the "
               "first of them fires"},
              3},
-        Case{"last line without line end",
-             GOOD + "******* 06:30 120 N never read",
-             {"ZVTIMER.CFG:2: warning: last line without a line end; it is ignored"},
-             1},
+        // The last line counts without its line end as with one; a final
+        // Ctrl-Z is no line.
+        Case{"a last line without line end is checked",
+             GOOD + "******* 6:30 120 N late",
+             {"ZVTIMER.CFG:2:9: error: time \"6:30\" is not HH:MM"},
+             2},
+        Case{"a good last line without line end", GOOD + "******* 07:00 121 N x", {}, 2},
         Case{"a last comment without line end is no matter", GOOD + "; end", {}, 1},
+        Case{"a final Ctrl-Z is no line", GOOD + "\x1A", {}, 1},
         Case{"line longer than 255 characters",
              "******* 06:30 120 N " + std::string(240, 's') + "\n",
              {"ZVTIMER.CFG:1: warning: line of 261 characters; only its first 254 are read"},

@@ -132,13 +132,16 @@ ScheduleVerdict ScheduleReader::Verdict() const {
   return seenScheduleLine_ ? ScheduleVerdict::Valid : ScheduleVerdict::NoScheduleLine;
 }
 
+std::optional<PhysicalLine> ReadScheduleLine(TextFile& file, std::string& line) {
+  std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP);
+  if (read && !read->terminated) line += '\n';
+  return read;
+}
+
 void ReadSchedule(TextFile& file, ScheduleReader& reader) {
   std::string line;
-  while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
-    // A last line without a line end is not examined, however long it is.
-    if (!read->terminated) return;
+  while (ReadScheduleLine(file, line))
     if (!reader.Add(line)) return;
-  }
 }
 
 ScheduleLoad LoadScheduleFile(const WorkDir& dir, Schedule& schedule, const FileReader& reader,

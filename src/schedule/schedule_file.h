@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ class FileReader;
 class WorkDir;
 class TextFile;
 struct FileFailure;
+struct PhysicalLine;
 
 // A line longer than the readers take is one line all the same: a schedule
 // line keeps this many characters in front of its line end.
@@ -121,9 +123,14 @@ class ScheduleReader {
   bool seenScheduleLine_ = false;
 };
 
-// Every line of `file` into `reader`. A last line without a line end is
-// not examined; a line longer than 255 characters is classified by its start
-// and keeps its first SCHEDULE_LINE_KEEP.
+// Reads the next line of a schedule file as the run takes it: a line longer
+// than 255 characters keeps its first SCHEDULE_LINE_KEEP, and the last line
+// counts without its line end too (editors and printf leave it off), so it
+// is given one here. Nothing at the end of the file or when a read failed.
+std::optional<PhysicalLine> ReadScheduleLine(TextFile& file, std::string& line);
+
+// Every line of `file` into `reader`; a line longer than 255 characters is
+// classified by its start.
 void ReadSchedule(TextFile& file, ScheduleReader& reader);
 
 enum class ScheduleLoad {

@@ -122,9 +122,14 @@ TEST(ScheduleFile, WholeFileVerdict) {
       {"one bad line spoils all", "******* 06:30 120 N a\r\n; c\r\n******* 06:30 120 X b\r\n",
        V::BrokenLine, 1},
       {"every mask off is valid", "------- 06:30 120 N Never\r\n", V::Valid, 1},
-      // A last line without a line end is not looked at, good or bad.
-      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::Valid, 1},
-      {"good unterminated last line only", "******* 06:30 120 N a", V::NoScheduleLine, 0},
+      // The last line counts without its line end as with one; a Ctrl-Z
+      // ends the file, and a final one is no line.
+      {"bad unterminated last line", "******* 06:30 120 N a\r\nnonsense here", V::BrokenLine, 1},
+      {"good unterminated last line only", "******* 06:30 120 N a", V::Valid, 1},
+      {"short unterminated last line", "******* 06:30 120 N a\r\nabc", V::Valid, 1},
+      {"unterminated line of 17 counts its line end", "******* 06:30 1 N", V::Valid, 1},
+      {"final Ctrl-Z", "******* 06:30 120 N a\r\n\x1A", V::Valid, 1},
+      {"good line ended by Ctrl-Z", "******* 06:30 120 N a\x1A", V::Valid, 1},
       {"Ctrl-Z ends the file", "******* 06:30 120 N a\r\n\x1Agarbage line\r\n", V::Valid, 1},
       // A line longer than 255 characters is one line, its subject cut.
       {"240-character subject", "******* 06:30 120 N " + std::string(240, 's') + "\r\n", V::Valid,
@@ -134,13 +139,13 @@ TEST(ScheduleFile, WholeFileVerdict) {
       {"long bad line", "******* 06:30 120 X " + std::string(300, 's') + "\r\n", V::BrokenLine, 0},
       {"long comment whose tail is a bad line",
        ";" + std::string(254, '-') + "nonsense\r\n******* 06:30 120 N a\r\n", V::Valid, 1},
-      // The last-line rule holds for every length.
+      // The last line counts at every length.
       {"bad unterminated last line of 255", "******* 06:30 120 N a\r\n" + std::string(255, '?'),
-       V::Valid, 1},
+       V::BrokenLine, 1},
       {"good unterminated last line of 255 only", "******* 06:30 120 N " + std::string(235, 's'),
-       V::NoScheduleLine, 0},
-      {"bad unterminated last line of 300", "******* 06:30 120 N a\r\n" + std::string(300, '?'),
        V::Valid, 1},
+      {"good unterminated last line of 300",
+       "******* 06:30 120 N a\r\n******* 07:30 121 N " + std::string(300, 's'), V::Valid, 2},
   };
   for (const Case& c : cases) {
     Schedule schedule;

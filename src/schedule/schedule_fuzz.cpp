@@ -35,7 +35,8 @@ LineByLine ReadLineByLine(TextFile& file) {
   LineByLine plain;
   std::string line;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SCHEDULE_LINE_KEEP)) {
-    if (!read->terminated) break;
+    // The last line counts without its line end as with one.
+    if (!read->terminated) line += '\n';
     if (ClassifyLine(line) != LineKind::Schedule) continue;
     plain.sawScheduleLine = true;
     if (ParseScheduleLine(line).rule != ScheduleRule::None) {
