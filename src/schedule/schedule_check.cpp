@@ -96,6 +96,18 @@ std::optional<std::string> BeyondTheClock(std::string_view time, int16_t hour, i
                    shift > 0 ? "later" : "before"});
   }
   std::string text = Joined({time, " is ", at, " of ", when});
+  // The week is expanded from yesterday on: an event this many days behind
+  // its line's day comes from a day the expansion never takes when it is
+  // due today or soon after, so a start passes it over and the event drifts.
+  if (shift >= 2) {
+    std::string due = "today";
+    if (shift == 3) due = "today and tomorrow";
+    if (shift > 3) due = Joined({"today and in the next ", std::to_string(shift - 2), " days"});
+    return Joined({text,
+                   "; the timer looks ahead from yesterday only, so each start skips "
+                   "this line's events due ",
+                   due});
+  }
   if (days == 0) return text;
   const auto turn = static_cast<unsigned>(((shift % 7) + 7) % 7);
   const unsigned fired = ((days << turn) | (days >> (7 - turn))) & 0x7Fu;

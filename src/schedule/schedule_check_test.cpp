@@ -154,9 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
               "Saturday",
               "ZVTIMER.CFG:4:9: warning: 23:60 is 00:00 of the next day: fires Sunday",
               "ZVTIMER.CFG:5:9: warning: 24:30 is 00:30 of the next day: fires Sunday and Monday",
-              "ZVTIMER.CFG:6:9: warning: 99:99 is 04:39 of the day 4 days later: fires Thursday, "
-              "Friday and Sunday"},
+              "ZVTIMER.CFG:6:9: warning: 99:99 is 04:39 of the day 4 days later; the timer looks "
+              "ahead from yesterday only, so each start skips this line's events due today and "
+              "in the next 2 days"},
              6},
+        // From two days on, the expansion from yesterday loses events.
+        Case{"times two days and more ahead skip events",
+             "******* 47:59 120 N a\n"
+             "******* 48:00 121 N b\n"
+             "******* 72:00 122 N c\n",
+             {"ZVTIMER.CFG:1:9: warning: 47:59 is 23:59 of the next day: fires every day",
+              "ZVTIMER.CFG:2:9: warning: 48:00 is 00:00 of the day 2 days later; the timer looks "
+              "ahead from yesterday only, so each start skips this line's events due today",
+              "ZVTIMER.CFG:3:9: warning: 72:00 is 00:00 of the day 3 days later; the timer looks "
+              "ahead from yesterday only, so each start skips this line's events due today and "
+              "tomorrow"},
+             3},
         Case{"every day at 24:00 is every day",
              "******* 24:00 120 N x\n",
              {"ZVTIMER.CFG:1:9: warning: 24:00 is 00:00 of the next day: fires every day"},
