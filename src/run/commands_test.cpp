@@ -55,8 +55,10 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(
       out.out,
+      "ZVTIMER.INI:13:4: warning: F2 is given again; this value replaces that of line 4 (the "
+      "last line for a key counts)\n"
       "ZVTIMER.INI:13:4: error: F2 errorlevel 99 is outside 100..250 (0 for no errorlevel)\n"
-      "ZVTIMER.INI: 13 settings lines, 1 error, 0 warnings\n"
+      "ZVTIMER.INI: 13 settings lines, 1 error, 1 warning\n"
       "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced), "
       "and the subject starts at column 23: \"Daily backup\"\n"
       "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"

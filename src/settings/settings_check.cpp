@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/text_file.h"
@@ -19,6 +22,7 @@ namespace {
 struct Origin {
   size_t line = 0;
   size_t column = 0;
+  std::string number;  // a function key's number as the line writes it
 };
 // Logging, LogDirectory, then F1 to F10.
 using Origins = std::array<Origin, 12>;
@@ -75,6 +79,68 @@ bool ApplyAndSayIfChanged(Settings& s, std::string_view line, SettingsKeyMatch m
     case SettingsKey::None: break;
   }
   ApplySettingsLine(s, line);
+  return false;
+}
+
+// The number a function-key line gives, as it writes it: the sign and
+// digits at the start of its value, which the run holds within 16 bits.
+std::string NumberAsWritten(std::string_view line) {
+  std::optional<std::string_view> value = SettingsValue(line);
+  if (!value) return {};
+  size_t start = 0;
+  while (start < value->size() && IsSpace((*value)[start])) ++start;
+  size_t end = start;
+  if (end < value->size() && ((*value)[end] == '+' || (*value)[end] == '-')) ++end;
+  while (end < value->size() && IsDigit((*value)[end])) ++end;
+  return std::string(value->substr(start, end - start));
+}
+
+// The key as the line writes it: what comes before its first "=" (the whole
+// line without one), without the blanks and the line end behind it.
+std::string_view WrittenKey(std::string_view line) {
+  std::string_view key = line.substr(0, line.find('='));
+  const size_t end = key.find_last_not_of(" \t\r\n");
+  return end == std::string_view::npos ? std::string_view{} : key.substr(0, end + 1);
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Whether the line gives the field its key names a value, whether or not
+// that value is the one the field holds already: the line applied to copies
+// whose field holds one and then another stand-in, of which a line that
+// gives a value replaces at least one.
+bool GivesAValue(const Settings& s, std::string_view line, SettingsKeyMatch m) {
+  auto replaces = [&s, line](auto field, auto a, auto b) {
+    for (const auto& standIn : {a, b}) {
+      Settings probe = s;
+      field(probe) = standIn;
+      ApplySettingsLine(probe, line);
+      if (field(probe) != standIn) return true;
+    }
+    return false;
+  };
+  switch (m.key) {
+    case SettingsKey::Logging:
+      return replaces([](Settings& p) -> std::string& { return p.Logging; }, std::string("\x01"),
+                      std::string("\x02"));
+    case SettingsKey::LogDirectory:
+      return replaces([](Settings& p) -> std::string& { return p.LogDirectory; },
+                      std::string("\x01"), std::string("\x02"));
+    case SettingsKey::FunctionKey: {
+      const size_t key = static_cast<size_t>(m.functionKey) - 1;
+      // The first line for a key gives it a value, "not assigned" at least.
+      if (s.F[key] == 0) return true;
+      return replaces([key](Settings& p) -> int16_t& { return p.F[key]; }, int16_t{1}, int16_t{2});
+    }
+    case SettingsKey::None: break;
+  }
   return false;
 }
 
@@ -152,8 +218,11 @@ void AddProblem(FileCheck& check, const Settings& s, const Origins& origins,
               "climb above the root, and the full path must fit in 79 characters)");
       return;
     case SettingsRule::ErrorlevelOutOfRange:
+      // As written: a number beyond 16 bits is held at the limit, which
+      // the operator never wrote.
       check.Add(at.line, at.column, Severity::Error,
-                name + " errorlevel " + std::to_string(s.F[p.functionKey - 1]) +
+                name + " errorlevel " +
+                    (at.number.empty() ? std::to_string(s.F[p.functionKey - 1]) : at.number) +
                     " is outside 100..250 (0 for no errorlevel)");
       return;
   }
@@ -170,15 +239,37 @@ SettingsCheck CheckSettings(const WorkDir& dir, TextFile& file) {
   Settings& s = result.settings;
   Origins origins{};
 
+  // The line that last gave each field a value; 0 while none did.
+  std::array<size_t, 12> givenBy{};
+
   std::string line;
   size_t number = 0;
   while (std::optional<PhysicalLine> read = ReadPhysicalLine(file, line, SETTINGS_LINE_KEEP)) {
     ++number;
     check.WarnLongLine(number, read->length, SETTINGS_LINE_KEEP, "count");
     SettingsKeyMatch match = MatchSettingsKey(line);
-    if (match.key != SettingsKey::None) ++check.lines;
+    if (match.key != SettingsKey::None) {
+      ++check.lines;
+      // A key is matched by its first characters: "F11" sets F1, and
+      // "LoggingOld" sets Logging.
+      const std::string name = FieldName(match.key, match.functionKey);
+      const std::string_view written = WrittenKey(line);
+      if (!SameNoCase(written, name))
+        check.Add(number, 1, Severity::Warning,
+                  "key " + Quoted(written) + " is read as " + name +
+                      " (a key is matched by its first characters)");
+      size_t& given = givenBy[FieldIndex(match.key, match.functionKey)];
+      if (GivesAValue(s, line, match)) {
+        if (given != 0)
+          check.Add(number, ValueColumn(line), Severity::Warning,
+                    name + " is given again; this value replaces that of line " +
+                        std::to_string(given) + " (the last line for a key counts)");
+        given = number;
+      }
+    }
     if (ApplyAndSayIfChanged(s, line, match))
-      origins[FieldIndex(match.key, match.functionKey)] = {number, ValueColumn(line)};
+      origins[FieldIndex(match.key, match.functionKey)] = {number, ValueColumn(line),
+                                                           NumberAsWritten(line)};
     if (match.key == SettingsKey::FunctionKey)
       WarnNotANumber(check, number, line, s, match.functionKey);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/text_file.h"
@@ -37,6 +38,18 @@ Checked CheckText(const std::string& text) {
   ReadSettingsLines(*file, s);
   out.valid = SettingsError(dir, s) == nullptr;
   return out;
+}
+
+// KEYS with the lines of some keys written otherwise, in their places.
+std::string KeysWith(const std::vector<std::pair<int, std::string>>& lines) {
+  std::string keys;
+  for (int key = 1; key <= 10; ++key) {
+    std::string line = key == 1 ? "F1 = 150" : "F" + std::to_string(key) + " = 0";
+    for (const auto& [which, text] : lines)
+      if (which == key) line = text;
+    keys += line + "\n";
+  }
+  return keys;
 }
 
 // `findings`, then one for each function key after F1 that has no line.
@@ -79,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:1:12: warning: Logging \"Yes\" is not Y or N; it is read as Y"}},
         Case{"the last Logging line counts",
              std::string("Logging = X\nLogging = no\nLogDirectory = none\n") + KEYS,
-             {"ZVTIMER.INI:2:11: warning: Logging \"no\" is not Y or N; it is read as N"}},
+             {"ZVTIMER.INI:2:11: warning: Logging is given again; this value replaces that of "
+              "line 1 (the last line for a key counts)",
+              "ZVTIMER.INI:2:11: warning: Logging \"no\" is not Y or N; it is read as N"}},
         Case{"directory too short",
              std::string("Logging = Y\nLogDirectory = ab\n") + KEYS,
              {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters"}},
@@ -88,25 +103,60 @@ INSTANTIATE_TEST_SUITE_P(
              {"ZVTIMER.INI:2:16: error: LogDirectory \"X:dir\" gives no full path (a drive letter "
               "needs a path from the root, \"..\" must not climb above the root, and the full path "
               "must fit in 79 characters)"}},
+        // Out of range as written: a number beyond 16 bits is not named by
+        // the limit it is held at.
         Case{"errorlevels out of range at their lines",
-             std::string("Logging = N\nLogDirectory = none\n") + KEYS + "F3=99\nF10 =  251\n",
-             {"ZVTIMER.INI:13:4: error: F3 errorlevel 99 is outside 100..250 (0 for no errorlevel)",
-              "ZVTIMER.INI:14:8: error: F10 errorlevel 251 is outside 100..250 (0 for no "
+             "Logging = N\nLogDirectory = none\n" +
+                 KeysWith({{1, "F1 = 99999999999999999999"}, {3, "F3=99"}, {10, "F10 =  251"}}),
+             {"ZVTIMER.INI:3:6: error: F1 errorlevel 99999999999999999999 is outside 100..250 (0 "
+              "for no errorlevel)",
+              "ZVTIMER.INI:5:4: error: F3 errorlevel 99 is outside 100..250 (0 for no errorlevel)",
+              "ZVTIMER.INI:12:8: error: F10 errorlevel 251 is outside 100..250 (0 for no "
               "errorlevel)"}},
         Case{"errorlevels a signal's stop gives too",
-             std::string("Logging = N\nLogDirectory = none\n") + KEYS +
-                 "F2 = 130\nF5 = 143\nF6 = 131\nF7 = 129\nF8 = 137\nF9 = 132\n",
+             "Logging = N\nLogDirectory = none\n" + KeysWith({{2, "F2 = 130"},
+                                                              {5, "F5 = 143"},
+                                                              {6, "F6 = 131"},
+                                                              {7, "F7 = 129"},
+                                                              {8, "F8 = 137"},
+                                                              {9, "F9 = 132"}}),
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message split over lines
-             {"ZVTIMER.INI:13:6: warning: F2 errorlevel 130 is also the exit code of a timer "
+             {"ZVTIMER.INI:4:6: warning: F2 errorlevel 130 is also the exit code of a timer "
               "stopped by SIGINT; a script cannot tell the key from the stop",
-              "ZVTIMER.INI:14:6: warning: F5 errorlevel 143 is also the exit code of a timer "
+              "ZVTIMER.INI:7:6: warning: F5 errorlevel 143 is also the exit code of a timer "
               "stopped by SIGTERM; a script cannot tell the key from the stop",
-              "ZVTIMER.INI:15:6: warning: F6 errorlevel 131 is also the exit code of a timer "
+              "ZVTIMER.INI:8:6: warning: F6 errorlevel 131 is also the exit code of a timer "
               "stopped by SIGQUIT; a script cannot tell the key from the stop",
-              "ZVTIMER.INI:16:6: warning: F7 errorlevel 129 is also the exit code of a timer "
+              "ZVTIMER.INI:9:6: warning: F7 errorlevel 129 is also the exit code of a timer "
               "stopped by SIGHUP; a script cannot tell the key from the stop",
-              "ZVTIMER.INI:17:6: warning: F8 errorlevel 137 is also the exit code of a timer "
+              "ZVTIMER.INI:10:6: warning: F8 errorlevel 137 is also the exit code of a timer "
               "stopped by SIGKILL; a script cannot tell the key from the stop"}},
+        // A key is matched by its first characters, in either case, and the
+        // last line for a key counts: said where a line is read as another
+        // key or gives a key a value again.
+        Case{"keys in either case are their own",
+             "logging = N\nLOGDIRECTORY = none\nf1 = 150\n" + KeysWith({{1, "; F1"}}),
+             {}},
+        Case{"a key read as another by its first characters",
+             "Logging = Y\nLogDirectory = none\n" + KeysWith({{10, "F100 = 200"}}) +
+                 "F11 = 0\nLoggingOld = N\n",
+             {"ZVTIMER.INI:12:1: warning: key \"F100\" is read as F10 (a key is matched by its "
+              "first characters)",
+              "ZVTIMER.INI:13:1: warning: key \"F11\" is read as F1 (a key is matched by its first "
+              "characters)",
+              "ZVTIMER.INI:13:7: warning: F1 is given again; this value replaces that of line 3 "
+              "(the last line for a key counts)",
+              "ZVTIMER.INI:14:1: warning: key \"LoggingOld\" is read as Logging (a key is matched "
+              "by its first characters)",
+              "ZVTIMER.INI:14:14: warning: Logging is given again; this value replaces that of "
+              "line 1 (the last line for a key counts)"}},
+        Case{"a key given the same value again",
+             std::string("Logging = N\nLogDirectory = none\n") + KEYS + "F2=0\nF1\nF3 = x\n",
+             // a line without a value, or whose value is passed over, gives none
+             {"ZVTIMER.INI:13:4: warning: F2 is given again; this value replaces that of line 4 "
+              "(the last line for a key counts)",
+              "ZVTIMER.INI:15:6: warning: F3 value \"x\" is not a number; it is read as 0 (no "
+              "errorlevel)"}},
         Case{"a directory before the Logging line is none",
              std::string("LogDirectory = ab\nLogging = Y\n") + KEYS,
              {}},
@@ -122,14 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
              "Logging = N\nLogDirectory = none" + std::string(300, ' ') + "\n" + KEYS,
              {"ZVTIMER.INI:2: warning: line of 320 characters; only its first 254 count"}},
         Case{"function-key values that are not numbers",
-             std::string("Logging = N\nLogDirectory = none\n") + KEYS +
-                 "F2 = \x1B]52;c;aGk=\x07\nF3 = abc\nF1 = 160x\nF1 = ten\nF4 =  -0 \nF5 =\n",
-             {"ZVTIMER.INI:13:6: warning: F2 value \"^[]52;c;aGk=^G\" is not a number; it is read "
+             "Logging = N\nLogDirectory = none\n" +
+                 KeysWith({{1, "F1 = 160x"},
+                           {2, "F2 = \x1B]52;c;aGk=\x07"},
+                           {3, "F3 = abc"},
+                           {4, "F4 =  -0 "},
+                           {5, "F5 ="}}) +
+                 "F1 = ten\n",
+             {"ZVTIMER.INI:3:6: warning: F1 value \"160x\" is not a number; it is read as 160",
+              "ZVTIMER.INI:4:6: warning: F2 value \"^[]52;c;aGk=^G\" is not a number; it is read "
               "as 0 (no errorlevel)",
-              "ZVTIMER.INI:14:6: warning: F3 value \"abc\" is not a number; it is read as 0 (no "
+              "ZVTIMER.INI:5:6: warning: F3 value \"abc\" is not a number; it is read as 0 (no "
               "errorlevel)",
-              "ZVTIMER.INI:15:6: warning: F1 value \"160x\" is not a number; it is read as 160",
-              "ZVTIMER.INI:16:6: warning: F1 value \"ten\" is not a number; the line is passed "
+              "ZVTIMER.INI:13:6: warning: F1 value \"ten\" is not a number; the line is passed "
               "over and F1 stays 160"}},
         Case{"every rule at once, in line order",
              // the directory counts, as it follows a Logging line with Y
@@ -138,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ZVTIMER.INI:2:16: error: LogDirectory \"ab\" is shorter than 3 characters",
                   "ZVTIMER.INI:3:6: error: F1 errorlevel 5 is outside 100..250 (0 for no "
                   "errorlevel)",
+                  "ZVTIMER.INI:4:11: warning: Logging is given again; this value replaces that of "
+                  "line 1 (the last line for a key counts)",
                   "ZVTIMER.INI:4:11: error: Logging \"Maybe\" begins with neither Y nor N"})}),
     [](const ::testing::TestParamInfo<Case>& test) {
       std::string name;
