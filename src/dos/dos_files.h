@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/work_dir.h"
@@ -27,6 +28,18 @@ bool DeleteFile(const WorkDir& dir, const std::string& path);
 // `entries`, when given, receives the number of entries the search read.
 std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
                                          size_t* entries = nullptr);
+
+// What a name a search matched names.
+enum class NameKind { Regular, Directory, Fifo, DanglingLink, Hidden, Other };
+struct MatchingName {
+  std::string name;
+  NameKind kind = NameKind::Other;
+};
+// Every name of the working directory that matches `pattern` as
+// FindFirstFile matches it, in its order, with what the name holds:
+// FindFirstFile takes only a Regular one (a symlink to a regular file is
+// one).
+std::vector<MatchingName> FindMatchingNames(const WorkDir& dir, std::string_view pattern);
 
 // The absolute form of `path` ("/" and "\" both separate; "." and ".."
 // resolved; relative paths taken against the working directory's full path). Empty when

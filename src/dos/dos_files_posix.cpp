@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -111,43 +112,83 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
-std::optional<std::string> FindFirstFile(const WorkDir& workDir, std::string_view pattern,
-                                         size_t* entries) {
+namespace {
+
+// Calls `take(fd, name)` for each name of the working directory that matches
+// `pattern`, fd being the directory open for reading. Dotfiles stand in for
+// DOS's hidden files and are passed over. `entries`, when given, counts the
+// entries read.
+template <typename Take>
+void EachMatchingName(const WorkDir& workDir, std::string_view pattern, size_t* entries,
+                      Take take) {
   if (entries) *entries = 0;
   // The search covers the working directory only.
-  if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos)
-    return std::nullopt;
+  if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos) return;
   // Opened anew for reading: the working directory's own descriptor may be
   // a handle that cannot read, and fdopendir takes over what it is given.
   const int fd = ::openat(workDir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return;
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
-    return std::nullopt;
+    return;
   }
-  std::optional<std::string> best;
-  std::string bestKey;
   while (dirent* e = ::readdir(dir)) {
     if (entries) ++*entries;
     std::string_view name = e->d_name;
-    // Dotfiles stand in for DOS's hidden files.
     if (name.empty() || name[0] == '.') continue;
     // A large directory is read through in full: a first letter that
     // cannot match spares the whole comparison.
     if (pattern[0] != '?' && pattern[0] != '*' && Upper(pattern[0]) != Upper(name[0])) continue;
     if (!MatchDosName(pattern, name)) continue;
-    std::string key = DosNameKey(name);
-    // Ties ("a.1" beside "A.1") fall back to the bytes on disk, so that the
-    // same directory always gives the same answer.
-    if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
-    struct stat st;
-    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    best = std::string(name);
-    bestKey = std::move(key);
+    take(fd, name);
   }
   ::closedir(dir);
+}
+
+// Ties ("a.1" beside "A.1") fall back to the bytes on disk, so that the
+// same directory always gives the same answer.
+bool SortsBefore(const std::string& key, std::string_view name, const std::string& otherKey,
+                 std::string_view other) {
+  return key < otherKey || (key == otherKey && name < other);
+}
+
+}  // namespace
+
+std::optional<std::string> FindFirstFile(const WorkDir& workDir, std::string_view pattern,
+                                         size_t* entries) {
+  std::optional<std::string> best;
+  std::string bestKey;
+  EachMatchingName(workDir, pattern, entries, [&](int fd, std::string_view name) {
+    std::string key = DosNameKey(name);
+    if (best && !SortsBefore(key, name, bestKey, *best)) return;
+    struct stat st;
+    if (::fstatat(fd, std::string(name).c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
+    best = std::string(name);
+    bestKey = std::move(key);
+  });
   return best;
+}
+
+std::vector<MatchingName> FindMatchingNames(const WorkDir& workDir, std::string_view pattern) {
+  std::vector<MatchingName> found;
+  EachMatchingName(workDir, pattern, nullptr, [&](int fd, std::string_view name) {
+    const std::string path(name);
+    NameKind kind = NameKind::Other;
+    struct stat st;
+    if (::fstatat(fd, path.c_str(), &st, 0) == 0) {
+      if (S_ISREG(st.st_mode)) kind = NameKind::Regular;
+      if (S_ISDIR(st.st_mode)) kind = NameKind::Directory;
+      if (S_ISFIFO(st.st_mode)) kind = NameKind::Fifo;
+    } else if (::fstatat(fd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      kind = NameKind::DanglingLink;
+    }
+    found.push_back({path, kind});
+  });
+  std::sort(found.begin(), found.end(), [](const MatchingName& a, const MatchingName& b) {
+    return SortsBefore(DosNameKey(a.name), a.name, DosNameKey(b.name), b.name);
+  });
+  return found;
 }
 
 std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size) {

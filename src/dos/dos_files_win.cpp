@@ -1,6 +1,9 @@
 // The DOS file services on Windows: the record replaced with MoveFileExW,
 // delete, the 8.3 search with FindFirstFileW and full paths with drives.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/dos_files.h"
 #include "dos/dos_text.h"
@@ -62,33 +65,68 @@ bool DeleteFile(const WorkDir& dir, const std::string& path) {
   return DeleteFileW(WidePath(dir.Join(path)).c_str()) != 0;
 }
 
-std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
-                                         size_t* entries) {
+namespace {
+
+// Calls `take(found, name)` for each name of the working directory that
+// matches `pattern`. `entries`, when given, counts the entries read.
+template <typename Take>
+void EachMatchingName(const WorkDir& dir, std::string_view pattern, size_t* entries, Take take) {
   if (entries) *entries = 0;
   // The search covers the working directory only.
-  if (pattern.empty() || pattern.find_first_of("/\\:") != std::string_view::npos)
-    return std::nullopt;
+  if (pattern.empty() || pattern.find_first_of("/\\:") != std::string_view::npos) return;
   WIN32_FIND_DATAW found{};
   // Windows narrows the search by the pattern (against long and 8.3
   // names); the DOS rules then decide, as on every platform.
   HANDLE search = FindFirstFileW(WidePath(dir.Join(std::string(pattern))).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::string> best;
-  std::string bestKey;
+  if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (entries) ++*entries;
-    constexpr DWORD NOT_ORDINARY = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    if (found.dwFileAttributes & NOT_ORDINARY) continue;
     std::string name = NarrowPath(found.cFileName);
     if (name.empty() || !MatchDosName(pattern, name)) continue;
-    std::string key = DosNameKey(name);
-    if (best && (key > bestKey || (key == bestKey && name >= *best))) continue;
-    best = std::move(name);
-    bestKey = std::move(key);
+    take(found, std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
+}
+
+NameKind KindOf(const WIN32_FIND_DATAW& found) {
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return NameKind::Directory;
+  if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+    return NameKind::Hidden;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return NameKind::Other;
+  return NameKind::Regular;
+}
+
+// Ties ("a.1" beside "A.1") fall back to the bytes of the names.
+bool SortsBefore(const std::string& key, std::string_view name, const std::string& otherKey,
+                 std::string_view other) {
+  return key < otherKey || (key == otherKey && name < other);
+}
+
+}  // namespace
+
+std::optional<std::string> FindFirstFile(const WorkDir& dir, std::string_view pattern,
+                                         size_t* entries) {
+  std::optional<std::string> best;
+  std::string bestKey;
+  EachMatchingName(dir, pattern, entries, [&](const WIN32_FIND_DATAW& found, std::string name) {
+    if (KindOf(found) != NameKind::Regular) return;
+    std::string key = DosNameKey(name);
+    if (best && !SortsBefore(key, name, bestKey, *best)) return;
+    best = std::move(name);
+    bestKey = std::move(key);
+  });
   return best;
+}
+
+std::vector<MatchingName> FindMatchingNames(const WorkDir& dir, std::string_view pattern) {
+  std::vector<MatchingName> names;
+  EachMatchingName(dir, pattern, nullptr, [&](const WIN32_FIND_DATAW& found, std::string name) {
+    names.push_back({std::move(name), KindOf(found)});
+  });
+  std::sort(names.begin(), names.end(), [](const MatchingName& a, const MatchingName& b) {
+    return SortsBefore(DosNameKey(a.name), a.name, DosNameKey(b.name), b.name);
+  });
+  return names;
 }
 
 std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, size_t size) {

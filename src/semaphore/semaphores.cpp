@@ -1,6 +1,7 @@
 #include "semaphore/semaphores.h"
 
 #include <memory>
+#include <utility>
 
 #include "dos/dos_files.h"
 #include "dos/text_file.h"
@@ -53,14 +54,25 @@ std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& 
   std::optional<std::string> found = FindFirstFile(dir, ABORT_SEMAPHORE_PATTERN, &entries);
   if (looked) pacer.Searched(look, entries);
   if (!found) return std::nullopt;
+  return AbortSemaphoreOfName(*found);
+}
+
+AbortSemaphore AbortSemaphoreOfName(std::string name) {
   AbortSemaphore semaphore;
-  semaphore.name = *found;
-  semaphore.value = AbortNumberOfName(semaphore.name);
+  semaphore.value = AbortNumberOfName(name);
+  semaphore.name = std::move(name);
   if (semaphore.value > 255 || semaphore.value < 0) {
     semaphore.illegal = true;
     semaphore.value = ILLEGAL_ABORT_VALUE;
   }
   return semaphore;
+}
+
+std::vector<AbortName> AbortSemaphoreNames(const WorkDir& dir) {
+  std::vector<AbortName> names;
+  for (MatchingName& found : FindMatchingNames(dir, ABORT_SEMAPHORE_PATTERN))
+    names.push_back({AbortSemaphoreOfName(std::move(found.name)), found.kind});
+  return names;
 }
 
 bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found, FileFailure* failure) {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dos/dos_files.h"
 #include "platform/files.h"
 #include "platform/work_dir.h"
 
@@ -52,6 +54,20 @@ struct AbortSemaphore {
 // searches of one run: a large directory is read again only when it may have
 // changed.
 std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer);
+
+// The abort semaphore a file of that name is: its value and whether it is
+// illegal, as FindAbortSemaphore gives it.
+AbortSemaphore AbortSemaphoreOfName(std::string name);
+
+// Every name of `dir` that the abort semaphore's search matches, in its
+// order, with what the name holds: only a regular file (or a link to one) is
+// ever taken; a directory, a FIFO or a dangling link of that name is passed
+// over.
+struct AbortName {
+  AbortSemaphore semaphore;
+  NameKind kind = NameKind::Other;
+};
+std::vector<AbortName> AbortSemaphoreNames(const WorkDir& dir);
 
 // Deletes the abort semaphore found; false when it is still there
 // (`failure` set), which would end every later run at once as well.

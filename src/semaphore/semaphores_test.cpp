@@ -1,6 +1,7 @@
 #include "semaphore/semaphores.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -117,6 +118,38 @@ TEST_F(Semaphores, DirectoryIsNotASemaphore) {
   std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 6);
+}
+
+TEST_F(Semaphores, EveryNameTheSearchMatchesWithWhatItHolds) {
+  std::filesystem::create_directory(dir / "ZVABORT.5");
+  ASSERT_EQ(mkfifo((dir / "ZVABORT.6").c_str(), 0600), 0);
+  std::filesystem::create_symlink("gone", dir / "ZVABORT.7");
+  WriteBytes(dir / "target", "");
+  std::filesystem::create_symlink("target", dir / "ZVABORT.90");
+  WriteBytes(dir / "zvabort.8x", "");
+  WriteBytes(dir / "ZVABORT.X", "");
+  WriteBytes(dir / "ZVABORTS.1", "");  // no match: the name is not ZVABORT
+  struct Expected {
+    const char* name;
+    NameKind kind;
+    int16_t value;
+  };
+  const std::vector<Expected> expected = {
+      {"ZVABORT.5", NameKind::Directory, 5},    {"ZVABORT.6", NameKind::Fifo, 6},
+      {"ZVABORT.7", NameKind::DanglingLink, 7}, {"zvabort.8x", NameKind::Regular, 8},
+      {"ZVABORT.90", NameKind::Regular, 90},    {"ZVABORT.X", NameKind::Regular, 3}};
+  const std::vector<AbortName> names = AbortSemaphoreNames(dir);
+  ASSERT_EQ(names.size(), expected.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i].semaphore.name, expected[i].name);
+    EXPECT_EQ(names[i].kind, expected[i].kind) << expected[i].name;
+    EXPECT_EQ(names[i].semaphore.value, expected[i].value) << expected[i].name;
+  }
+  // The search takes the first regular file of them.
+  ScanPacer pacer;
+  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "zvabort.8x");
 }
 
 TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
