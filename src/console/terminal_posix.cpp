@@ -1,3 +1,5 @@
+// POSIX: the terminal taken over in raw mode, drawn on with escape
+// sequences, and waited on with ppoll beside the signals' self-pipe.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -24,7 +26,8 @@
 namespace zv {
 namespace {
 
-// Set by the signal handlers, acted on by the waiter.
+// Set by the signal handlers, acted on by the waiter: what a handler must
+// reach, so process-wide. The terminal's state is its object's.
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopRequested = 0;
 volatile sig_atomic_t gContinued = 0;
@@ -73,16 +76,11 @@ class NoTerminal : public ConsoleBackend {
   bool DrawsWindow() const override { return false; }
 };
 
-class Terminal : public ConsoleBackend {
-  // Its state is its own, the wait's and the start's and stop's: nothing
-  // else in the program touches the terminal.
-  friend class TerminalWaitsImpl;
-  friend ConsoleBackend& zv::StartTerminal();
-  friend void zv::StopTerminal();
-
+class Tty : public ConsoleBackend {
   int inFd_ = STDIN_FILENO;
   int outFd_ = STDOUT_FILENO;
-  int modeFd_ = -1;  // the terminal whose modes we change
+  int ownOutFd_ = -1;  // /dev/tty opened for drawing, closed when stopped
+  int modeFd_ = -1;    // the terminal whose modes we change
   bool reading_ = false;
   bool active_ = false;
   bool rawOn_ = false;  // our modes are set; `saved_` holds the ones found
@@ -104,6 +102,8 @@ class Terminal : public ConsoleBackend {
   // The last text of the message row, as a notice line without its end.
   std::string message_;
   KeyDecoder decoder_;
+  // Keys read while the program slept, waiting for the next key read.
+  std::deque<int> arrived_;
   struct sigaction oldActions_[sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0]]{};
   bool installed_[sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0]]{};
 
@@ -145,13 +145,10 @@ class Terminal : public ConsoleBackend {
     shownValid_ = false;  // the whole screen is drawn again once it fits
   }
 
-  // Keys read while the program slept, waiting for the next key read.
-  std::deque<int> arrived;
-
   void PollKeys(std::deque<int>& keys) override {
     Gather();
-    keys.insert(keys.end(), arrived.begin(), arrived.end());
-    arrived.clear();
+    keys.insert(keys.end(), arrived_.begin(), arrived_.end());
+    arrived_.clear();
   }
 
   // Reads and decodes whatever input has come. Called as soon as bytes
@@ -160,7 +157,7 @@ class Terminal : public ConsoleBackend {
   // the rest of a pause would run together, so that ESC typed just before
   // another key merged with it into one Alt key, or was dropped with it.
   void Gather() {
-    std::deque<int>& keys = arrived;
+    std::deque<int>& keys = arrived_;
     if (!active_ || !reading_ || !owned_ || !InForeground()) return;
     int waitMs = 0;
     for (;;) {
@@ -202,6 +199,57 @@ class Terminal : public ConsoleBackend {
   }
 
   bool DrawsWindow() const override { return !dumb_; }
+
+  // Takes the terminal over when the keys come from one (stdin a terminal
+  // with a foreground job); false when there is none to take.
+  bool Start() {
+    // The screen belongs to the terminal the keys come from, whatever
+    // stdout is (a batch file's "> run.txt"); only the job in its
+    // foreground may use it, so a job started in the background waits for
+    // the foreground first. Anything else runs without a screen.
+    if (isatty(STDIN_FILENO) != 1 || tcgetpgrp(STDIN_FILENO) < 0) return false;
+    charset_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
+    // https://no-color.org: set and not empty.
+    const char* noColour = std::getenv("NO_COLOR");
+    colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
+    reading_ = true;
+    stderrIsTerminal_ = isatty(STDERR_FILENO) == 1;
+    const char* term = std::getenv("TERM");
+    dumb_ = term && std::strcmp(term, "dumb") == 0;
+    outFd_ = STDOUT_FILENO;
+    if (isatty(STDOUT_FILENO) != 1) {
+      // Drawn on the terminal itself; stdin may be open for reading only.
+      ownOutFd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      outFd_ = ownOutFd_ >= 0 ? ownOutFd_ : STDIN_FILENO;
+    }
+    modeFd_ = STDIN_FILENO;
+    if (tcgetattr(modeFd_, &saved_) != 0) modeFd_ = -1;
+    QuerySize();
+    // What was noted before this terminal was taken is not its business.
+    gResized = 0;
+    gStopRequested = 0;
+    gContinued = 0;
+    active_ = true;
+    InstallHandlers();
+    Resume();
+    return true;
+  }
+
+  void Stop() {
+    if (!active_) return;
+    Release(false);
+    active_ = false;
+    RestoreHandlers();
+    if (ownOutFd_ >= 0) close(ownOutFd_);
+    ownOutFd_ = -1;
+  }
+
+  // The descriptor keys come from while they can be read now, or -1.
+  int KeyFd() const { return active_ && reading_ && owned_ ? inFd_ : -1; }
+  // A job in the background looks for the foreground now and then.
+  bool InBackground() const { return active_ && !owned_; }
+  // The terminal hung up: no key can come any more.
+  void HungUp() { reading_ = false; }
 
   void QuerySize() {
     winsize ws{};
@@ -339,25 +387,20 @@ class Terminal : public ConsoleBackend {
   }
 };
 
-NoTerminal gNoTerminal;
-Terminal gTerminal;
-bool gStarted = false;
-ConsoleBackend* gBackend = nullptr;
-
 constexpr time_t BACKGROUND_LOOK_SECONDS = 1;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-class TerminalWaitsImpl : public Waits {
+class TtyWaits : public Waits {
  public:
-  explicit TerminalWaitsImpl(Console& console) : console_(console) {}
+  TtyWaits(Tty& tty, Console& console) : tty_(tty), console_(console) {}
 
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
-    gTerminal.HandleSignals();
+    tty_.HandleSignals();
     console_.Flush();
     // The wake-up of a signal always; the terminal's input only while it
     // can be read; the caller's descriptors.
@@ -374,97 +417,69 @@ class TerminalWaitsImpl : public Waits {
         --left.tv_sec;
       }
       // In the background, a look once a second for the foreground.
-      if (gTerminal.TakeBackIfForeground()) console_.Flush();
-      if (gTerminal.active_ && !gTerminal.owned_ && left.tv_sec >= BACKGROUND_LOOK_SECONDS) {
+      if (tty_.TakeBackIfForeground()) console_.Flush();
+      if (tty_.InBackground() && left.tv_sec >= BACKGROUND_LOOK_SECONDS) {
         left.tv_sec = BACKGROUND_LOOK_SECONDS;
         left.tv_nsec = 0;
       }
-      const bool keys = gTerminal.active_ && gTerminal.reading_ && gTerminal.owned_;
-      fds[1].fd = keys ? gTerminal.inFd_ : -1;
+      fds[1].fd = tty_.KeyFd();
       const int r = ppoll(fds.data(), fds.size(), &left, nullptr);
       if (r < 0) {
         if (errno != EINTR) nanosleep(&left, nullptr);  // never spin on a failing poll
-        if (gTerminal.HandleSignals()) console_.Flush();
+        if (tty_.HandleSignals()) console_.Flush();
         return Wake::Signal;
       }
       if (r == 0) continue;  // the deadline, or a look for the foreground
       if (fds[0].revents) {
         DrainSignalWake();
-        if (gTerminal.HandleSignals()) console_.Flush();
+        if (tty_.HandleSignals()) console_.Flush();
         return Wake::Signal;
       }
       for (size_t i = 2; i < fds.size(); ++i)
         if (fds[i].revents) return Wake::Readable;
-      if (keys && fds[1].revents) {
+      if (fds[1].fd >= 0 && fds[1].revents) {
         if (fds[1].revents & POLLIN) {
           if (on.key) return Wake::Key;  // a key, or part of one
           // Decoded now, kept for the next key read; the wait goes on.
-          gTerminal.Gather();
+          tty_.Gather();
           continue;
         }
-        gTerminal.reading_ = false;  // hung up: keys cannot come
+        tty_.HungUp();
       }
     }
   }
 
  private:
+  Tty& tty_;
   Console& console_;
 };
 
 }  // namespace
 
-ConsoleBackend& StartTerminal() {
-  if (gStarted) return *gBackend;
-  gStarted = true;
+class Terminal::Impl {
+ public:
+  NoTerminal none;
+  Tty tty;
+  ConsoleBackend* backend = &none;
+};
+
+Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
   // A reader of stderr that has gone away must not end the run before its
   // termination path has cleaned up and set the exit code.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
-  // The screen belongs to the terminal the keys come from, whatever stdout
-  // is (a batch file's "> run.txt"); only the job in its foreground may use
-  // it, so a job started in the background waits for the foreground first.
-  // Anything else runs without a screen.
-  const bool keys = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) >= 0;
-  if (!keys) {
-    gBackend = &gNoTerminal;
-    return *gBackend;
-  }
-  Terminal& t = gTerminal;
-  t.charset_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? Charset::Utf8 : Charset::Ascii;
-  // https://no-color.org: set and not empty.
-  const char* noColour = std::getenv("NO_COLOR");
-  t.colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
-  t.reading_ = true;
-  t.stderrIsTerminal_ = isatty(STDERR_FILENO) == 1;
-  const char* term = std::getenv("TERM");
-  t.dumb_ = term && std::strcmp(term, "dumb") == 0;
-  t.outFd_ = STDOUT_FILENO;
-  if (isatty(STDOUT_FILENO) != 1) {
-    // Drawn on the terminal itself; stdin may be open for reading only.
-    int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    t.outFd_ = tty >= 0 ? tty : STDIN_FILENO;
-  }
-  t.modeFd_ = STDIN_FILENO;
-  if (tcgetattr(t.modeFd_, &t.saved_) != 0) t.modeFd_ = -1;
   InstallInterruptHandlers();  // for the wake-up pipe; done already by main
-  t.QuerySize();
-  t.active_ = true;
-  t.InstallHandlers();
-  t.Resume();
-  gBackend = &t;
-  return *gBackend;
+  if (impl_->tty.Start()) impl_->backend = &impl_->tty;
 }
 
-std::unique_ptr<Waits> MakeTerminalWaits(Console& console) {
-  return std::make_unique<TerminalWaitsImpl>(console);
+Terminal::~Terminal() { Stop(); }
+
+ConsoleBackend& Terminal::backend() { return *impl_->backend; }
+
+std::unique_ptr<Waits> Terminal::MakeWaits(Console& console) {
+  return std::make_unique<TtyWaits>(impl_->tty, console);
 }
 
-void StopTerminal() {
-  Terminal& t = gTerminal;
-  if (!t.active_) return;
-  t.Release(false);
-  t.active_ = false;
-  t.RestoreHandlers();
-}
+void Terminal::Stop() { impl_->tty.Stop(); }
 
 }  // namespace zv

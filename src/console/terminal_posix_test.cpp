@@ -140,6 +140,20 @@ class PtyChild {
     }
     return drawn;
   }
+  // Waits, up to `seconds`, until the child has drawn `text`; what it
+  // drew meanwhile.
+  std::string AwaitDrawn(const std::string& text, double seconds) {
+    const double end = Seconds(CLOCK_MONOTONIC) + seconds;
+    std::string drawn = Drain();
+    while (drawn.find(text) == std::string::npos) {
+      const double left = end - Seconds(CLOCK_MONOTONIC);
+      if (left <= 0) break;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+      drawn += Drain();
+    }
+    return drawn;
+  }
   void HangUp() {
     close(master_);
     master_ = -1;
@@ -224,12 +238,13 @@ std::string KeysWithin(Console& console, Waits& waits, double seconds, int repor
 
 TEST(TerminalOnAPty, RawModeIsSetWhileRunningAndRestoredAfter) {
   PtyChild pty([](int report) {
-    Console console(&StartTerminal());
-    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+    Terminal terminal;
+    Console console(&terminal.backend());
+    const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
     Say(report, "started");
     KeysWithin(console, *waits, 10);  // until the test types q
     console.Flush();
-    StopTerminal();
+    terminal.Stop();
     Say(report, "stopped terminal");
     return 0;
   });
@@ -251,12 +266,13 @@ TEST(TerminalOnAPty, RawModeIsSetWhileRunningAndRestoredAfter) {
 
 TEST(TerminalOnAPty, KeysArriveAsTheConsoleReadsThem) {
   PtyChild pty([](int report) {
-    Console console(&StartTerminal());
-    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+    Terminal terminal;
+    Console console(&terminal.backend());
+    const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
     Say(report, "started");
     Say(report, KeysWithin(console, *waits, 10, report));
     console.Flush();
-    StopTerminal();
+    terminal.Stop();
     return 0;
   });
   ASSERT_EQ(pty.Next(), "started");
@@ -279,8 +295,9 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
   // its waits must still sleep, not return at once forever.
   PtyChild pty(
       [](int report) {
-        Console console(&StartTerminal());
-        const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+        Terminal terminal;
+        Console console(&terminal.backend());
+        const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
         Say(report, "started");
         // Until the hang-up (reads never block in raw mode: poll says when).
         for (;;) {
@@ -314,13 +331,14 @@ TEST(TerminalOnAPty, AHungUpTerminalDoesNotMakeTheWaitSpin) {
 
 TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   PtyChild pty([](int report) {
-    Console console(&StartTerminal());
-    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+    Terminal terminal;
+    Console console(&terminal.backend());
+    const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
     Say(report, "started");
     KeysWithin(console, *waits, 20);  // until q; a Ctrl-Z on the way suspends and resumes
     Say(report, "q read");
     console.Flush();
-    StopTerminal();
+    terminal.Stop();
     return 0;
   });
   const termios before = pty.InitialModes();
@@ -344,6 +362,45 @@ TEST(TerminalOnAPty, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   EXPECT_EQ(pty.Wait(), 0);
 }
 
+// The terminal is an object: one taken over, given back, then another on
+// the same terminal takes it as the first found it.
+TEST(TerminalOnAPty, ASecondTerminalTakesItOverOnceTheFirstGaveItBack) {
+  PtyChild pty([](int report) {
+    for (const char* name : {"first", "second"}) {
+      Terminal terminal;
+      Console console(&terminal.backend());
+      const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
+      console.Reset();
+      console.Write(name);
+      Say(report, std::string(name) + " started");
+      Say(report, std::string(name) + " keys: " + KeysWithin(console, *waits, 10));
+      console.Flush();
+      terminal.Stop();
+      Say(report, std::string(name) + " stopped");
+      // Until the test has looked at the modes given back: a line, read
+      // as the terminal's line mode gives it.
+      char line[16];
+      if (read(STDIN_FILENO, line, sizeof line) <= 0) return 1;
+    }
+    return 0;
+  });
+  const termios before = pty.InitialModes();
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(pty.Next(), name + " started");
+    EXPECT_TRUE(Raw(pty.Modes()));
+    EXPECT_NE(pty.AwaitDrawn(name, 5).find(name), std::string::npos) << "drawn on the terminal";
+    pty.Type("aq");
+    EXPECT_EQ(pty.Next(), name + " keys: 97 113 ");
+    ASSERT_EQ(pty.Next(), name + " stopped");
+    const termios after = pty.Modes();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    pty.Type("\n");
+  }
+  EXPECT_EQ(pty.Wait(), 0);
+}
+
 // A job started in the background and later brought to the foreground, as
 // bash's fg does with a job that runs: without SIGCONT. In the background it
 // neither draws nor reads nor changes the modes; once in the foreground it
@@ -357,8 +414,9 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
     sigprocmask(SIG_BLOCK, &usr1, nullptr);
-    Console console(&StartTerminal());
-    const std::unique_ptr<Waits> waits = MakeTerminalWaits(console);
+    Terminal terminal;
+    Console console(&terminal.backend());
+    const std::unique_ptr<Waits> waits = terminal.MakeWaits(console);
     console.Flush();
     Say(report, "started");
     Say(report, "in the background: " + KeysWithin(console, *waits, 1.5));
@@ -374,7 +432,7 @@ TEST(TerminalOnAPty, AJobBroughtToTheForegroundTakesTheTerminal) {
     Say(report, "foreground");
     Say(report, "keys: " + KeysWithin(console, *waits, 10));
     console.Flush();
-    StopTerminal();
+    terminal.Stop();
     Say(report, "stopped terminal");
     return 0;
   });

@@ -42,14 +42,9 @@ class NoConsole : public ConsoleBackend {
 };
 
 class WinConsole : public ConsoleBackend {
-  // Its state is its own, the wait's and the start's and stop's: nothing
-  // else in the program touches the console.
-  friend class ConsoleWaits;
-  friend ConsoleBackend& zv::StartTerminal();
-  friend void zv::StopTerminal();
-
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
+  HANDLE ownOut_ = INVALID_HANDLE_VALUE;  // CONOUT$ opened for drawing, closed when stopped
   bool reading_ = false;
   bool active_ = false;
   bool stderrIsConsole_ = false;
@@ -158,18 +153,65 @@ class WinConsole : public ConsoleBackend {
 
   bool DrawsWindow() const override { return true; }
 
-  void Release() {
+  // Takes the console over; false when there is none to draw on.
+  bool Start() {
+    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    in_ = GetStdHandle(STD_INPUT_HANDLE);
+    reading_ = IsConsole(in_);
+    // A batch file that sends the output elsewhere ("zvtimer > NUL") still
+    // runs the timer at the console its keys come from.
+    if (!IsConsole(out_) && reading_) {
+      ownOut_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      out_ = ownOut_;
+    }
+    if (!IsConsole(out_)) {
+      CloseOwnOutput();
+      return false;
+    }
+    stderrIsConsole_ = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(out_, &info)) {
+      view_ = info.srWindow;
+      savedAttributes_ = info.wAttributes;
+    }
+    // https://no-color.org: set and not empty.
+    const char* noColour = std::getenv("NO_COLOR");
+    colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
+    cursorSaved_ = GetConsoleCursorInfo(out_, &savedCursor_) != 0;
+    outModeSaved_ = GetConsoleMode(out_, &savedOutMode_) != 0;
+    if (reading_) {
+      inModeSaved_ = GetConsoleMode(in_, &savedInMode_) != 0;
+      // Keys one by one without echo; Ctrl-C still goes to the control
+      // handler. Quick edit goes off: a selection would halt every write.
+      SetConsoleMode(in_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    }
+    active_ = true;
+    return true;
+  }
+
+  void Stop() {
+    if (!active_) return;
     if (inModeSaved_) SetConsoleMode(in_, savedInMode_);
     if (outModeSaved_) SetConsoleMode(out_, savedOutMode_);
     if (cursorSaved_) SetConsoleCursorInfo(out_, &savedCursor_);
     SetConsoleTextAttribute(out_, savedAttributes_);
+    active_ = false;
+    CloseOwnOutput();
+  }
+
+  // The console input while it is watched for keys, or nothing.
+  HANDLE KeyInput() const { return active_ && reading_ ? in_ : nullptr; }
+  size_t KeysArrived() const { return arrived_.size(); }
+  // The window changed: the screen is to be sent whole.
+  bool NeedsRedraw() const { return !shownValid_; }
+
+ private:
+  void CloseOwnOutput() {
+    if (ownOut_ != INVALID_HANDLE_VALUE) CloseHandle(ownOut_);
+    ownOut_ = INVALID_HANDLE_VALUE;
   }
 };
-
-NoConsole gNoConsole;
-WinConsole gConsole;
-bool gStarted = false;
-ConsoleBackend* gBackend = nullptr;
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -186,13 +228,13 @@ DWORD MillisecondsUntil(const timespec& now, const timespec& deadline) {
 
 class ConsoleWaits : public Waits {
  public:
-  explicit ConsoleWaits(Console& console) : console_(console) {}
+  ConsoleWaits(WinConsole& windows, Console& console) : windows_(windows), console_(console) {}
 
   // The directory is not watched here: the run looks at it every pass, or
   // watches it through `on.readable`.
   Wake WaitUntil(const timespec& deadline, const WakeOn& on) override {
     console_.Flush();
-    bool watchInput = gConsole.active_ && gConsole.reading_;
+    HANDLE input = windows_.KeyInput();
     for (;;) {
       // The run acts on an interrupt at once.
       if (PendingInterrupt()) return Wake::Signal;
@@ -201,21 +243,21 @@ class ConsoleWaits : public Waits {
       // The interrupts' event, the console input while it is watched, then
       // the caller's handles (no handle may be given twice).
       std::vector<HANDLE> handles{InterruptWakeEvent()};
-      if (watchInput) handles.push_back(gConsole.in_);
+      if (input) handles.push_back(input);
       const DWORD first = static_cast<DWORD>(handles.size());
       handles.insert(handles.end(), on.readable.begin(), on.readable.end());
       const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
                                              FALSE, MillisecondsUntil(now, deadline));
       if (r == WAIT_OBJECT_0) return Wake::Signal;
       if (r >= WAIT_OBJECT_0 + first && r < WAIT_OBJECT_0 + handles.size()) return Wake::Readable;
-      if (r == WAIT_OBJECT_0 + 1 && watchInput) {
-        const size_t before = gConsole.arrived_.size();
+      if (r == WAIT_OBJECT_0 + 1 && input) {
+        const size_t before = windows_.KeysArrived();
         // A handle that stays signalled with nothing to read would make the
         // wait return at once forever: watch only the interrupts until the
         // deadline instead.
-        if (!gConsole.Gather()) watchInput = false;
-        if (!gConsole.shownValid_) console_.Flush();
-        if (on.key && gConsole.arrived_.size() > before) return Wake::Key;
+        if (!windows_.Gather()) input = nullptr;
+        if (windows_.NeedsRedraw()) console_.Flush();
+        if (on.key && windows_.KeysArrived() > before) return Wake::Key;
         continue;
       }
       if (r == WAIT_TIMEOUT) continue;  // the loop checks the deadline itself
@@ -226,60 +268,32 @@ class ConsoleWaits : public Waits {
   }
 
  private:
+  WinConsole& windows_;
   Console& console_;
 };
 
 }  // namespace
 
-ConsoleBackend& StartTerminal() {
-  if (gStarted) return *gBackend;
-  gStarted = true;
+class Terminal::Impl {
+ public:
+  NoConsole none;
+  WinConsole windows;
+  ConsoleBackend* backend = &none;
+};
+
+Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
   InstallInterruptHandlers();  // for the wake-up event; done already by main
-  WinConsole& c = gConsole;
-  c.out_ = GetStdHandle(STD_OUTPUT_HANDLE);
-  c.in_ = GetStdHandle(STD_INPUT_HANDLE);
-  c.reading_ = IsConsole(c.in_);
-  // A batch file that sends the output elsewhere ("zvtimer > NUL") still
-  // runs the timer at the console its keys come from.
-  if (!IsConsole(c.out_) && c.reading_) {
-    c.out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  }
-  if (!IsConsole(c.out_)) {
-    gBackend = &gNoConsole;
-    return *gBackend;
-  }
-  c.stderrIsConsole_ = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(c.out_, &info)) {
-    c.view_ = info.srWindow;
-    c.savedAttributes_ = info.wAttributes;
-  }
-  // https://no-color.org: set and not empty.
-  const char* noColour = std::getenv("NO_COLOR");
-  c.colours_ = noColour && *noColour ? Colours::None : Colours::Pc;
-  c.cursorSaved_ = GetConsoleCursorInfo(c.out_, &c.savedCursor_) != 0;
-  c.outModeSaved_ = GetConsoleMode(c.out_, &c.savedOutMode_) != 0;
-  if (c.reading_) {
-    c.inModeSaved_ = GetConsoleMode(c.in_, &c.savedInMode_) != 0;
-    // Keys one by one without echo; Ctrl-C still goes to the control
-    // handler. Quick edit goes off: a selection would halt every write.
-    SetConsoleMode(c.in_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-  }
-  c.active_ = true;
-  gBackend = &c;
-  return *gBackend;
+  if (impl_->windows.Start()) impl_->backend = &impl_->windows;
 }
 
-std::unique_ptr<Waits> MakeTerminalWaits(Console& console) {
-  return std::make_unique<ConsoleWaits>(console);
+Terminal::~Terminal() { Stop(); }
+
+ConsoleBackend& Terminal::backend() { return *impl_->backend; }
+
+std::unique_ptr<Waits> Terminal::MakeWaits(Console& console) {
+  return std::make_unique<ConsoleWaits>(impl_->windows, console);
 }
 
-void StopTerminal() {
-  WinConsole& c = gConsole;
-  if (!c.active_) return;
-  c.Release();
-  c.active_ = false;
-}
+void Terminal::Stop() { impl_->windows.Stop(); }
 
 }  // namespace zv

@@ -123,10 +123,10 @@ int RunCommand(const zv::Options& options, const zv::WorkDir& dir) {
 // was found (the last screen sent first) however the run ends.
 class TerminalOwner {
  public:
-  TerminalOwner() : console_(&zv::StartTerminal()), waits_(zv::MakeTerminalWaits(console_)) {}
+  TerminalOwner() : console_(&terminal_.backend()), waits_(terminal_.MakeWaits(console_)) {}
   ~TerminalOwner() {
     console_.Flush();
-    zv::StopTerminal();
+    terminal_.Stop();
   }
   TerminalOwner(const TerminalOwner&) = delete;
   TerminalOwner& operator=(const TerminalOwner&) = delete;
@@ -134,6 +134,7 @@ class TerminalOwner {
   zv::Waits& waits() { return *waits_; }
 
  private:
+  zv::Terminal terminal_;
   zv::Console console_;
   std::unique_ptr<zv::Waits> waits_;
 };
