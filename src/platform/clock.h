@@ -28,6 +28,8 @@ struct DosDateTime {
 struct ClockReading {
   int64_t seconds = 0;  // Unix time
   int hundredths = 0;
+  // The reading in nanoseconds since 1970.
+  int64_t UnixNs() const { return seconds * 1000000000 + int64_t{hundredths} * 10000000; }
 };
 
 // The seam for the wall clock: the host's clock in the program, a clock that

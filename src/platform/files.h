@@ -126,14 +126,9 @@ bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* f
 // Whether a directory entry of that name exists (a dangling symlink too).
 bool NameExists(const WorkDir& dir, const std::string& path);
 
-// What a look at a directory sees, for pacing the searches of it.
-struct DirectoryLook {
-  int64_t mtimeNs = 0;   // the directory's modification time
-  int64_t wallNs = 0;    // now, on the clock the modification time uses
-  int64_t steadyNs = 0;  // now, on a clock that never jumps
-};
-// The directory's look; false when it cannot be looked at.
-bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look);
+// When the directory was last modified, as Unix time in nanoseconds (the
+// wall clock's scale); nothing when it cannot be looked at.
+std::optional<int64_t> DirectoryModified(const WorkDir& dir);
 
 // Descriptors 0, 1 and 2 that are closed get /dev/null, so that no file the
 // program opens later takes their place and receives what is meant for them.

@@ -442,17 +442,10 @@ bool NameExists(const WorkDir& dir, const std::string& path) {
   return ::fstatat(dir.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look) {
+std::optional<int64_t> DirectoryModified(const WorkDir& dir) {
   struct stat st;
-  if (::fstat(dir.fd(), &st) != 0) return false;
-  auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-  look.mtimeNs = ns(st.st_mtim);
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  look.wallNs = ns(now);
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  look.steadyNs = ns(now);
-  return true;
+  if (::fstat(dir.fd(), &st) != 0) return std::nullopt;
+  return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 void OpenStandardDescriptors() {

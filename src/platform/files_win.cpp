@@ -268,20 +268,15 @@ bool NameExists(const WorkDir& dir, const std::string& path) {
   return err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND;
 }
 
-bool LookAtDirectory(const WorkDir& dir, DirectoryLook& look) {
+std::optional<int64_t> DirectoryModified(const WorkDir& dir) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(WidePath(dir.Join(".")).c_str(), GetFileExInfoStandard, &data))
-    return false;
-  // Both on the clock of file times: 100 ns since 1601.
-  auto ns = [](const FILETIME& t) {
-    return static_cast<int64_t>((uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) * 100);
-  };
-  look.mtimeNs = ns(data.ftLastWriteTime);
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  look.wallNs = ns(now);
-  look.steadyNs = static_cast<int64_t>(GetTickCount64()) * 1000000;
-  return true;
+    return std::nullopt;
+  // File times count 100 ns from 1601; Unix time counts from 1970.
+  constexpr int64_t UNIX_EPOCH_IN_FILE_TIME = 116444736000000000;
+  const auto fileTime = static_cast<int64_t>(uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+                                             data.ftLastWriteTime.dwLowDateTime);
+  return (fileTime - UNIX_EPOCH_IN_FILE_TIME) * 100;
 }
 
 void OpenStandardDescriptors() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/signals.h"
+#include "text/exit_codes.h"
 
 namespace zv {
 
@@ -82,7 +83,7 @@ void EndBySignal(int sig) {
   sigaddset(&set, sig);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
-  ::_exit(128 + sig);  // only if the signal did not end it
+  ::_exit(ExitCodeOfSignal(sig));  // only if the signal did not end it
 }
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 
 #include "platform/console_control.h"
 #include "platform/signals.h"
+#include "text/exit_codes.h"
 
 namespace zv {
 
@@ -85,10 +86,9 @@ HANDLE InterruptWakeEvent() {
 }
 
 void EndBySignal(int /*sig*/) {
-  // A close may let the system end the process now; the code is the one
-  // Windows gives a console program that Ctrl-C ends (STATUS_CONTROL_C_EXIT).
+  // A close may let the system end the process now.
   if (gCleanedUp) SetEvent(gCleanedUp);
-  ExitProcess(0xC000013AU);
+  ExitProcess(WINDOWS_INTERRUPTED_EXIT);
 }
 
 }  // namespace zv

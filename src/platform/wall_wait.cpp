@@ -39,10 +39,7 @@ class SystemWallWait : public WallWait {
                  const std::vector<std::string>& prefixes)
       : waits_(waits), clock_(clock), watch_(dir, prefixes) {}
 
-  int64_t WallNs() {
-    const ClockReading r = clock_.Read();
-    return r.seconds * NS_PER_SECOND + int64_t{r.hundredths} * NS_PER_HUNDREDTH;
-  }
+  int64_t WallNs() { return clock_.Read().UnixNs(); }
 
   bool WatchesDirectory() const override {
     // A directory that went away gets no new names: nothing to look for.

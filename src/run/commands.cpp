@@ -19,6 +19,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings_check.h"
 #include "text/diagnostic.h"
+#include "text/exit_codes.h"
 #include "text/file_names.h"
 #include "text/safe_text.h"
 
@@ -73,17 +74,12 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
       SortByLine(settings.file);
     }
   }
-  Report(result.out, dir.Shown("ZVTIMER.INI"), settings.file, "settings line", "settings lines");
+  Report(result.out, dir.Shown(SETTINGS_FILE), settings.file, "settings line", "settings lines");
   Pass(result, write);
 
-  FunctionKeyLevels keys;
-  for (size_t n = 1; n <= keys.size(); ++n) {
-    const int16_t level = FunctionKeyErrorlevel(settings.settings, static_cast<int>(n));
-    if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
-  }
-  const std::string cfg = dir.Shown("ZVTIMER.CFG");
+  const std::string cfg = dir.Shown(SCHEDULE_FILE);
   FileCheck schedule = CheckScheduleFile(
-      dir, keys,
+      dir, AssignedFunctionKeys(settings.settings),
       [&](const Diagnostic& d) {
         Finding(result.out, cfg, d);
         Pass(result, write);
@@ -95,7 +91,7 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
   // Not the operator's file, but one that is there and cannot be read stops
   // a run at its start all the same: taken by the start-up's own step.
   StartUpFiles look = StartUpFiles::ForCheck(dir, reader);
-  const std::string lastFile = dir.Shown("LASTEVEN.DAT");
+  const std::string lastFile = dir.Shown(LAST_EVENT_FILE);
   if (std::optional<StartRefusal> refusal = look.TakeNext()) {
     const std::string why = refusal->cause ? refusal->cause->reason : "cannot be read";
     Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
@@ -116,7 +112,7 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
     Finding(result.out, "TZ", {0, 0, Severity::Warning, *zone});
     ++warnings;
   }
-  result.exitCode = refused || (strict && warnings > 0) ? 1 : 0;
+  result.exitCode = refused || (strict && warnings > 0) ? EXIT_ERROR : 0;
   return result;
 }
 
@@ -133,7 +129,7 @@ CommandOutput Refused(const WorkDir& dir, const StartRefusal& refusal) {
   CommandOutput out;
   out.err = NoticeLine(refusal.message);
   if (refusal.cause) out.err += FileFailureLine(dir, *refusal.cause);
-  out.exitCode = 1;
+  out.exitCode = EXIT_ERROR;
   return out;
 }
 
@@ -190,7 +186,7 @@ CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
   LockProbe probe = ProbeTimerLocks(dir, &failure);
   if (probe == LockProbe::Failed) {
     result.err = FileFailureLine(dir, failure);
-    result.exitCode = 1;
+    result.exitCode = EXIT_ERROR;
     return result;
   }
   // What the files say counts only while the lock is held from before they
@@ -206,9 +202,9 @@ CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
   if (probe != LockProbe::Held) {
     result.out = Joined({"no timer is waiting", where, "\n"});
     if (record)
-      result.out += Joined({"ZVTIMER.LCK is left from process ", std::to_string(record->pid),
+      result.out += Joined({LOCK_FILE, " is left from process ", std::to_string(record->pid),
                             ", started ", DateAndTime(record->since), ", which has ended\n"});
-    result.exitCode = 3;
+    result.exitCode = EXIT_NO_TIMER;
     return result;
   }
   // A record the timer could not replace (a lock file of another user's,

@@ -99,7 +99,8 @@ MaybeEnding CheckDue(TimerRun& run) {
 }
 
 MaybeEnding CheckSemaphore(TimerRun& run) {
-  const std::optional<AbortSemaphore> found = FindAbortSemaphore(run.env.dir, run.abortSearch);
+  const std::optional<AbortSemaphore> found =
+      FindAbortSemaphore(run.env.dir, run.abortSearch, run.WallNs(), run.SteadyNs());
   if (!found) return {};
   if (found->illegal) {
     constexpr const char* ILLEGAL = " Error: Illegal value semaphore abort ";

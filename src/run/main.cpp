@@ -23,6 +23,7 @@
 #include "run/commands.h"
 #include "run/driver.h"
 #include "run/options.h"
+#include "text/exit_codes.h"
 #include "text/file_names.h"
 #include "text/safe_text.h"
 
@@ -97,7 +98,7 @@ int Answer(std::string_view out, int exitCode) {
   }
   if (!failed) return exitCode;
   Complain(err != 0 ? std::string("write error: ") + std::strerror(err) : "write error");
-  return 1;
+  return zv::EXIT_ERROR;
 }
 
 // Runs a command that answers at once.
@@ -168,7 +169,9 @@ int main(int argc, char** argv) {
     case zv::Command::Check:
     case zv::Command::List:
     case zv::Command::Status: break;
-    case zv::Command::Refused: Complain(options.error + "; try 'zvtimer --help'"); return 1;
+    case zv::Command::Refused:
+      Complain(options.error + "; try 'zvtimer --help'");
+      return zv::EXIT_ERROR;
   }
   // The run and the commands work in DIR, opened once here and handed to
   // them; the process's current directory is left alone. What they print
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
       zv::WorkDir::Open(options.dir.empty() ? "." : options.dir, options.dir, &failure);
   if (!dir) {
     Complain(failure.path + ": " + failure.reason);
-    return 1;
+    return zv::EXIT_ERROR;
   }
   if (options.command != zv::Command::Run) return RunCommand(options, *dir);
   // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through its
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     // Memory ran out, most likely. Caught here so that the stack unwinds:
     // the terminal is given back as it was found and the lock is released.
     Complain(std::string("internal error: ") + e.what());
-    return 1;
+    return zv::EXIT_ERROR;
   }
   // On the operator's screen after the window is gone: a time zone not
   // understood, which file failed and why, what a refused file holds.

@@ -5,6 +5,7 @@
 
 #include "schedule/schedule_check.h"
 #include "settings/settings_check.h"
+#include "text/file_names.h"
 #include "text/safe_text.h"
 
 namespace zv {
@@ -28,21 +29,16 @@ std::vector<std::string> RefusalLines::Lines() const {
 }
 
 std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, const FileReader& reader) {
-  RefusalLines lines(dir.Shown("ZVTIMER.INI"));
+  RefusalLines lines(dir.Shown(SETTINGS_FILE));
   for (const Diagnostic& d : CheckSettingsFile(dir, reader).file.diagnostics) lines.Add(d);
   return lines.Lines();
 }
 
 std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings& settings,
                                               const FileReader& reader) {
-  FunctionKeyLevels keys;
-  for (size_t n = 1; n <= keys.size(); ++n) {
-    const int16_t level = FunctionKeyErrorlevel(settings, static_cast<int>(n));
-    if (level != 0 && level != NOT_ASSIGNED) keys[n - 1] = level;
-  }
-  RefusalLines lines(dir.Shown("ZVTIMER.CFG"));
+  RefusalLines lines(dir.Shown(SCHEDULE_FILE));
   CheckScheduleFile(
-      dir, keys, [&](const Diagnostic& d) { lines.Add(d); }, reader);
+      dir, AssignedFunctionKeys(settings), [&](const Diagnostic& d) { lines.Add(d); }, reader);
   return lines.Lines();
 }
 

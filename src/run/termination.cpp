@@ -1,5 +1,6 @@
 #include "run/termination.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "dos/text_file.h"
 #include "platform/signals.h"
 #include "screen/main_window.h"
+#include "text/exit_codes.h"
 #include "text/file_names.h"
 
 namespace zv {
@@ -24,19 +26,24 @@ Ending Plain(std::string message, int32_t pause, int16_t errorlevel) {
   return ending;
 }
 
-// Closing messages stay within the 79 characters of a message.
-template <typename... Args>
-std::string Message(const char* format, Args... args) {
+// Closing messages stay within the 79 characters of a message. The
+// compiler checks each format against its arguments.
+[[gnu::format(printf, 1, 2)]] std::string Message(const char* format, ...) {
   char text[80];
-  std::snprintf(text, sizeof text, format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   return text;
 }
 
 }  // namespace
 
-Ending UserAbort() { return Plain(" ** User abort ** ", LONG_PAUSE, 2); }
+Ending UserAbort() { return Plain(" ** User abort ** ", LONG_PAUSE, EXIT_ESC); }
 
-Ending ErrorEnding(std::string_view message) { return Plain(std::string(message), LONG_PAUSE, 1); }
+Ending ErrorEnding(std::string_view message) {
+  return Plain(std::string(message), LONG_PAUSE, EXIT_ERROR);
+}
 
 Ending ErrorEnding(std::string_view message, const WorkDir& dir,
                    const std::optional<FileFailure>& cause) {

@@ -79,7 +79,8 @@ TEST_F(TerminationTest, EveryPathShowsCleansUpPausesAndEndsWithItsErrorlevel) {
 TEST_F(TerminationTest, SemaphorePathDeletesOnlyTheSemaphoreFound) {
   WriteBytes(dir / "ZVABORT.8", "");
   WriteBytes(dir / "ZVABORT.7", "");
-  const std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, run.abortSearch);
+  const std::optional<AbortSemaphore> found =
+      FindAbortSemaphore(dir, run.abortSearch, run.WallNs(), run.SteadyNs());
   ASSERT_TRUE(found);
   EXPECT_EQ(Take(SemaphoreAbort(*found)), 7);
   EXPECT_EQ(backend.notices.back(), " ** Semaphore abort (errorlevel 7) ** ");

@@ -46,6 +46,13 @@ struct TimerRun {
   // The wall clock's value now, and its local date and time.
   int64_t Now() const { return env.clock.Read().seconds; }
   DosDateTime LocalNow() const { return LocalDateTime(env.clock.Read()); }
+  // Now in nanoseconds: by the wall clock (Unix time), and by the waits'
+  // clock, which never jumps.
+  int64_t WallNs() const { return env.clock.Read().UnixNs(); }
+  int64_t SteadyNs() const {
+    const timespec now = env.waits.Now();
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
 
   RunEnv env;
   Ticks ticks;  // counted from the wall clock's time of day at the start

@@ -114,15 +114,6 @@ std::optional<std::string> BeyondTheClock(std::string_view time, int16_t hour, i
   return Joined({text, ": fires ", DayList(fired)});
 }
 
-const char* OwnExitCode(int code) {
-  switch (code) {
-    case 1: return "an error";
-    case 2: return "ESC";
-    case 3: return "an illegal abort semaphore";
-    default: return nullptr;
-  }
-}
-
 void CheckFields(FileCheck& check, size_t number, std::string_view line,
                  const ParsedScheduleLine& parsed, const FunctionKeyLevels& functionKeys) {
   const ScheduleEntry& e = parsed.entry;
@@ -146,7 +137,7 @@ void CheckFields(FileCheck& check, size_t number, std::string_view line,
               Joined({"errorlevel ", Quoted(e.errorlevelToken), " is not a number; it is read as ",
                       std::to_string(errorlevel)}));
   int exitCode = errorlevel & 0xFF;
-  const char* own = OwnExitCode(exitCode);
+  const char* own = OwnExitCodeReason(exitCode);
   const std::string level = Joined({"errorlevel ", std::to_string(errorlevel)});
   if (errorlevel < 0 || errorlevel > 255) {
     check.Add(

@@ -4,20 +4,14 @@
 // the run accepts but an operator almost never means. Findings are handed
 // on as they are found, in the order of their lines, never printed here:
 // a schedule of a million lines is checked without holding its findings.
-#include <array>
-#include <cstdint>
-#include <optional>
-
 #include "text/diagnostic.h"
+#include "text/function_keys.h"
 
 namespace zv {
 
 class FileReader;
 class WorkDir;
 class TextFile;
-
-// The errorlevels of F1 to F10; nothing for a key without one.
-using FunctionKeyLevels = std::array<std::optional<int16_t>, 10>;
 
 // Reads the schedule from `file` the way the run does and checks it,
 // handing each finding to `report`. `functionKeys` serve the warning about

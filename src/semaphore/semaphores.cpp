@@ -7,6 +7,7 @@
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "text/decimal.h"
+#include "text/exit_codes.h"
 #include "text/file_names.h"
 
 namespace zv {
@@ -44,11 +45,13 @@ int16_t AbortNumberOfName(std::string_view name) {
   return number ? ClampTo16Bits(*number) : NO_ABORT_NUMBER;
 }
 
-std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer) {
+std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer,
+                                                 int64_t wallNs, int64_t steadyNs) {
   // Looking at the directory costs one stat; reading it whole every second
   // would cost a large directory a good part of a core.
-  DirectoryLook look;
-  const bool looked = LookAtDirectory(dir, look);
+  const std::optional<int64_t> modified = DirectoryModified(dir);
+  const bool looked = modified.has_value();
+  const DirectoryLook look{modified.value_or(0), wallNs, steadyNs};
   if (looked && !pacer.Due(look)) return std::nullopt;
   size_t entries = 0;
   std::optional<std::string> found = FindFirstFile(dir, ABORT_SEMAPHORE_PATTERN, &entries);
@@ -63,7 +66,7 @@ AbortSemaphore AbortSemaphoreOfName(std::string name) {
   semaphore.name = std::move(name);
   if (semaphore.value > 255 || semaphore.value < 0) {
     semaphore.illegal = true;
-    semaphore.value = ILLEGAL_ABORT_VALUE;
+    semaphore.value = EXIT_ILLEGAL_SEMAPHORE;
   }
   return semaphore;
 }
@@ -126,10 +129,9 @@ void DirectoryLock::Release() {
 
 LockResult DirectoryLock::Keep(const WorkDir& dir, bool always) {
   if (fd_ < 0) return LockResult::Failed;
-  DirectoryLook look;
-  const bool looked = LookAtDirectory(dir, look);
-  if (!always && looked && lookedAt_ == look.mtimeNs) return LockResult::Locked;
-  if (looked) lookedAt_ = look.mtimeNs;
+  const std::optional<int64_t> modified = DirectoryModified(dir);
+  if (!always && modified && lookedAt_ == modified) return LockResult::Locked;
+  if (modified) lookedAt_ = modified;
   if (NamesOpenFile(dir, LOCK_FILE, fd_)) return LockResult::Locked;
   int fd = -1;
   FileFailure failure;  // a failure leaves the lock held to decide

@@ -19,9 +19,14 @@ namespace zv {
 // A failure to delete is ignored.
 void DeleteWaitSemaphore(const WorkDir& dir);
 
-// The errorlevel of an abort semaphore whose extension holds no number in
-// 0..255.
-constexpr int16_t ILLEGAL_ABORT_VALUE = 3;
+// What the pacer sees of one look at a directory: its modification time and
+// now, both on the wall clock's scale (Unix time in ns), and now on a clock
+// that never jumps (ns).
+struct DirectoryLook {
+  int64_t mtimeNs = 0;
+  int64_t wallNs = 0;
+  int64_t steadyNs = 0;
+};
 
 // Paces the searches of a directory that another program may add a file
 // to: a small directory is searched on every look, a large one only when
@@ -46,14 +51,16 @@ class ScanPacer {
 
 struct AbortSemaphore {
   std::string name;      // as the directory search reported it
-  int16_t value = 0;     // the errorlevel to end with: 0..255, or ILLEGAL_ABORT_VALUE
+  int16_t value = 0;     // the errorlevel to end with: 0..255, or EXIT_ILLEGAL_SEMAPHORE
   bool illegal = false;  // the extension held no number in 0..255
 };
 // The first abort semaphore of `dir` in sorted name order;
 // nothing when there is none. Finding is not deleting. `pacer` remembers the
 // searches of one run: a large directory is read again only when it may have
-// changed.
-std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer);
+// changed. The search is made at `wallNs` by the wall clock (Unix time in
+// ns) and `steadyNs` by a clock that never jumps.
+std::optional<AbortSemaphore> FindAbortSemaphore(const WorkDir& dir, ScanPacer& pacer,
+                                                 int64_t wallNs, int64_t steadyNs);
 
 // The abort semaphore a file of that name is: its value and whether it is
 // illegal, as FindAbortSemaphore gives it.

@@ -14,6 +14,7 @@
 
 #include "dos/dos_files.h"
 #include "dos/text_file.h"
+#include "platform/clock.h"
 #include "semaphore/semaphores.h"
 
 namespace {
@@ -55,14 +56,20 @@ void BM_WaitingMinuteInLargeDirectory(benchmark::State& state) {
   // until it no longer is, as in a directory that has settled.
   sleep(4);
   zv::ScanPacer pacer;
-  (void)zv::FindAbortSemaphore(dir.work(), pacer);  // the first search, as at the start of the wait
+  // Each search at the time it is made, as the run gives it.
+  const auto find = [&dir, &pacer] {
+    timespec steady{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    return zv::FindAbortSemaphore(dir.work(), pacer, zv::HostClock().Read().UnixNs(),
+                                  int64_t{steady.tv_sec} * 1000000000 + steady.tv_nsec);
+  };
+  (void)find();  // the first search, as at the start of the wait
   timespec cpuStart{}, cpuEnd{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   for (auto _ : state) {
     // 59 checks that find the directory unchanged, and the search that is
     // made at least once a minute in any case.
-    for (int second = 0; second < 59; ++second)
-      benchmark::DoNotOptimize(zv::FindAbortSemaphore(dir.work(), pacer));
+    for (int second = 0; second < 59; ++second) benchmark::DoNotOptimize(find());
     benchmark::DoNotOptimize(zv::FindFirstFile(dir.work(), "ZVABORT.*"));
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);

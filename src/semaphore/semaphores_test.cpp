@@ -83,7 +83,8 @@ TEST_F(Semaphores, AbortSemaphoreTable) {
     int64_t sleptBefore = waits.slept;
 
     ScanPacer pacer;
-    std::optional<AbortSemaphore> found = FindAbortSemaphore(scratch, pacer);
+    std::optional<AbortSemaphore> found =
+        FindAbortSemaphore(scratch, pacer, clock.Read().UnixNs(), 0);
     ASSERT_EQ(found.has_value(), c.result != NONE);
     if (found) {
       EXPECT_EQ(found->value, c.result);
@@ -103,7 +104,7 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
     WriteBytes(dir / name, "");
   ScanPacer pacer;
   for (int i = 0; i < 3; ++i) {
-    std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
+    std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer, clock.Read().UnixNs(), 0);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, 5);
     EXPECT_EQ(found->name, "zvabort.5");
@@ -113,9 +114,9 @@ TEST_F(Semaphores, FirstInSortedOrderWinsEveryTime) {
 TEST_F(Semaphores, DirectoryIsNotASemaphore) {
   ScanPacer pacer;
   std::filesystem::create_directory(dir / "ZVABORT.5");
-  EXPECT_EQ(FindAbortSemaphore(dir, pacer), std::nullopt);
+  EXPECT_EQ(FindAbortSemaphore(dir, pacer, clock.Read().UnixNs(), 0), std::nullopt);
   WriteBytes(dir / "ZVABORT.6", "");
-  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
+  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer, clock.Read().UnixNs(), 0);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 6);
 }
@@ -147,7 +148,7 @@ TEST_F(Semaphores, EveryNameTheSearchMatchesWithWhatItHolds) {
   }
   // The search takes the first regular file of them.
   ScanPacer pacer;
-  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer);
+  std::optional<AbortSemaphore> found = FindAbortSemaphore(dir, pacer, clock.Read().UnixNs(), 0);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->name, "zvabort.8x");
 }

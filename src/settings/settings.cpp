@@ -228,4 +228,13 @@ int16_t FunctionKeyErrorlevel(const Settings& settings, int n) {
   return settings.F[n - 1];
 }
 
+FunctionKeyLevels AssignedFunctionKeys(const Settings& settings) {
+  FunctionKeyLevels keys;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const int16_t level = settings.F[i];
+    if (level != 0 && level != NOT_ASSIGNED) keys[i] = level;
+  }
+  return keys;
+}
+
 }  // namespace zv

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/function_keys.h"
+
 namespace zv {
 
 class FileReader;
@@ -54,6 +56,9 @@ FunctionKeysNow ReadFunctionKeysNow(const WorkDir& dir, const FileReader& reader
 
 // Errorlevel of function key n (1..10); NOT_ASSIGNED for any other n.
 int16_t FunctionKeyErrorlevel(const Settings& settings, int n);
+// The errorlevels the function keys end a wait with: nothing for a key that
+// is not assigned (or has no line yet).
+FunctionKeyLevels AssignedFunctionKeys(const Settings& settings);
 
 // The pieces of the line rules, shared with the Function keys panel, which
 // reads the function-key lines again.

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "text/chars.h"
 #include "text/exit_codes.h"
+#include "text/file_names.h"
 
 namespace zv {
 namespace {
@@ -306,7 +307,7 @@ SettingsCheck CheckSettings(const WorkDir& dir, TextFile& file) {
 SettingsCheck CheckSettingsFile(const WorkDir& dir, const FileReader& reader) {
   FileFailure failure;
   std::unique_ptr<TextFile> file =
-      TextFile::Open(dir, "ZVTIMER.INI", OpenMode::Read, &failure, reader);
+      TextFile::Open(dir, SETTINGS_FILE, OpenMode::Read, &failure, reader);
   if (!file) {
     SettingsCheck result;
     result.file.Add(0, 0, Severity::Error, "cannot be opened: " + failure.reason);

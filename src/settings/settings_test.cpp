@@ -350,6 +350,16 @@ TEST_F(SettingsFile, ReadsCrLfLinesAndLongLinesAsOneLine) {
     EXPECT_EQ(FunctionKeyErrorlevel(inMemory, n), FunctionKeyErrorlevel(s, n));
 }
 
+// What the checks compare an event's errorlevel with: the keys that end a
+// wait, not those written 0 (no errorlevel) or missing.
+TEST(SettingsFunctionKeys, OnlyAssignedKeysHaveALevel) {
+  Settings s = ReadSettings(*TextFile::FromBytes("F1 = 150\nF2 = 0\nF10 = 250\n"));
+  FunctionKeyLevels expected;
+  expected[0] = 150;
+  expected[9] = 250;
+  EXPECT_EQ(AssignedFunctionKeys(s), expected);
+}
+
 TEST_F(SettingsFile, EachReadingStartsFromEmptySettings) {
   testing::WriteBytes(dir / "ZVTIMER.INI", BaseFile() + "F1 = 200\n");
   std::optional<Settings> first = Read();
