@@ -5,9 +5,7 @@
 # The timer must end at once with a reason, and harm nothing.
 source "$(dirname "$0")/lib.sh"
 FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
-# A dropped uid for the permission cases: as root mode bits bind nothing.
-chmod 0755 "$WORK"
-AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+second_user
 
 # headless DIR [prefix...]: runs the timer in DIR without a terminal, at most
 # 15 seconds; exit code in DIR/rc, stderr in DIR/err.

@@ -56,3 +56,40 @@ RUN
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 keys() { tmx send-keys "$@"; }
+
+# A second user, for the permission cases: as root, mode bits bind nothing.
+AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+# second_user: lets that user run what the test runs. The build directory
+# may lie where it cannot go (a clone in root's home, mode 0700), so the
+# program is copied into a directory of WORK that every user may search
+# (WORK lies under /tmp, never under TMPDIR, which may be in a home
+# directory), and ZV names the copy from then on. faketime preloads a
+# library into what it runs; where that user cannot read it (a faketime
+# built in a home directory), the library is copied there too, and a
+# faketime of the same -f form that preloads the copy comes first on PATH.
+second_user() {
+  local bin="$WORK/second-user" lib
+  chmod 0755 "$WORK"
+  mkdir -m 0755 "$bin"
+  cp "$ZV" "$bin/zvtimer"
+  chmod 0755 "$bin/zvtimer"
+  ZV="$bin/zvtimer"
+  lib=$(faketime -f +0 cat /proc/self/maps | grep -o '/[^ ]*libfaketime[^ ]*' | head -1)
+  if [ -n "$lib" ] && ! "${AS_NOBODY[@]}" test -r "$lib"; then
+    cp "$lib" "$bin/libfaketime.so.1"
+    chmod 0755 "$bin/libfaketime.so.1"
+    cat > "$bin/faketime" <<SH
+#!/bin/sh
+# faketime -f TIME COMMAND...: the clock of COMMAND faked from TIME.
+[ "\$1" = -f ] && shift
+FAKETIME=\$1
+LD_PRELOAD='$bin/libfaketime.so.1'
+export FAKETIME LD_PRELOAD
+shift
+exec "\$@"
+SH
+    chmod 0755 "$bin/faketime"
+    PATH="$bin:$PATH"
+  fi
+  "${AS_NOBODY[@]}" test -x "$ZV" || { echo "FAIL: $ZV cannot be run by a second user" >&2; exit 1; }
+}

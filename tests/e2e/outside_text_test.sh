@@ -5,9 +5,7 @@
 # cannot be written.
 source "$(dirname "$0")/lib.sh"
 FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
-# A dropped uid for the undeletable file: as root mode bits bind nothing.
-chmod 0755 "$WORK"
-AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+second_user  # for the undeletable file
 
 # The hostile pieces: the terminal's clipboard set, the screen cleared, a
 # line end, and CSI as the C1 control U+009B.

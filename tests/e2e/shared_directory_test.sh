@@ -4,14 +4,12 @@
 # file deleted under a waiting timer must not let two timers fire one event.
 source "$(dirname "$0")/lib.sh"
 FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
-AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 if [ "$(id -u)" != 0 ]; then
   echo "skip: needs root, to be a second user"
   finish
   exit 0
 fi
-# The second user must reach the scratch directories.
-chmod 0755 "$WORK"
+second_user
 umask 022
 
 # headless DIR [prefix...]: runs the timer in DIR without a terminal, at most
