@@ -111,9 +111,14 @@ void ReleaseLock(int& fd);
 // `path` cannot be looked at, or where such a lock cannot be taken.
 enum class LockProbe { Free, Held, Failed };
 LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* failure);
-// Replaces the content of the locked file open on `fd` with `record`; false
-// when the file is open for reading only, or where no other process could
-// read it while the lock is held.
+// Writes `record` over the start of the locked file open on `fd`, in one
+// write and without emptying the file first, so that a reader sees the
+// earlier record or this one, never an empty or half one; what lay beyond
+// it is cut off afterwards. Written only where the file is safe to write:
+// a regular file with one link (no hard link shares its contents with
+// another name), owned by this user or root. False when nothing was
+// written: such a file, one open for reading only, a write that failed, or
+// where no other process could read it while the lock is held.
 bool WriteLockRecord(int fd, std::string_view record);
 // This process's id, and whether a process of that id exists.
 int64_t OwnProcessId();

@@ -411,7 +411,12 @@ LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* fa
 }
 
 bool WriteLockRecord(int fd, std::string_view record) {
-  if (::ftruncate(fd, 0) != 0) return false;
+  // A hard link planted in the lock file's place would have the record
+  // written into the file it shares its contents with.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return false;
   size_t done = 0;
   while (done < record.size()) {
     const ssize_t n =
@@ -420,6 +425,8 @@ bool WriteLockRecord(int fd, std::string_view record) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  if (st.st_size > static_cast<off_t>(record.size()))
+    return ::ftruncate(fd, static_cast<off_t>(record.size())) == 0;
   return true;
 }
 

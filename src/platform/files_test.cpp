@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/test_fakes.h"
 
@@ -315,17 +317,56 @@ TEST_F(FilesTest, ALookAtALockIsWaitedForAndFindsItHeld) {
   ::close(looking);
 }
 
-TEST_F(FilesTest, ALockRecordIsWrittenOnlyToAFileOpenForWriting) {
+// The record goes over the start of the file in one write, and only into a
+// file that is the lock file alone and this user's or root's: a hard link
+// planted in its place shares its contents with another file, which must
+// stay as it was.
+TEST_F(FilesTest, ALockRecordIsWrittenOnlyWhereItIsSafe) {
   int fd = -1;
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", fd, &failure), LockResult::Locked);
+  EXPECT_TRUE(WriteLockRecord(fd, std::string(300, 'x')));
   EXPECT_TRUE(WriteLockRecord(fd, "12 34\n"));
-  EXPECT_TRUE(WriteLockRecord(fd, "5 6\n"));
-  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), "5 6\n");
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), "12 34\n");  // what lay beyond is cut off
   ReleaseLock(fd);
-  int readOnly = ::open((dir / "ZVTIMER.LCK").c_str(), O_RDONLY);
-  EXPECT_FALSE(WriteLockRecord(readOnly, "7 8\n"));
-  ::close(readOnly);
-  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), "5 6\n");
+
+  struct Case {
+    const char* name;
+    std::function<int()> open;  // the descriptor the record is offered
+  };
+  const std::string victim = dir / "victim";
+  const std::vector<Case> cases = {
+      {"open for reading only", [&] { return ::open((dir / "ZVTIMER.LCK").c_str(), O_RDONLY); }},
+      {"a hard link to another file",
+       [&] {
+         std::filesystem::remove(dir / "ZVTIMER.LCK");
+         std::filesystem::create_hard_link(victim, dir / "ZVTIMER.LCK");
+         int locked = -1;
+         EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", locked, &failure), LockResult::Locked);
+         return locked;
+       }},
+      {"another user's file (as root)",
+       [&] {
+         std::filesystem::remove(dir / "ZVTIMER.LCK");
+         WriteBytes(dir / "ZVTIMER.LCK", "precious\n");
+         std::filesystem::permissions(dir / "ZVTIMER.LCK", std::filesystem::perms::all);
+         // Only root can give a file away; for another user the case is
+         // the read-only one above.
+         if (::geteuid() == 0 && ::chown((dir / "ZVTIMER.LCK").c_str(), 65534, 65534) != 0)
+           return -1;
+         return ::open((dir / "ZVTIMER.LCK").c_str(), ::geteuid() == 0 ? O_RDWR : O_RDONLY);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(victim, "precious\n");
+    const int offered = c.open();
+    ASSERT_GE(offered, 0);
+    const std::string before = ReadBytes(dir / "ZVTIMER.LCK");
+    EXPECT_FALSE(WriteLockRecord(offered, "7 8\n"));
+    ::close(offered);
+    EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), before);
+    EXPECT_EQ(ReadBytes(victim), "precious\n");
+  }
   EXPECT_TRUE(ProcessExists(OwnProcessId()));
   EXPECT_FALSE(ProcessExists(0));
   EXPECT_FALSE(ProcessExists(int64_t{1} << 40));

@@ -187,6 +187,26 @@ TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   ReleaseLock(other);
 }
 
+// A hard link to another file in the lock file's place, planted before a
+// start or while a timer waits (the lock is then taken again on it), is
+// locked but never written.
+TEST_F(Semaphores, AHardLinkInTheLockFilesPlaceIsLockedButNeverWritten) {
+  WriteBytes(dir / "victim", "precious\n");
+  std::filesystem::create_hard_link(dir / "victim", dir / "ZVTIMER.LCK");
+  DirectoryLock lock;
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
+  EXPECT_EQ(ReadBytes(dir / "victim"), "precious\n");
+
+  std::filesystem::remove(dir / "ZVTIMER.LCK");
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
+  std::filesystem::remove(dir / "ZVTIMER.LCK");
+  std::filesystem::create_hard_link(dir / "victim", dir / "ZVTIMER.LCK");
+  EXPECT_EQ(lock.Keep(dir, /*always=*/true), LockResult::Locked);
+  EXPECT_EQ(ReadBytes(dir / "victim"), "precious\n");
+  int other = -1;
+  EXPECT_EQ(LockFile(dir, "ZVTIMER.LCK", other, &failure), LockResult::Held);
+}
+
 TEST_F(Semaphores, WaitSemaphoreIsCreatedEmptyAndDeleted) {
   WriteBytes(dir / "ZVWAIT.SEM", "left by an earlier run");
   EXPECT_TRUE(CreateWaitSemaphore(dir, &failure));
