@@ -98,6 +98,22 @@ LockResult LockFile(const WorkDir& dir, const std::string& path, int& fd, FileFa
 // directory cannot. Failed (no reason given) where directories cannot be locked,
 // as on a network file system; fd is -1 unless Locked.
 LockResult LockDirectory(const WorkDir& dir, int& fd, const LockPause& pause = SleepLockPause);
+// Whether a lock record can be read while its timer runs, and so decide
+// between timers whose locks do not meet (two paths to one directory on a
+// file system that keeps locks to each path, such as a FUSE view). Not on
+// Windows, where the lock file, open without sharing, keeps every other
+// open out through any path.
+#ifdef _WIN32
+constexpr bool LOCK_RECORD_DECIDES = false;
+#else
+constexpr bool LOCK_RECORD_DECIDES = true;
+#endif
+// The pause between a timer writing its lock record and reading the record
+// back: far longer than another timer takes between its own read and write
+// of it (a few system calls), so that of two timers that read it at once,
+// the one that wrote first sees the other's record and yields.
+constexpr int RECORD_SETTLE_MS = 200;
+void SleepRecordSettle();
 // Whether `path` (not followed when a symlink) still names the file open on
 // `fd`.
 bool NamesOpenFile(const WorkDir& dir, const std::string& path, int fd);
@@ -117,12 +133,17 @@ LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* fa
 // it is cut off afterwards. Written only where the file is safe to write:
 // a regular file with one link (no hard link shares its contents with
 // another name), owned by this user or root. False when nothing was
-// written: such a file, one open for reading only, a write that failed, or
-// where no other process could read it while the lock is held.
+// written: such a file, one open for reading only, or a write that failed.
 bool WriteLockRecord(int fd, std::string_view record);
-// This process's id, and whether a process of that id exists.
+// What `path` holds now, at most `limit` bytes, read through a descriptor
+// of its own and with its size asked of the file system afresh: a network
+// or FUSE file system may answer an open descriptor, or a size, from what
+// it cached. Only a regular file, never through a symlink; nothing, with
+// `failure` set, when it cannot be read (on Windows, while a timer holds it).
+std::optional<std::string> ReadFreshly(const WorkDir& dir, const std::string& path, size_t limit,
+                                       FileFailure* failure);
+// This process's id.
 int64_t OwnProcessId();
-bool ProcessExists(int64_t pid);
 
 // Deletes `path`; true when it is gone, also when it was not there; false
 // with `failure` set when it stays.

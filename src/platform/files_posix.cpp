@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -90,11 +90,12 @@ int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks 
   return OpenRegularForReadingAt(dir.fd(), path, symlinks, size, failure);
 }
 
-std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
-                                           Symlinks symlinks, FileFailure* failure) {
-  size_t size = 0;
-  int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// Reads at most `size` bytes from the start of the file open on `fd`, then
+// closes it; a file that shrinks meanwhile gives what it still holds.
+std::optional<std::string> ReadAndClose(int fd, size_t size, const std::string& path,
+                                        FileFailure* failure) {
   std::string out(size, '\0');
   size_t got = 0;
   while (got < size) {
@@ -111,6 +112,16 @@ std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string
   ::close(fd);
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure) {
+  size_t size = 0;
+  int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
+  if (fd < 0) return std::nullopt;
+  return ReadAndClose(fd, size, path, failure);
 }
 
 int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure) {
@@ -335,6 +346,11 @@ void SleepLockPause() {
   ::nanosleep(&pause, nullptr);
 }
 
+void SleepRecordSettle() {
+  const timespec pause{0, RECORD_SETTLE_MS * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
 LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, FileFailure* failure,
                     const LockPause& pause) {
   lockFd = -1;
@@ -430,13 +446,21 @@ bool WriteLockRecord(int fd, std::string_view record) {
   return true;
 }
 
-int64_t OwnProcessId() { return ::getpid(); }
-
-bool ProcessExists(int64_t pid) {
-  if (pid <= 0 || pid > INT32_MAX) return false;
-  // Another user's process cannot be signalled, but it exists.
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+std::optional<std::string> ReadFreshly(const WorkDir& dir, const std::string& path, size_t limit,
+                                       FileFailure* failure) {
+  size_t size = 0;
+  const int fd = OpenRegularForReading(dir, path, Symlinks::Refuse, size, failure);
+  if (fd < 0) return std::nullopt;
+  // A read stops at the size the system holds for the file, which FUSE and
+  // NFS may keep from before another client wrote it.
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0 &&
+      (sx.stx_mask & STATX_SIZE))
+    size = static_cast<size_t>(sx.stx_size);
+  return ReadAndClose(fd, std::min(size, limit), path, failure);
 }
+
+int64_t OwnProcessId() { return ::getpid(); }
 
 bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* failure) {
   if (::unlinkat(dir.fd(), path.c_str(), 0) == 0 || errno == ENOENT) return true;

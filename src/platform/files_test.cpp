@@ -367,9 +367,19 @@ TEST_F(FilesTest, ALockRecordIsWrittenOnlyWhereItIsSafe) {
     EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), before);
     EXPECT_EQ(ReadBytes(victim), "precious\n");
   }
-  EXPECT_TRUE(ProcessExists(OwnProcessId()));
-  EXPECT_FALSE(ProcessExists(0));
-  EXPECT_FALSE(ProcessExists(int64_t{1} << 40));
+}
+
+TEST_F(FilesTest, AFreshReadTakesNoMoreThanAskedAndOnlyFromARegularFile) {
+  WriteBytes(dir / "ZVTIMER.LCK", "0123456789");
+  EXPECT_EQ(ReadFreshly(dir, "ZVTIMER.LCK", 4, &failure), "0123");
+  EXPECT_EQ(ReadFreshly(dir, "ZVTIMER.LCK", 100, &failure), "0123456789");
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("ZVTIMER.LCK", (dir / "LINK").c_str()), 0);
+  for (const char* name : {"FIFO", "LINK", "MISSING"}) {
+    failure = {};
+    EXPECT_EQ(ReadFreshly(dir, name, 100, &failure), std::nullopt) << name;
+    EXPECT_EQ(failure.path, name);
+  }
 }
 
 // The lock file can be deleted or replaced under its holder; the directory

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -105,11 +106,12 @@ int OpenRegularForReading(const WorkDir& dir, const std::string& path, Symlinks 
   return Descriptor(h, path, _O_RDONLY, failure);
 }
 
-std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
-                                           Symlinks symlinks, FileFailure* failure) {
-  size_t size = 0;
-  const int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// Reads at most `size` bytes from the start of the file open on `fd`, then
+// closes it; a file that shrinks meanwhile gives what it still holds.
+std::optional<std::string> ReadAndClose(int fd, size_t size, const std::string& path,
+                                        FileFailure* failure) {
   std::string out(size, '\0');
   size_t got = 0;
   while (got < size) {
@@ -126,6 +128,16 @@ std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string
   _close(fd);
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const WorkDir& dir, const std::string& path,
+                                           Symlinks symlinks, FileFailure* failure) {
+  size_t size = 0;
+  const int fd = OpenRegularForReading(dir, path, symlinks, size, failure);
+  if (fd < 0) return std::nullopt;
+  return ReadAndClose(fd, size, path, failure);
 }
 
 int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileFailure* failure) {
@@ -182,15 +194,24 @@ std::optional<std::string> WhyNotAppendable(const WorkDir& workDir, const std::s
 
 void SleepLockPause() { Sleep(LOCK_PAUSE_MS); }
 
+void SleepRecordSettle() { Sleep(RECORD_SETTLE_MS); }
+
 LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, FileFailure* failure,
                     const LockPause& pause) {
   lockFd = -1;
   // Shared with nobody while it is open: the next timer's open fails with a
   // sharing violation until this process ends, however it ends. A look by
   // ProbeLock has it open for an instant, which is waited for: a second.
+  // Open for writing where this user may, so that the record can be
+  // written; another user's file is locked all the same.
   HANDLE h = INVALID_HANDLE_VALUE;
+  int access = _O_RDWR;
   for (int tried = 0;; ++tried) {
-    h = Open(dir.Join(path), GENERIC_READ, 0, OPEN_ALWAYS);
+    h = Open(dir.Join(path), GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+      h = Open(dir.Join(path), GENERIC_READ, 0, OPEN_ALWAYS);
+      access = _O_RDONLY;
+    }
     if (h != INVALID_HANDLE_VALUE) break;
     const DWORD err = GetLastError();
     if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) {
@@ -201,7 +222,7 @@ LockResult LockFile(const WorkDir& dir, const std::string& path, int& lockFd, Fi
     pause();
   }
   if (!KeepIfRegular(h, path, nullptr, failure)) return LockResult::Failed;
-  const int fd = Descriptor(h, path, _O_RDONLY, failure);
+  const int fd = Descriptor(h, path, access, failure);
   if (fd < 0) return LockResult::Failed;
   lockFd = fd;
   return LockResult::Locked;
@@ -235,19 +256,36 @@ LockProbe ProbeLock(const WorkDir& dir, const std::string& path, FileFailure* fa
   return LockProbe::Free;
 }
 
-// The lock file is shared with nobody: no other process could read a record.
-bool WriteLockRecord(int, std::string_view) { return false; }
+// The lock file is shared with nobody while its timer runs; the record is
+// read once it has ended, by --status.
+bool WriteLockRecord(int fd, std::string_view record) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return false;
+  // A hard link in the lock file's place shares its contents with another
+  // name: nothing is written into it.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks != 1) return false;
+  OVERLAPPED at{};  // offset 0
+  DWORD wrote = 0;
+  if (!WriteFile(h, record.data(), static_cast<DWORD>(record.size()), &wrote, &at) ||
+      wrote != record.size())
+    return false;
+  const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size <= record.size()) return true;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(record.size());
+  return SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+std::optional<std::string> ReadFreshly(const WorkDir& dir, const std::string& path, size_t limit,
+                                       FileFailure* failure) {
+  size_t size = 0;
+  const int fd = OpenRegularForReading(dir, path, Symlinks::Refuse, size, failure);
+  if (fd < 0) return std::nullopt;
+  return ReadAndClose(fd, std::min(size, limit), path, failure);
+}
 
 int64_t OwnProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
-
-bool ProcessExists(int64_t pid) {
-  if (pid <= 0 || pid > UINT32_MAX) return false;
-  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-  CloseHandle(h);
-  return running;
-}
 
 void ReleaseLock(int& fd) {
   if (fd >= 0) _close(fd);

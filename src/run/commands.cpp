@@ -10,6 +10,7 @@
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "run/start_up.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
@@ -176,42 +177,78 @@ LockProbe ProbeTimerLocks(const WorkDir& dir, FileFailure* failure) {
   return LockProbe::Free;
 }
 
+// What the directory shows of a timer at one moment: its locks, and what
+// the lock record says. Locks can stay local to the path they were taken
+// through (a FUSE view, a share), so a record that names a live timer on
+// this host tells that one waits, whatever the locks seen here say.
+struct TimerLook {
+  LockProbe probe = LockProbe::Free;
+  std::optional<LockRecord> record;
+  bool live = false;  // the record names a process that runs on this host
+  bool Waiting() const { return probe == LockProbe::Held || live; }
+};
+
+TimerLook LookForTimer(const WorkDir& dir, const ProcessIdentity& here, FileFailure* failure) {
+  TimerLook look;
+  look.probe = ProbeTimerLocks(dir, failure);
+  FileFailure unread;  // a record that cannot be read is taken as none
+  if (std::optional<std::string> text = ReadFreshly(dir, LOCK_FILE, LOCK_RECORD_SIZE, &unread))
+    look.record = ParseLockRecord(*text);
+  look.live = look.record && NamesLiveProcess(*look.record, here);
+  return look;
+}
+
+// " on host NAME" for a record written on another host, whose process this
+// host cannot look at; nothing for this host's.
+std::string OtherHost(const LockRecord& record, const ProcessIdentity& here) {
+  if (record.host.empty() || record.host == RecordOf(here, 0).host) return "";
+  return " on host " + SafeText(record.host);
+}
+
 }  // namespace
 
 CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
   CommandOutput result;
   std::string where;
   if (!dir.shownName().empty()) where = " in " + SafeText(dir.shownName());
+  const ProcessIdentity here = OwnProcess();
   FileFailure failure;
-  LockProbe probe = ProbeTimerLocks(dir, &failure);
-  if (probe == LockProbe::Failed) {
+  const TimerLook look = LookForTimer(dir, here, &failure);
+  if (look.probe == LockProbe::Failed && !look.live) {
     result.err = FileFailureLine(dir, failure);
     result.exitCode = EXIT_ERROR;
     return result;
   }
-  // What the files say counts only while the lock is held from before they
-  // are read until after. A file that cannot be read is taken as missing.
-  std::optional<LockRecord> record;
-  if (std::optional<std::string> text = ReadRegularFile(dir, LOCK_FILE, Symlinks::Refuse, &failure))
-    record = ParseLockRecord(*text);
+  // What the files say counts only while the same timer holds the
+  // directory from before they are read until after.
   std::optional<std::string> next;
-  if (probe == LockProbe::Held) {
+  bool waiting = false;
+  if (look.Waiting()) {
     next = ReadNextEventRecord(dir, reader, &failure);
-    probe = ProbeTimerLocks(dir, &failure);
+    const TimerLook after = LookForTimer(dir, here, &failure);
+    waiting = (look.probe == LockProbe::Held && after.probe == LockProbe::Held) ||
+              (look.live && after.live && after.record->pid == look.record->pid);
   }
-  if (probe != LockProbe::Held) {
+  const LockRecord* record = look.record ? &*look.record : nullptr;
+  if (!waiting) {
     result.out = Joined({"no timer is waiting", where, "\n"});
-    if (record)
-      result.out += Joined({LOCK_FILE, " is left from process ", std::to_string(record->pid),
-                            ", started ", DateAndTime(record->since), ", which has ended\n"});
+    if (record && !OtherHost(*record, here).empty())
+      result.out += Joined({LOCK_FILE, " names process ", std::to_string(record->pid),
+                            OtherHost(*record, here), ", started ", DateAndTime(record->since),
+                            ", which cannot be looked at from this host\n"});
+    else if (record)
+      result.out +=
+          Joined({LOCK_FILE, " is left by a timer that no longer runs (process ",
+                  std::to_string(record->pid), ", started ", DateAndTime(record->since), ")\n"});
     result.exitCode = EXIT_NO_TIMER;
     return result;
   }
-  // A record the timer could not replace (a lock file of another user's,
-  // open for reading only) is an earlier timer's.
-  if (record && ProcessExists(record->pid)) {
+  // A record that names no live timer while the locks are held is an
+  // earlier timer's, which the waiting one could not replace (a lock file of
+  // another user's, or one with more than one link).
+  if (look.live || (record && !OtherHost(*record, here).empty())) {
     result.out = Joined({"a timer is waiting", where, ": process ", std::to_string(record->pid),
-                         ", since ", DateAndTime(record->since), "\n"});
+                         OtherHost(*record, here), ", since ", DateAndTime(record->since), "\n"});
   } else {
     result.out = Joined({"a timer is waiting", where, " (its process id is not recorded)\n"});
   }

@@ -420,7 +420,7 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   FileFailure failure;
-  ASSERT_EQ(timer.Take(dir, clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(timer.Take(dir, clock.now, &failure, {}), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
   CommandOutput out = RunStatusCommand(dir);
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
@@ -436,18 +436,73 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
 
   // A record the timer could not replace is an earlier one's: its process
   // is gone.
-  WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord({int64_t{1} << 40, 0}));
+  ProcessIdentity ended = OwnProcess();
+  ended.pid = int64_t{1} << 30;
+  WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord(RecordOf(ended, clock.now)));
   EXPECT_EQ(RunStatusCommand(dir).out.substr(0, 54),
             "a timer is waiting (its process id is not recorded)\nwa");
 
   // Once the timer has ended, its record is stale.
-  WriteBytes(dir / "ZVTIMER.LCK", lock);
   timer.Release();
   out = RunStatusCommand(dir);
-  EXPECT_EQ(out.out, "no timer is waiting\nZVTIMER.LCK is left from process " +
-                         std::to_string(OwnProcessId()) +
-                         ", started 2026-03-11 05:50:00, which has ended\n");
+  EXPECT_EQ(out.out,
+            "no timer is waiting\nZVTIMER.LCK is left by a timer that no longer runs (process "
+            "1073741824, started 2026-03-11 05:50:00)\n");
   EXPECT_EQ(out.exitCode, 3);
+}
+
+// Locks can stay local to the path they were taken through (a FUSE view, a
+// share): the record names a waiting timer all the same, here with no lock
+// held. A live process that is not the one recorded (another start time)
+// is no timer, and a record of another host cannot be looked at from here.
+TEST_F(StatusCommand, TheRecordTellsWhetherItsTimerRuns) {
+  ProcessIdentity pidOne = OwnProcess();
+  pidOne.pid = 1;
+  pidOne.started = "999999999999";
+  ProcessIdentity elsewhere = OwnProcess();
+  elsewhere.host = "other-host";
+  const std::string own = std::to_string(OwnProcessId());
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string out;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"a live timer", FormatLockRecord(RecordOf(OwnProcess(), clock.now)),
+       "a timer is waiting: process " + own +
+           ", since 2026-03-11 05:50:00\nits event is not chosen yet\n",
+       0},
+      {"pid 1, started at another time", FormatLockRecord(RecordOf(pidOne, clock.now)),
+       "no timer is waiting\nZVTIMER.LCK is left by a timer that no longer runs (process 1, "
+       "started 2026-03-11 05:50:00)\n",
+       3},
+      {"an earlier version's", own + " " + std::to_string(clock.now) + "\n",
+       "no timer is waiting\nZVTIMER.LCK is left by a timer that no longer runs (process " + own +
+           ", started 2026-03-11 05:50:00)\n",
+       3},
+      {"another host's", FormatLockRecord(RecordOf(elsewhere, clock.now)),
+       "no timer is waiting\nZVTIMER.LCK names process " + own +
+           " on host other-host, started 2026-03-11 05:50:00, which cannot be looked at from "
+           "this host\n",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / "ZVTIMER.LCK", c.record);
+    CommandOutput out = RunStatusCommand(dir);
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.exitCode, c.exitCode);
+  }
+  // Another host's timer whose locks are seen here (a share whose locks
+  // work between its clients).
+  int held = -1;
+  FileFailure failure;
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", held, &failure), LockResult::Locked);
+  EXPECT_EQ(RunStatusCommand(dir).out, "a timer is waiting: process " + own +
+                                           " on host other-host, since 2026-03-11 05:50:00\n"
+                                           "its event is not chosen yet\n");
+  ReleaseLock(held);
 }
 
 // The directory's own lock tells, where the lock file cannot be looked at.
@@ -465,18 +520,6 @@ TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
             "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
-}
-
-TEST(LockRecord, ReadBackAsWrittenAndNothingElse) {
-  EXPECT_EQ(FormatLockRecord({4242, 1773204600}), "4242 1773204600\n");
-  std::optional<LockRecord> r = ParseLockRecord("4242 1773204600\n");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->pid, 4242);
-  EXPECT_EQ(r->since, 1773204600);
-  for (const char* bad :
-       {"", "\n", "4242\n", "4242 1773204600", " 4242 1773204600\n", "4242  1773204600\n", "-1 5\n",
-        "42x 5\n", "1 2 3\n", "99999999999999999999 5\n"})
-    EXPECT_FALSE(ParseLockRecord(bad)) << bad;
 }
 
 }  // namespace

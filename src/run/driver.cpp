@@ -80,9 +80,19 @@ MaybeEnding KeepLock(TimerRun& run, bool always) {
   return {};
 }
 
+// Ends the run when the lock record names another live timer: one that
+// reached the directory through a path whose locks this timer's do not meet
+// (a FUSE view, a share) and wrote its record after this one.
+MaybeEnding CheckLockRecord(TimerRun& run) {
+  if (run.lock.CheckRecord(run.env.dir) == LockResult::Held)
+    return ErrorEnding(" Error: Another timer is waiting in this directory ");
+  return {};
+}
+
 MaybeEnding CheckDue(TimerRun& run) {
   if (!IsEventDue(run.nextEvent, run.Now())) return {};
   if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
+  if (MaybeEnding end = CheckLockRecord(run)) return end;
   FileFailure failure;
   const DueResult due = CheckEventDue(run.env.dir, run.nextEvent, run.Now(), &failure);
   switch (due.status) {
@@ -178,7 +188,7 @@ MaybeEnding StartUp(TimerRun& run) {
   // Taken before anything in the directory is deleted or written, also by
   // an error exit; said only once the log is open, so that it is logged.
   FileFailure lockFailure;
-  const LockResult lock = run.lock.Take(run.env.dir, run.Now(), &lockFailure);
+  const LockResult lock = run.lock.Take(run.env.dir, run.Now(), &lockFailure, run.env.recordSettle);
   if (MaybeEnding end = Interruption()) return end;
 
   // The files, taken by the same steps as --list and --check take them.
@@ -212,6 +222,7 @@ MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
   if (MaybeEnding end = HandleKey(run)) return end;
   if (MaybeEnding end = KeepLock(run, /*always=*/false)) return end;
+  if (MaybeEnding end = CheckLockRecord(run)) return end;
   if (MaybeEnding end = CheckDue(run)) return end;
   RefreshClock(run.env.console, run.LocalNow());
   if (MaybeEnding end = CheckSemaphore(run)) return end;

@@ -60,8 +60,28 @@ class DriverTest : public FakeWorld {
   int Run(const FileReader& reader = SystemFileReader()) { return RunIn(RunDir(), reader); }
   // The same in `workDir`, which may be shown by a name of its own.
   int RunIn(const WorkDir& workDir, const FileReader& reader = SystemFileReader()) {
-    outcome = RunTimer(RunEnv{clock, waits, console, workDir, nullptr, &reader});
+    outcome = RunTimer(RunEnv{clock, waits, console, workDir, nullptr, &reader, recordSettle});
     return outcome.exitCode;
+  }
+  // The pause between writing the lock record and reading it back.
+  LockPause recordSettle;
+  // Writes the record of another timer that runs (through another path to
+  // the directory, whose locks this timer's do not meet), and the working
+  // files it made.
+  void AnotherTimerTakesTheDirectory() const {
+    WriteBytes(Here() / "ZVTIMER.LCK",
+               FormatLockRecord(RecordOf(testing::AnotherLiveProcess(), 1)));
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      WriteBytes(Here() / name, "second\r\n");
+  }
+  // That the run gave way to that timer: exit 1 and why, no event recorded,
+  // its files left as they were.
+  void GaveWay() {
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
+    EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
+    for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      EXPECT_EQ(ReadBytes(Here() / name), "second\r\n") << name;
   }
   // The reason lines of the last run, one after the other.
   std::string Reasons() const {
@@ -387,6 +407,15 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
   }
 }
 
+// Two timers started at once through two paths to the directory whose
+// locks do not meet: the other one wrote its record after this one did, so
+// this one gives way before it writes anything.
+TEST_F(DriverTest, ATimerWhoseRecordIsWrittenOverAsItStartsGivesWay) {
+  recordSettle = [this] { AnotherTimerTakesTheDirectory(); };
+  EXPECT_EQ(Run(), 1);
+  GaveWay();
+}
+
 TEST_F(DriverTest, ARecordThatIsThereButCannotBeReadStopsTheStart) {
   // Taking such a record as none would skip a missed forced event, and a
   // link would have the record replaced where it points.
@@ -578,7 +607,8 @@ struct EventDrivenDriverTest : DriverTest {
     waits.keyArrived = [this] { return !backend.typed.empty(); };
   }
   int Run() {
-    outcome = RunTimer(RunEnv{clock, waits, console, RunDir(), &wait});
+    outcome =
+        RunTimer(RunEnv{clock, waits, console, RunDir(), &wait, &SystemFileReader(), recordSettle});
     return outcome.exitCode;
   }
   // The ticks slept when the fake clock has moved `seconds` on from where
@@ -623,6 +653,35 @@ TEST_F(EventDrivenDriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
   EXPECT_EQ(waits.slept, 500 + 18);
   EXPECT_EQ(wait.wakes.back(), WallWake::ClockSet);
   EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
+}
+
+// The record is read again on the wake-ups the run has anyway: each
+// minute's, each second's where the directory is not watched (a share, a
+// FUSE view), and just before the event is recorded.
+TEST_F(EventDrivenDriverTest, ARecordAnotherLiveTimerWroteEndsTheWaitAtTheNextWakeUp) {
+  struct Case {
+    const char* name;
+    bool watching;
+    int minute, second;  // the clock's when the run starts, at 06:MM:SS
+  } cases[] = {
+      {"at the next minute", true, 28, 0},
+      {"before the event is recorded", true, 29, 50},
+      {"a second later on a share", false, 28, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseDir caseDir(*this);
+    WriteStartFiles();
+    clock.Set(2026, 3, 11, 6, c.minute, c.second);
+    wait.watching = c.watching;
+    wait.wakes.clear();
+    waits.at.clear();
+    waits.slept = 0;
+    waits.at.emplace_back(5, [this] { AnotherTimerTakesTheDirectory(); });
+    Run();
+    GaveWay();
+    EXPECT_EQ(wait.wakes.size(), 1u);  // at the first wake-up
+  }
 }
 
 TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {

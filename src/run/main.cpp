@@ -151,8 +151,8 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   const std::unique_ptr<zv::WallWait> wallWait =
       zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), dir,
                              {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
-  return zv::RunTimer(
-      zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir, wallWait.get()});
+  return zv::RunTimer(zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir,
+                                 wallWait.get(), &zv::SystemFileReader(), zv::SleepRecordSettle});
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ Outcome Finish(TimerRun& run, const Ending& ending) {
   run.log.WriteLine(ending.logged);
   run.log.Close();
   // The working files belong to the timer that holds the directory's lock:
-  // before it is held they may be another running timer's.
-  if (run.lock.Locked()) {
+  // before it is held they may be another running timer's, and so they are
+  // once the lock record names another live timer.
+  if (run.lock.Locked() && run.lock.CheckRecord(run.env.dir) == LockResult::Locked) {
     DeleteWaitSemaphore(run.env.dir);
     DeleteFile(run.env.dir, EVENT_LIST_FILE);
     DeleteFile(run.env.dir, NEXT_EVENT_FILE);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/log_file.h"
@@ -28,7 +29,7 @@ class TerminationTest : public FakeWorld {
   void SetUp() override {
     DrawMainWindow(console);
     FileFailure failure;
-    ASSERT_EQ(run.lock.Take(dir, clock.now, &failure), LockResult::Locked);
+    ASSERT_EQ(run.lock.Take(dir, clock.now, &failure, {}), LockResult::Locked);
   }
   void TearDown() override { SetPendingInterrupt(0); }
   // Carries the ending out; the exit code it gives main.
@@ -109,15 +110,29 @@ TEST_F(TerminationTest, AnInterruptingSignalCleansUpLogsItsNameAndEndsByItWithou
             "** 11 Mar 2026 05:50:00\r\n05:50:00 ** Interrupted by SIGHUP ** \r\n\r\n\r\n");
 }
 
-TEST_F(TerminationTest, BeforeTheLockIsHeldNoPathDeletesAnything) {
-  run.lock.Release();
-  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    WriteBytes(dir / name, "other\r\n");
-  Take(Interrupted(SIGTERM));
-  EXPECT_EQ(outcome.signal, SIGTERM);
-  EXPECT_EQ(Take(ErrorEnding(" Error: Another timer is waiting in this directory ")), 1);
-  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_TRUE(Exists(dir / name)) << name;
+// The working files are another timer's before this one holds the lock,
+// and once the lock record names another live timer: one that reached the
+// directory through a path whose locks this timer's do not meet.
+TEST_F(TerminationTest, NoPathDeletesAnotherTimersWorkingFiles) {
+  const std::pair<const char*, std::function<void()>> others[] = {
+      {"the record another live timer's",
+       [this] {
+         WriteBytes(dir / "ZVTIMER.LCK",
+                    FormatLockRecord(RecordOf(testing::AnotherLiveProcess(), 1)));
+       }},
+      {"the lock not held", [this] { run.lock.Release(); }},
+  };
+  for (const auto& [name, other] : others) {
+    SCOPED_TRACE(name);
+    other();
+    for (const char* file : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      WriteBytes(dir / file, "other\r\n");
+    Take(Interrupted(SIGTERM));
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_EQ(Take(ErrorEnding(" Error: Another timer is waiting in this directory ")), 1);
+    for (const char* file : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
+      EXPECT_EQ(ReadBytes(dir / file), "other\r\n") << file;
+  }
 }
 
 TEST_F(TerminationTest, ASignalDuringAPathEndsItsPauseButNotItsExitCode) {

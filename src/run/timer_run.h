@@ -34,6 +34,9 @@ struct RunEnv {
   // pause of 18 ticks, as on the tick count alone.
   WallWait* wallWait = nullptr;
   const FileReader* reader = &SystemFileReader();
+  // The pause between writing the lock record and reading it back (main's:
+  // SleepRecordSettle); none, the record is read back at once.
+  LockPause recordSettle = nullptr;
 };
 
 struct TimerRun {

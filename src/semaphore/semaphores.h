@@ -10,6 +10,7 @@
 
 #include "dos/dos_files.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "platform/work_dir.h"
 
 namespace zv {
@@ -81,12 +82,42 @@ std::vector<AbortName> AbortSemaphoreNames(const WorkDir& dir);
 [[nodiscard]] bool DeleteAbortSemaphore(const WorkDir& dir, const AbortSemaphore& found,
                                         FileFailure* failure);
 
+// The lock file's record of the timer that holds the directory: its
+// process id, the clock value when it took the lock, when its process
+// started and on which boot of which host, so that a reader can tell a live
+// timer from a process id that is stale or taken by another program since.
+// Written as one line of LOCK_RECORD_SIZE bytes:
+// "<pid> <since> <started> <boot id> <host>", blanks between the fields and
+// filling the line to its end, "-" for a field the system does not tell.
+// Records of earlier versions, "<pid> <since>", are read too: they name no
+// live timer.
+struct LockRecord {
+  int64_t pid = 0;
+  int64_t since = 0;    // clock value
+  std::string started;  // empty where not known, and in an earlier record
+  std::string bootId;   // likewise
+  std::string host;     // as written: every byte but a printable one a '?'
+};
+constexpr size_t LOCK_RECORD_SIZE = 256;
+// The record of `process`, which took the lock at the clock value `since`.
+LockRecord RecordOf(const ProcessIdentity& process, int64_t since);
+std::string FormatLockRecord(const LockRecord& record);
+// Nothing for a file whose first line is no record.
+std::optional<LockRecord> ParseLockRecord(std::string_view text);
+// Whether `record` names a process that runs now on the host that `here`
+// runs on: the same host name and boot, and a process of its id that
+// started when the record says. A record without a start time names none.
+bool NamesLiveProcess(const LockRecord& record, const ProcessIdentity& here);
+
 // One timer per directory: exclusive locks on the working directory itself
 // (where its file system can lock one) and on ZVTIMER.LCK in it, held until
 // released or the lock is destroyed (or the process ends: a crashed timer's
 // lock goes with its process). Held when another timer holds either.
-// Once locked, ZVTIMER.LCK records the timer's process id and when it took
-// the lock, where this user may write it.
+// A lock can stay local to one path to the directory (a FUSE view without
+// lock forwarding, a share whose clients do not share locks), so the record
+// in ZVTIMER.LCK decides as well: a timer whose record another live timer
+// has replaced gives the directory up. The record is written only into a
+// lock file that is safe to write (WriteLockRecord).
 class DirectoryLock {
  public:
   DirectoryLock() = default;
@@ -94,10 +125,14 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // Takes the locks of `dir`, giving up any held before;
-  // the lock file records the clock value `now`. Failed, with `failure`
-  // set, when ZVTIMER.LCK cannot be opened or locked.
-  LockResult Take(const WorkDir& dir, int64_t now, FileFailure* failure);
+  // Takes the locks of `dir`, giving up any held before, then lets the
+  // record decide: Held when it names another live timer; else this
+  // timer's record is written (the clock value `now` for when), and read
+  // back after the pause `settle`: a timer that started at the same moment
+  // through another path and wrote after this one has the directory (the
+  // last record written names the one timer that goes on). Failed, with
+  // `failure` set, when ZVTIMER.LCK cannot be opened or locked.
+  LockResult Take(const WorkDir& dir, int64_t now, FileFailure* failure, const LockPause& settle);
   bool Locked() const { return fd_ >= 0; }
   void Release();
 
@@ -105,31 +140,33 @@ class DirectoryLock {
   // ZVTIMER.LCK may have been deleted or replaced meanwhile (where the
   // directory itself cannot be locked, a second timer would then lock a new
   // file). When the name no longer holds the locked file, the lock is taken
-  // again on what it holds now: Locked when this timer got it, Held when
-  // another timer holds it (all locks are then given up, so that the
-  // working files are left to that timer); Failed when nothing is held.
-  // Without `always`, nothing is looked at unless the directory changed
-  // since the last look. `dir` is the one Take was given.
+  // again on what it holds now, as Take takes it: Locked when this timer got
+  // it, Held when another timer holds it (all locks are then given up, so
+  // that the working files are left to that timer); Failed when nothing is
+  // held. Without `always`, nothing is looked at unless the directory
+  // changed since the last look. `dir` is the one Take was given.
   LockResult Keep(const WorkDir& dir, bool always);
 
+  // Reads the record again, through a new open: Held, with all locks given
+  // up, when it names another live timer; Locked when it does not; Failed
+  // when nothing is held.
+  LockResult CheckRecord(const WorkDir& dir);
+
  private:
+  // With the locks held: the record decides, and is written.
+  LockResult Claim(const WorkDir& dir);
+  bool RecordNamesAnother(const WorkDir& dir) const;
+
   int fd_ = -1;           // ZVTIMER.LCK
   int directoryFd_ = -1;  // the directory itself
   // The directory's modification time when the lock file was last looked at.
   std::optional<int64_t> lookedAt_;
-  // What the lock file holds while this timer has it: its id and when it
-  // took the lock, for `zvtimer --status`.
+  ProcessIdentity self_;
+  // What the lock file holds while this timer has it, for
+  // `zvtimer --status` and for a second timer to read.
   std::string record_;
+  LockPause settle_;
 };
-
-// The lock file's record: "<process id> <clock value>" and a line end.
-struct LockRecord {
-  int64_t pid = 0;
-  int64_t since = 0;  // clock value
-};
-std::string FormatLockRecord(const LockRecord& record);
-// Nothing for a file that holds anything else.
-std::optional<LockRecord> ParseLockRecord(std::string_view text);
 
 // What an abort semaphore's name without a number gives.
 inline constexpr int16_t NO_ABORT_NUMBER = 999;

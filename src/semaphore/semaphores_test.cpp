@@ -47,6 +47,9 @@ TEST(AbortNumberOfName, ReadsTheExtensionSafely) {
   for (const Case& c : cases) EXPECT_EQ(AbortNumberOfName(c.name), c.number) << c.name;
 }
 
+// The record is read back at once.
+const LockPause NO_SETTLE;
+
 class Semaphores : public testing::FakeWorld {
  protected:
   FileFailure failure;
@@ -156,25 +159,25 @@ TEST_F(Semaphores, EveryNameTheSearchMatchesWithWhatItHolds) {
 TEST_F(Semaphores, ADirectoryLockIsOneTimersAndGoesWithIt) {
   {
     DirectoryLock first;
-    ASSERT_EQ(first.Take(dir, clock.now, &failure), LockResult::Locked);
+    ASSERT_EQ(first.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
     EXPECT_TRUE(first.Locked());
     EXPECT_EQ(first.Keep(dir, /*always=*/true), LockResult::Locked);
     DirectoryLock second;
-    EXPECT_EQ(second.Take(dir, clock.now, &failure), LockResult::Held);
+    EXPECT_EQ(second.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Held);
     EXPECT_FALSE(second.Locked());
     EXPECT_EQ(second.Keep(dir, /*always=*/true), LockResult::Failed);
   }
   // Destroyed, the first lock left the directory to the next timer.
   DirectoryLock next;
-  EXPECT_EQ(next.Take(dir, clock.now, &failure), LockResult::Locked);
+  EXPECT_EQ(next.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
   next.Release();
   EXPECT_FALSE(next.Locked());
-  EXPECT_EQ(DirectoryLock().Take(dir, clock.now, &failure), LockResult::Locked);
+  EXPECT_EQ(DirectoryLock().Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
 }
 
 TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   DirectoryLock lock;
-  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
   // Where the directory cannot be locked, a second timer locks a new file.
   std::filesystem::remove(dir / "ZVTIMER.LCK");
   int other = -1;
@@ -187,6 +190,66 @@ TEST_F(Semaphores, ALockFileAnotherTimerTookLeavesItTheWholeDirectory) {
   ReleaseLock(other);
 }
 
+// A lock can stay local to the path it was taken through (a FUSE view
+// without lock forwarding): the record decides too. Here another timer's
+// record is written beside locks that are free, as such a timer's would be.
+TEST_F(Semaphores, ALiveTimersRecordKeepsOthersOutAndAStaleOneIsWrittenOver) {
+  const std::string otherRecord = FormatLockRecord(RecordOf(testing::AnotherLiveProcess(), 1));
+  const std::string ownRecord = FormatLockRecord(RecordOf(OwnProcess(), clock.now));
+  WriteBytes(dir / "ZVTIMER.LCK", otherRecord);
+  DirectoryLock lock;
+  EXPECT_EQ(lock.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Held);
+  EXPECT_FALSE(lock.Locked());  // every lock given up
+  int directory = -1;
+  EXPECT_EQ(LockDirectory(dir, directory), LockResult::Locked);
+  ReleaseLock(directory);
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), otherRecord);
+
+  ProcessIdentity pidOne = testing::AnotherLiveProcess();
+  pidOne.pid = 1;
+  pidOne.started = "999999999999";
+  for (const std::string& stale : {std::string(), std::string("4242 1773204600\n"),
+                                   FormatLockRecord(RecordOf(pidOne, 1)), std::string(300, 'x')}) {
+    SCOPED_TRACE(stale);
+    WriteBytes(dir / "ZVTIMER.LCK", stale);
+    ASSERT_EQ(lock.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
+    EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), ownRecord);
+  }
+
+  // While it waits: a record that names no live timer changes nothing;
+  // another live timer's gives the directory up.
+  WriteBytes(dir / "ZVTIMER.LCK", "x\n");
+  EXPECT_EQ(lock.CheckRecord(dir), LockResult::Locked);
+  WriteBytes(dir / "ZVTIMER.LCK", otherRecord);
+  EXPECT_EQ(lock.CheckRecord(dir), LockResult::Held);
+  EXPECT_FALSE(lock.Locked());
+  EXPECT_EQ(lock.CheckRecord(dir), LockResult::Failed);
+}
+
+// Two timers that start at once through two such paths both read a record
+// that names nobody and both write theirs: the one that wrote last goes on,
+// and the other, reading back after its pause, gives way.
+TEST_F(Semaphores, OfTwoTimersStartingAtOnceTheLaterWriterHasTheDirectory) {
+  const std::string otherRecord = FormatLockRecord(RecordOf(testing::AnotherLiveProcess(), 1));
+  int settled = 0;
+  DirectoryLock first;
+  EXPECT_EQ(first.Take(dir, clock.now, &failure,
+                       [&] {
+                         ++settled;
+                         WriteBytes(dir / "ZVTIMER.LCK", otherRecord);
+                       }),
+            LockResult::Held);
+  EXPECT_EQ(settled, 1);
+  EXPECT_FALSE(first.Locked());
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), otherRecord);
+
+  std::filesystem::remove(dir / "ZVTIMER.LCK");
+  DirectoryLock later;
+  EXPECT_EQ(later.Take(dir, clock.now, &failure, [&] { ++settled; }), LockResult::Locked);
+  EXPECT_EQ(settled, 2);
+  EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), FormatLockRecord(RecordOf(OwnProcess(), clock.now)));
+}
+
 // A hard link to another file in the lock file's place, planted before a
 // start or while a timer waits (the lock is then taken again on it), is
 // locked but never written.
@@ -194,11 +257,11 @@ TEST_F(Semaphores, AHardLinkInTheLockFilesPlaceIsLockedButNeverWritten) {
   WriteBytes(dir / "victim", "precious\n");
   std::filesystem::create_hard_link(dir / "victim", dir / "ZVTIMER.LCK");
   DirectoryLock lock;
-  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
   EXPECT_EQ(ReadBytes(dir / "victim"), "precious\n");
 
   std::filesystem::remove(dir / "ZVTIMER.LCK");
-  ASSERT_EQ(lock.Take(dir, clock.now, &failure), LockResult::Locked);
+  ASSERT_EQ(lock.Take(dir, clock.now, &failure, NO_SETTLE), LockResult::Locked);
   std::filesystem::remove(dir / "ZVTIMER.LCK");
   std::filesystem::create_hard_link(dir / "victim", dir / "ZVTIMER.LCK");
   EXPECT_EQ(lock.Keep(dir, /*always=*/true), LockResult::Locked);
@@ -223,6 +286,71 @@ TEST_F(Semaphores, WaitSemaphoreThatCannotBeCreated) {
   EXPECT_FALSE(CreateWaitSemaphore(dir, &failure));
   EXPECT_EQ(failure.path, "ZVWAIT.SEM");
   EXPECT_EQ(failure.reason, std::strerror(EISDIR));
+}
+
+TEST(LockRecord, OneFixedWidthLineReadBackAsWritten) {
+  ProcessIdentity process{4242, "123456", "c9c9c984-429d-48b8-952f-842286f98525", "build host\x1B"};
+  const std::string text = FormatLockRecord(RecordOf(process, 1773204600));
+  ASSERT_EQ(text.size(), LOCK_RECORD_SIZE);
+  EXPECT_EQ(text.substr(0, 72),
+            "4242 1773204600 123456 c9c9c984-429d-48b8-952f-842286f98525 build?host? ");
+  EXPECT_EQ(text.back(), '\n');
+  std::optional<LockRecord> r = ParseLockRecord(text + "left over from a longer file");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->pid, 4242);
+  EXPECT_EQ(r->since, 1773204600);
+  EXPECT_EQ(r->started, "123456");
+  EXPECT_EQ(r->bootId, process.bootId);
+  EXPECT_EQ(r->host, "build?host?");
+  // What the system does not tell is written "-" and read back as unknown.
+  r = ParseLockRecord(FormatLockRecord(RecordOf({7, "", "", ""}, 5)));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(FormatLockRecord(*r).substr(0, 11), "7 5 - - -  ");
+  EXPECT_TRUE(r->started.empty() && r->bootId.empty() && r->host.empty());
+  // An earlier version's record: a process id and when, nothing else.
+  r = ParseLockRecord("4242 1773204600\n");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->pid, 4242);
+  EXPECT_EQ(r->since, 1773204600);
+  EXPECT_TRUE(r->started.empty());
+  for (const char* bad : {"", "\n", "4242\n", "4242 1773204600", " 4242 1773204600\n",
+                          "4242  1773204600\n", "-1 5\n", "42x 5\n", "1 2 3\n", "1 2 3 4\n",
+                          "1 2 3 4 5 6\n", "4242 1773204600   \n", "99999999999999999999 5\n"})
+    EXPECT_FALSE(ParseLockRecord(bad)) << bad;
+}
+
+TEST(LockRecord, NamesALiveProcessOnlyWithItsStartTimeOnThisBootOfThisHost) {
+  const ProcessIdentity here = OwnProcess();
+  const ProcessIdentity other = testing::AnotherLiveProcess();
+  ASSERT_FALSE(other.started.empty());
+  auto changed = [](ProcessIdentity p, auto change) {
+    change(p);
+    return p;
+  };
+  struct Case {
+    const char* name;
+    ProcessIdentity named;
+    bool live;
+  };
+  const Case cases[] = {
+      {"this process", here, true},
+      {"another live process", other, true},
+      {"pid 1 with another start time",
+       changed(other,
+               [](ProcessIdentity& p) {
+                 p = {1, "999999999999", p.bootId, p.host};
+               }),
+       false},
+      {"a process that ended", changed(other, [](ProcessIdentity& p) { p.pid = int64_t{1} << 30; }),
+       false},
+      {"no start time", changed(other, [](ProcessIdentity& p) { p.started.clear(); }), false},
+      {"another host", changed(other, [](ProcessIdentity& p) { p.host += "x"; }), false},
+      {"an earlier boot", changed(other, [](ProcessIdentity& p) { p.bootId = "00000000-0000"; }),
+       false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NamesLiveProcess(RecordOf(c.named, 0), here), c.live) << c.name;
+  EXPECT_FALSE(NamesLiveProcess(*ParseLockRecord(std::to_string(other.pid) + " 0\n"), here));
 }
 
 TEST(ScanPacer, SearchesASmallDirectoryEverySecondAndALargeOneOnlyWhenItMayHaveChanged) {

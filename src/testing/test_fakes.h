@@ -25,6 +25,7 @@
 #include "console/console.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
+#include "platform/processes.h"
 #include "platform/signals.h"
 #include "platform/tick_timer.h"
 #include "platform/wall_wait.h"
@@ -314,6 +315,15 @@ struct FakeWorld : ::testing::Test {
   Console console{&backend};
   ScratchDir dir;
 };
+
+// A process other than this one that runs on this host while the test
+// does (its parent), as a lock record names it: another live timer.
+inline ProcessIdentity AnotherLiveProcess() {
+  ProcessIdentity other = OwnProcess();
+  other.pid = ::getppid();
+  other.started = ProcessStartTime(other.pid).value_or("");
+  return other;
+}
 
 // A wide character's second cell adds nothing: a row reads as its text.
 inline std::string EncodeUtf8(char32_t c) {
