@@ -181,6 +181,11 @@ DosDateTime LocalDateTime(const ClockReading& reading) {
   return local;
 }
 
+int64_t UtcOffsetOf(int64_t value) {
+  PrepareTimeZone();
+  return UtcOffsetAt(value);
+}
+
 DosDateTime ClockValueToLocal(int64_t value) {
   PrepareTimeZone();
   int64_t v = std::clamp(value, -CLOCK_VALUE_LIMIT, CLOCK_VALUE_LIMIT);

@@ -64,6 +64,9 @@ DosDateTime LocalDateTime(const ClockReading& reading);
 
 // The local date and time (hundredths 0) of a clock value.
 DosDateTime ClockValueToLocal(int64_t value);
+// The zone's offset east of UTC in seconds in force at a clock value, the
+// one ClockValueToLocal applies (0 where the C library cannot say).
+int64_t UtcOffsetOf(int64_t value);
 
 // The clock value at which the local wall clock shows `secondsOfDay` after
 // the start of the given date; values beyond a day roll over by the calendar.

@@ -123,6 +123,17 @@ Choice Choose(EventListGenerator& list, int64_t reference, int64_t now) {
 
 }  // namespace
 
+std::vector<std::string> EventNotes(const PreviewedEvent& event) {
+  std::vector<std::string> notes;
+  notes.reserve(event.notes.size() + 1);
+  if (event.dueAtOnce)
+    notes.emplace_back(event.lastResort
+                           ? "due at once: no event is left to choose, the list's last is taken"
+                           : "due at once: missed while no timer ran");
+  notes.insert(notes.end(), event.notes.begin(), event.notes.end());
+  return notes;
+}
+
 std::vector<PreviewedEvent> PreviewEvents(const Schedule& schedule,
                                           const std::optional<std::string>& lastEventLine,
                                           int64_t now, int count) {

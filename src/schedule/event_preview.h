@@ -23,6 +23,10 @@ struct PreviewedEvent {
   std::vector<std::string> notes;
 };
 
+// Every note of an event, as the list shows them: why it is due at once,
+// then the others.
+std::vector<std::string> EventNotes(const PreviewedEvent& event);
+
 // The next `count` events of `schedule` (valid, as a start-up reads it),
 // for the last-event record's first line (nothing when there is none) and
 // the clock value `now`.

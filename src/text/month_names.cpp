@@ -8,4 +8,9 @@ const char* MonthAbbreviation(int month) {
   return month >= 1 && month <= 11 ? MONTHS[month - 1] : "Dec";
 }
 
+const char* WeekdayAbbreviation(int dayOfWeek) {
+  static const char* const DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  return DAYS[((dayOfWeek % 7) + 7) % 7];
+}
+
 }  // namespace zv

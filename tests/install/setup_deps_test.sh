@@ -73,13 +73,14 @@ expect_installs() {  # expect_installs CASE "packages" (in the order asked)
 # Root on a bare Debian: everything for the demo, non-interactively.
 fake_machine bare "" ""
 run bare demo
-expect_installs "bare demo" "g++ cmake make tzdata"
+expect_installs "bare demo" "g++ cmake make tzdata nlohmann-json3-dev"
 grep -q "frontend=noninteractive" <<< "$log" || fail "bare demo: apt-get not non-interactive: $log"
 grep -q sudo <<< "$log" && fail "bare demo: sudo used by root"
 # What it installs, and why, is said before apt-get runs.
 said=$(sed '/^apt-get update ran$/,$d' <<< "$out")
 for want in "g\\+\\+ .*compiler.*: compiles the timer" "cmake .*: configures the build" \
-  "make .*: runs the build steps" "tzdata .*time-zone database.*: the zone rules"; do
+  "make .*: runs the build steps" "tzdata .*time-zone database.*: the zone rules" \
+  "nlohmann-json3-dev .*JSON.*: writes the JSON"; do
   grep -qE "^  $want" <<< "$said" || fail "bare demo: '$want' not said before the install: $out"
 done
 # ... and a second run is silent, quick and installs nothing.
@@ -93,44 +94,45 @@ took=$((($(date +%s%N) - start) / 1000000))
 # No argument means the demo.
 fake_machine noarg "" ""
 run noarg
-expect_installs "no argument" "g++ cmake make tzdata"
+expect_installs "no argument" "g++ cmake make tzdata nlohmann-json3-dev"
 
-# The tests add GoogleTest, tmux and faketime; what is there, as a command
+# The tests add GoogleTest, tmux, faketime and Python; what is there, as a command
 # (cmake), as a package (make) or as a file (the zone database), is left.
-fake_machine some "cmake tmux" "make libgmock-dev"
+fake_machine some "cmake tmux" "make libgmock-dev nlohmann-json3-dev"
 mkdir -p "$work/some/root/usr/share/zoneinfo" && : > "$work/some/root/usr/share/zoneinfo/UTC"
 run some tests
-expect_installs "tests" "g++ libgtest-dev faketime"
+expect_installs "tests" "g++ libgtest-dev faketime python3"
 
 # A compiler is found under any of its usual names.
 for cxx in c++ g++ clang++; do
-  fake_machine "cxx-$cxx" "$cxx cmake make" "tzdata"
+  fake_machine "cxx-$cxx" "$cxx cmake make" "tzdata nlohmann-json3-dev"
   run "cxx-$cxx" demo
   [[ $rc -eq 0 && -z $out && -z $log ]] || fail "compiler $cxx not found: rc=$rc out='$out' log='$log'"
 done
 
-# Headers installed by hand count as GoogleTest.
-fake_machine gtest-local "g++ cmake make tmux faketime" "tzdata"
-mkdir -p "$work/gtest-local/root/usr/local/include/gtest" "$work/gtest-local/root/usr/local/include/gmock"
-: > "$work/gtest-local/root/usr/local/include/gtest/gtest.h"
-: > "$work/gtest-local/root/usr/local/include/gmock/gmock.h"
+# Headers installed by hand count as GoogleTest and the JSON library.
+fake_machine gtest-local "g++ cmake make tmux faketime python3" "tzdata"
+for h in gtest/gtest.h gmock/gmock.h nlohmann/json.hpp; do
+  mkdir -p "$work/gtest-local/root/usr/local/include/${h%/*}"
+  : > "$work/gtest-local/root/usr/local/include/$h"
+done
 run gtest-local tests
 [[ $rc -eq 0 && -z $log ]] || fail "headers in /usr/local: rc=$rc log='$log' out='$out'"
 
 # Extra Debian packages (as CI asks for them) are checked by name.
-fake_machine extra "g++ cmake make" "tzdata ninja-build"
+fake_machine extra "g++ cmake make" "tzdata nlohmann-json3-dev ninja-build"
 run extra demo ninja-build libbenchmark-dev
 expect_installs "extra packages" "libbenchmark-dev"
 
 # The package build adds dpkg-dev and file.
-fake_machine package "g++ cmake make" "tzdata"
+fake_machine package "g++ cmake make" "tzdata nlohmann-json3-dev"
 run package package
 expect_installs "package" "dpkg-dev file"
 
 # Not root, with sudo: both apt-get calls go through sudo.
 fake_machine sudo "" "" apt sudo
 FAKE_UID=1000 run sudo demo
-expect_installs "sudo" "g++ cmake make tzdata"
+expect_installs "sudo" "g++ cmake make tzdata nlohmann-json3-dev"
 [[ $(grep -c '^sudo$' <<< "$log") -eq 2 ]] || fail "sudo: expected two sudo calls: $log"
 grep -q "uid=0 frontend=noninteractive" <<< "$log" || fail "sudo: apt-get not as root or interactive: $log"
 
@@ -139,20 +141,20 @@ fake_machine nosudo "cmake" "" apt nosudo
 FAKE_UID=1000 run nosudo tests
 [[ $rc -ne 0 ]] || fail "no sudo: exit code 0"
 [[ -z $log ]] || fail "no sudo: apt-get called: $log"
-grep -qF "apt-get install g++ make tzdata libgtest-dev libgmock-dev tmux faketime" <<< "$out" ||
+grep -qF "apt-get install g++ make tzdata nlohmann-json3-dev libgtest-dev libgmock-dev tmux faketime python3" <<< "$out" ||
   fail "no sudo: message without the package list: $out"
 
 # A failing install says so, with the list.
 fake_machine aptfails "" ""
 FAKE_APT_FAILS=1 run aptfails demo
 [[ $rc -ne 0 ]] || fail "failed install: exit code 0"
-grep -qF "apt-get install g++ cmake make tzdata" <<< "$out" || fail "failed install: no list: $out"
+grep -qF "apt-get install g++ cmake make tzdata nlohmann-json3-dev" <<< "$out" || fail "failed install: no list: $out"
 
 # Another system: no apt-get; says what is missing in words, and only that.
 fake_machine other "g++ make" "" noapt
 run other tests
 [[ $rc -ne 0 && -z $log ]] || fail "other system: rc=$rc log='$log'"
-for want in "CMake 3.20" "time-zone database" "GoogleTest" "tmux" "faketime"; do
+for want in "CMake 3.20" "time-zone database" "JSON for Modern C++" "GoogleTest" "tmux" "faketime" "Python 3"; do
   grep -qF "$want" <<< "$out" || fail "other system: '$want' not named: $out"
 done
 grep -qiE "compiler|make\$" <<< "$out" && fail "other system: names what is there: $out"
