@@ -27,7 +27,7 @@ _zvtimer() {
       # A count of events: a number written in full is taken as it stands.
       # An option may follow instead (the count is optional).
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--dir" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--dir --json" -- "$cur")
       elif [[ -n $cur && $cur != *[!0-9]* ]]; then
         COMPREPLY=("$cur")
       fi
@@ -36,7 +36,7 @@ _zvtimer() {
   esac
 
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--check --dir --help --list --status --strict --version -h -V" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--check --dir --help --json --list --status --strict --version -h -V" -- "$cur")
   fi
   return 0
 }

@@ -1,6 +1,7 @@
 #include "run/commands.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "run/json_output.h"
 #include "run/start_up.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
@@ -22,6 +24,7 @@
 #include "text/diagnostic.h"
 #include "text/exit_codes.h"
 #include "text/file_names.h"
+#include "text/month_names.h"
 #include "text/safe_text.h"
 
 namespace zv {
@@ -122,8 +125,6 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
 namespace zv {
 namespace {
 
-constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
 // The run's message as it ends a headless run, and the system's reason when
 // a file failed, as the run gives it.
 CommandOutput Refused(const WorkDir& dir, const StartRefusal& refusal) {
@@ -141,16 +142,31 @@ std::string ListLine(const PreviewedEvent& event) {
   DosDateTime local = ClockValueToLocal(e.time);
   char head[80];
   std::snprintf(head, sizeof head, "%04d-%02d-%02d %s %02d:%02d  exit %3d  %s  ", local.year,
-                local.month, local.day, WEEKDAYS[local.dayOfWeek % 7], local.hour, local.minute,
-                e.Errorlevel() & 0xFF, e.IsShownAsForced() ? "forced" : "      ");
+                local.month, local.day, WeekdayAbbreviation(local.dayOfWeek), local.hour,
+                local.minute, e.Errorlevel() & 0xFF, e.IsShownAsForced() ? "forced" : "      ");
   // Operator text on a terminal: its controls are shown, not obeyed.
   std::string line = head + SafeText(e.subject);
-  if (event.dueAtOnce)
-    line += event.lastResort
-                ? "  (due at once: no event is left to choose, the list's last is taken)"
-                : "  (due at once: missed while no timer ran)";
-  for (const std::string& note : event.notes) line += "  (" + SafeText(note) + ")";
+  for (const std::string& note : EventNotes(event)) line += "  (" + SafeText(note) + ")";
   return line;
+}
+
+std::string TimeLeft(int64_t seconds) {
+  if (seconds <= 0) return "due now";
+  struct Unit {
+    int64_t seconds;
+    const char* name;
+  };
+  constexpr Unit UNITS[] = {{86400, "d"}, {3600, "h"}, {60, "m"}, {1, "s"}};
+  // The largest unit that fits, and the next one down unless it is 0:
+  // rounded down, so that what is said has always been reached.
+  for (size_t i = 0; i + 1 < std::size(UNITS); ++i) {
+    if (seconds < UNITS[i].seconds) continue;
+    const int64_t next = seconds % UNITS[i].seconds / UNITS[i + 1].seconds;
+    std::string text = "in " + std::to_string(seconds / UNITS[i].seconds) + UNITS[i].name;
+    if (next != 0) text += " " + std::to_string(next) + UNITS[i + 1].name;
+    return text;
+  }
+  return "in " + std::to_string(seconds) + "s";
 }
 
 namespace {
@@ -207,7 +223,7 @@ std::string OtherHost(const LockRecord& record, const ProcessIdentity& here) {
 
 }  // namespace
 
-CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
+CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileReader& reader) {
   CommandOutput result;
   std::string where;
   if (!dir.shownName().empty()) where = " in " + SafeText(dir.shownName());
@@ -255,7 +271,8 @@ CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
   if (next) {
     PreviewedEvent shown;
     shown.event = ParseEventLine(*next);
-    result.out += Joined({"waiting for ", ListLine(shown), "\n"});
+    const int64_t left = shown.event.time - clock.Read().seconds;
+    result.out += Joined({"waiting for ", ListLine(shown), "  (", TimeLeft(left), ")\n"});
   } else {
     result.out += "its event is not chosen yet\n";
   }
@@ -263,7 +280,7 @@ CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader) {
 }
 
 CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
-                             const FileReader& reader) {
+                             const FileReader& reader, OutputForm form) {
   // The files are taken by the start-up's own steps, in its order, and
   // refused with its messages; nothing is written.
   StartUpFiles start = StartUpFiles::ForList(dir, reader);
@@ -273,8 +290,12 @@ CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
   CommandOutput out;
   for (const PreviewedEvent& event :
        PreviewEvents(start.schedule(), start.lastRecord(), clock.Read().seconds, count)) {
-    out.out += ListLine(event);
-    out.out += '\n';
+    if (form == OutputForm::Json) {
+      out.out += EventJsonLine(event);
+    } else {
+      out.out += ListLine(event);
+      out.out += '\n';
+    }
   }
   return out;
 }

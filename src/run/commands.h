@@ -2,6 +2,7 @@
 // The commands that answer at once instead of waiting: the check of the
 // settings and schedule files, and the list of the events to come. Both
 // read the files of the working directory they are given and write nothing.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,21 +32,32 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict = false,
                               const OutputWriter& write = {},
                               const FileReader& reader = SystemFileReader());
 
+// How a command answers on standard output: lines for people, or JSON for
+// programs. Messages on standard error are for people either way.
+enum class OutputForm { Human, Json };
+
 // The next `count` events the timer would fire if started now and left
-// alone, one line each; exit 1 with the run's message when a run would
-// refuse the files.
+// alone, one line each (one JSON object each); exit 1 with the run's
+// message when a run would refuse the files.
 CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
-                             const FileReader& reader = SystemFileReader());
+                             const FileReader& reader = SystemFileReader(),
+                             OutputForm form = OutputForm::Human);
 
 // Whether a timer waits in `dir`: exit 0 and its process
-// id, since when and the event it waits for; 3 when none does (and whether
-// ZVTIMER.LCK is left from one that ended); 1 when that cannot be told.
-// Reads without writing, and never makes a timer that starts meanwhile
-// refuse.
-CommandOutput RunStatusCommand(const WorkDir& dir, const FileReader& reader = SystemFileReader());
+// id, since when and the event it waits for, with the time left by `clock`;
+// 3 when none does (and whether ZVTIMER.LCK is left from one that ended); 1
+// when that cannot be told. Reads without writing, and never makes a timer
+// that starts meanwhile refuse.
+CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock,
+                               const FileReader& reader = SystemFileReader());
 
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,
 // the subject, and the notes in brackets.
 std::string ListLine(const PreviewedEvent& event);
+
+// The time left until an event `seconds` ahead, rounded down to its two
+// largest units: "in 2d 3h", "in 8h 41m", "in 42s"; "due now" once it has
+// come.
+std::string TimeLeft(int64_t seconds);
 
 }  // namespace zv

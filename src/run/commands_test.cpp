@@ -309,8 +309,8 @@ TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
   EXPECT_EQ(run.nextEvent.subject, "In a");
   EXPECT_EQ(RunListCommand(b, clock, 1).out, "2026-03-11 Wed 07:00  exit 130          In b\n");
   EXPECT_EQ(RunCheckCommand(b).exitCode, 0);
-  EXPECT_EQ(RunStatusCommand(a).out.substr(0, 23), "a timer is waiting in a");
-  EXPECT_EQ(RunStatusCommand(b).out, "no timer is waiting in b\n");
+  EXPECT_EQ(RunStatusCommand(a, clock).out.substr(0, 23), "a timer is waiting in a");
+  EXPECT_EQ(RunStatusCommand(b, clock).out, "no timer is waiting in b\n");
   for (const char* name : {"NEXTEVEN.DAT", "ZVWAIT.SEM", "ZVTIMER.LCK"}) {
     EXPECT_TRUE(Exists(dir / std::string("a/") + name)) << name;
     EXPECT_FALSE(Exists(dir / std::string("b/") + name)) << name;
@@ -403,6 +403,17 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
             "zvtimer: Error: LASTEVEN.DAT is not a readable file");
 }
 
+TEST(TimeLeft, RoundedDownToItsTwoLargestUnits) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {-5, "due now"},       {0, "due now"},       {1, "in 1s"},         {42, "in 42s"},
+      {59, "in 59s"},        {60, "in 1m"},        {61, "in 1m 1s"},     {3599, "in 59m 59s"},
+      {3600, "in 1h"},       {3659, "in 1h"},      {31260, "in 8h 41m"}, {31319, "in 8h 41m"},
+      {86399, "in 23h 59m"}, {86400, "in 1d"},     {183599, "in 2d 2h"}, {183600, "in 2d 3h"},
+      {604800, "in 7d"},     {700000, "in 8d 2h"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeLeft(seconds), text) << seconds;
+}
+
 class StatusCommand : public FakeWorld {
  protected:
   StatusCommand() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }
@@ -411,10 +422,11 @@ class StatusCommand : public FakeWorld {
 };
 
 TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
-  CommandOutput out = RunStatusCommand(dir);
+  CommandOutput out = RunStatusCommand(dir, clock);
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
-  EXPECT_EQ(RunStatusCommand(dir.ShownAs("/srv/timer")).out, "no timer is waiting in /srv/timer\n");
+  EXPECT_EQ(RunStatusCommand(dir.ShownAs("/srv/timer"), clock).out,
+            "no timer is waiting in /srv/timer\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "."));
 }
 
@@ -422,29 +434,35 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   FileFailure failure;
   ASSERT_EQ(timer.Take(dir, clock.now, &failure, {}), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
-  CommandOutput out = RunStatusCommand(dir);
+  CommandOutput out = RunStatusCommand(dir, clock);
   EXPECT_EQ(out.out, "a timer is waiting: process " + since + "its event is not chosen yet\n");
   EXPECT_EQ(out.exitCode, 0);
   const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
   WriteBytes(dir / "NEXTEVEN.DAT", std::to_string(at) + " 120 N Daily \x1B[2Jbackup\r\n");
   const std::string lock = ReadBytes(dir / "ZVTIMER.LCK");
-  out = RunStatusCommand(dir.ShownAs("/srv/timer"));
+  out = RunStatusCommand(dir.ShownAs("/srv/timer"), clock);
   EXPECT_EQ(out.out, "a timer is waiting in /srv/timer: process " + since +
-                         "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup\n");
+                         "waiting for 2026-03-11 Wed 06:30  exit 120          Daily ^[[2Jbackup"
+                         "  (in 40m)\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "ZVTIMER.LCK"), lock);
+  // A timer in a panel or its closing pause may wait past its event.
+  clock.Advance(40 * 60 + 1);
+  EXPECT_NE(RunStatusCommand(dir, clock).out.find("Daily ^[[2Jbackup  (due now)\n"),
+            std::string::npos);
+  clock.Advance(-(40 * 60 + 1));
 
   // A record the timer could not replace is an earlier one's: its process
   // is gone.
   ProcessIdentity ended = OwnProcess();
   ended.pid = int64_t{1} << 30;
   WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord(RecordOf(ended, clock.now)));
-  EXPECT_EQ(RunStatusCommand(dir).out.substr(0, 54),
+  EXPECT_EQ(RunStatusCommand(dir, clock).out.substr(0, 54),
             "a timer is waiting (its process id is not recorded)\nwa");
 
   // Once the timer has ended, its record is stale.
   timer.Release();
-  out = RunStatusCommand(dir);
+  out = RunStatusCommand(dir, clock);
   EXPECT_EQ(out.out,
             "no timer is waiting\nZVTIMER.LCK is left by a timer that no longer runs (process "
             "1073741824, started 2026-03-11 05:50:00)\n");
@@ -490,7 +508,7 @@ TEST_F(StatusCommand, TheRecordTellsWhetherItsTimerRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir / "ZVTIMER.LCK", c.record);
-    CommandOutput out = RunStatusCommand(dir);
+    CommandOutput out = RunStatusCommand(dir, clock);
     EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.exitCode, c.exitCode);
   }
@@ -499,21 +517,21 @@ TEST_F(StatusCommand, TheRecordTellsWhetherItsTimerRuns) {
   int held = -1;
   FileFailure failure;
   ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", held, &failure), LockResult::Locked);
-  EXPECT_EQ(RunStatusCommand(dir).out, "a timer is waiting: process " + own +
-                                           " on host other-host, since 2026-03-11 05:50:00\n"
-                                           "its event is not chosen yet\n");
+  EXPECT_EQ(RunStatusCommand(dir, clock).out, "a timer is waiting: process " + own +
+                                                  " on host other-host, since 2026-03-11 05:50:00\n"
+                                                  "its event is not chosen yet\n");
   ReleaseLock(held);
 }
 
 // The directory's own lock tells, where the lock file cannot be looked at.
 TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
   std::filesystem::create_symlink("elsewhere", dir / "ZVTIMER.LCK");
-  CommandOutput out = RunStatusCommand(dir);
+  CommandOutput out = RunStatusCommand(dir, clock);
   EXPECT_EQ(out.out, "no timer is waiting\n");
   EXPECT_EQ(out.exitCode, 3);
   int directory = -1;
   ASSERT_EQ(LockDirectory(dir, directory), LockResult::Locked);
-  out = RunStatusCommand(dir);
+  out = RunStatusCommand(dir, clock);
   ReleaseLock(directory);
   EXPECT_EQ(out.out,
             "a timer is waiting (its process id is not recorded)\n"

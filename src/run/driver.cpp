@@ -208,8 +208,11 @@ MaybeEnding StartUp(TimerRun& run) {
   ShowNextEvent(run.env.console, run.nextEvent);
   // Due at once when the check of the first pass will find it due.
   const bool dueAtOnce = IsEventDue(run.nextEvent, run.Now());
-  run.env.console.HeadlessLine((dueAtOnce ? "due at once: " : "waiting for ") +
-                               EventText(run.nextEvent));
+  if (dueAtOnce)
+    run.env.console.HeadlessLine("due at once: " + EventText(run.nextEvent));
+  else
+    run.env.console.HeadlessLine("waiting for " + EventText(run.nextEvent) + "  (" +
+                                 TimeLeft(run.nextEvent.time - run.Now()) + ")");
   if (MaybeEnding end = Interruption()) return end;
   FileFailure semaphoreFailure;
   if (!CreateWaitSemaphore(run.env.dir, &semaphoreFailure))

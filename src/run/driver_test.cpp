@@ -171,7 +171,7 @@ TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired)
   EXPECT_EQ(Run(), 120);
   const std::string event = "2026-03-11 Wed 06:30  exit 120          Daily backup";
   EXPECT_EQ(backend.notices,
-            (std::vector<std::string>{"waiting for " + event, "event due: " + event,
+            (std::vector<std::string>{"waiting for " + event + "  (in 2s)", "event due: " + event,
                                       " ** Event abort ** "}));
   // An event whose time has come when the run starts.
   WriteBytes(Here() / "ZVTIMER.CFG", "******* 04:00 130 Y Clean-up\n");

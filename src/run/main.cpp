@@ -32,7 +32,7 @@ namespace {
 constexpr char USAGE[] =
     "Usage: zvtimer [--dir DIR]\n"
     "       zvtimer --check [--strict] [--dir DIR]\n"
-    "       zvtimer --list [N] [--dir DIR]\n"
+    "       zvtimer --list [N] [--json] [--dir DIR]\n"
     "       zvtimer --status [--dir DIR]\n"
     "       zvtimer -h | --help\n"
     "       zvtimer -V | --version\n"
@@ -51,9 +51,11 @@ constexpr char USAGE[] =
     "  --list [N]   list the next N events (1..1000, default 10) the timer would\n"
     "               fire if started now, one line each:\n"
     "                 2026-03-12 Thu 06:30  exit 120  forced  Daily backup\n"
-    "  --status     whether a timer waits there: its process id, since when and\n"
-    "               the event it waits for; exit 0 when one waits, 3 when none\n"
-    "               does, 1 when that cannot be told\n"
+    "  --status     whether a timer waits there: its process id, since when, the\n"
+    "               event it waits for and the time left (in 8h 41m); exit 0\n"
+    "               when one waits, 3 when none does, 1 when that cannot be told\n"
+    "  --json       with --list: answer in JSON, one object a line, for programs\n"
+    "               to read (see zvtimer(1))\n"
     "  These read the files and write nothing. Options take their values as\n"
     "  --dir DIR or --dir=DIR; a long option may be shortened to a prefix that\n"
     "  names no other (--stat); -- ends the options.\n"
@@ -106,14 +108,18 @@ int RunCommand(const zv::Options& options, const zv::WorkDir& dir) {
   // The check's report goes out as it is made: a large schedule's is never
   // held whole.
   zv::CommandOutput output;
+  const zv::OutputForm form = options.json ? zv::OutputForm::Json : zv::OutputForm::Human;
   switch (options.command) {
     case zv::Command::Check:
       output = zv::RunCheckCommand(dir, options.strict, [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
       });
       break;
-    case zv::Command::Status: output = zv::RunStatusCommand(dir); break;
-    default: output = zv::RunListCommand(dir, zv::HostClock(), options.count); break;
+    case zv::Command::Status: output = zv::RunStatusCommand(dir, zv::HostClock()); break;
+    default:
+      output =
+          zv::RunListCommand(dir, zv::HostClock(), options.count, zv::SystemFileReader(), form);
+      break;
   }
   std::fputs(output.err.c_str(), stderr);
   return Answer(output.out, output.exitCode);

@@ -36,8 +36,8 @@ std::string Quote(std::string_view text) { return "'" + std::string(text) + "'";
 
 // Every long option, in the order the candidates of an ambiguous prefix
 // are named.
-constexpr std::string_view LONG_OPTIONS[] = {"--check",  "--dir",    "--help",   "--list",
-                                             "--status", "--strict", "--version"};
+constexpr std::string_view LONG_OPTIONS[] = {"--check", "--dir",    "--help",   "--json",
+                                             "--list",  "--status", "--strict", "--version"};
 
 // An option as written: its name and, when written "--name=value", the
 // value.
@@ -150,6 +150,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   std::optional<std::string> dir;
   std::optional<std::string> count;
   bool strict = false;
+  bool json = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -188,6 +189,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       strict = true;
       continue;
     }
+    if (name == "--json") {
+      json = true;
+      continue;
+    }
     if (command) {
       if (*command == name) return Refuse(std::string(name) + " given twice");
       return Refuse(std::string(*command) + " and " + std::string(name) + " go one at a time");
@@ -201,6 +206,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
   const std::string_view given = command.value_or(std::string_view());
   if (strict && given != "--check") return Refuse("--strict goes with --check");
+  if (json && given != "--list") return Refuse("--json goes with --list");
   if (count && given != "--list") {
     if (given == "--check" || given == "--status")
       return Refuse(std::string(given) + " takes no argument (" + Quote(*count) + ")");
@@ -216,6 +222,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
               : given == "--status" ? Command::Status
                                     : Command::Run;
   o.strict = strict;
+  o.json = json;
   o.dir = dir.value_or(std::string());
   return o;
 }

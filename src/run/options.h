@@ -18,6 +18,7 @@ struct Options {
   std::string dir;           // --dir DIR; empty: the current directory
   int count = LIST_DEFAULT;  // --list N
   bool strict = false;       // --check --strict: warnings fail the check too
+  bool json = false;         // --json: --check, --list or --status answer in JSON
   std::string error;         // why the arguments were refused
 };
 

@@ -16,6 +16,7 @@ struct Case {
   std::string dir{};
   int count = LIST_DEFAULT;
   bool strict = false;
+  bool json = false;
 };
 
 using Refusal = std::pair<std::vector<std::string>, std::string>;
@@ -34,6 +35,7 @@ void ExpectTaken(std::span<const Case> cases) {
     EXPECT_EQ(o.dir, c.dir) << Shown(c.args);
     EXPECT_EQ(o.count, c.count) << Shown(c.args);
     EXPECT_EQ(o.strict, c.strict) << Shown(c.args);
+    EXPECT_EQ(o.json, c.json) << Shown(c.args);
   }
 }
 
@@ -74,6 +76,9 @@ TEST(Options, EachCommandInEachForm) {
       {{"--dir", "--check"}, Command::Run, "--check"},
       {{"--dir", "-h", "--check"}, Command::Check, "-h"},
       {{"--check", "--dir=a=b"}, Command::Check, "a=b"},
+      // JSON for the list, in any place
+      {{"--list", "3", "--json"}, Command::List, "", 3, false, true},
+      {{"--js", "--list=2"}, Command::List, "", 2, false, true},
   };
   ExpectTaken(cases);
 }
@@ -110,6 +115,11 @@ TEST(Options, RefusedWithWhatIsWrongAsWritten) {
       {{"--check", "--dir", "a", "--dir", "b"}, "--dir given twice"},
       {{"--strict"}, "--strict goes with --check"},
       {{"--list", "--strict"}, "--strict goes with --check"},
+      {{"--json"}, "--json goes with --list"},
+      {{"--dir", "x", "--json"}, "--json goes with --list"},
+      {{"--check", "--json"}, "--json goes with --list"},
+      {{"--list", "--json=yes"}, "--json takes no value ('--json=yes')"},
+      {{"--json", "--help"}, "--help takes no other argument"},
       {{"--check", "-x"}, "unknown option '-x'"},
       {{"-hV"}, "unknown option '-hV'"},
       {{"run"}, "unexpected argument 'run'"},

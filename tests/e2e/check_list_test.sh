@@ -122,7 +122,10 @@ zvtimer: ** Event abort **"
   read -r pid _ <"$headless/ZVTIMER.LCK"
   kill -TERM "$pid"
   wait)
-check "a headless run says what it waits for" test "$(err | head -1)" = "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up"
+# 14 hours ahead of the faked clock: 13h 59m once its first second has gone.
+check "a headless run says what it waits for and the time left" grep -qxE \
+  "zvtimer: waiting for 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  \(in (14h|13h 59m)\)" \
+  <(err | head -1)
 (cd "$dir" && "${FAKE[@]}" "$ZV" --dir "$dir" --list </dev/null >"$WORK/out" 2>"$WORK/err")
 check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10
 printf '******* 7:30 120 N late\n' >"$dir/ZVTIMER.CFG"
@@ -133,8 +136,8 @@ refused "--list takes a number of events from 1 to 1000, not 'x'" --list x
 refused "unexpected argument '3'" --list 2 3
 
 run_zv "$WORK" --help
-check "--help names --check" grep -qF -- "--check [--strict] [--dir DIR]" "$WORK/out"
-check "--help names --list" grep -qF -- "--list [N] [--dir DIR]" "$WORK/out"
+check "--help names --check" grep -qF -- "--check [--strict] [--json] [--dir DIR]" "$WORK/out"
+check "--help names --list" grep -qF -- "--list [N] [--json] [--dir DIR]" "$WORK/out"
 run_zv "$WORK" -h
 check "-h is --help" test "$(rc)" = 0 -a "$(out | head -1)" = "Usage: zvtimer [--dir DIR]"
 run_zv "$WORK" -V

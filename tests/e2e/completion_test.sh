@@ -59,7 +59,9 @@ check "--list <TAB><TAB> offers no file" not_on_screen 'lonely'
 check "  nor a directory" not_on_screen 'logs'
 type_line 'zvtimer --li 25' Tab
 check "a number after --li is taken as it stands ($(last_line))" test "$(last_line)" = '$ zvtimer --li 25 Z'
-type_line 'zvtimer --list -' Tab
+type_line 'zvtimer --list --d' Tab
 check "after --list an option may follow ($(last_line))" test "$(last_line)" = '$ zvtimer --list --dir Z'
+type_line 'zvtimer --list --j' Tab
+check "  --json too ($(last_line))" test "$(last_line)" = '$ zvtimer --list --json Z'
 
 finish

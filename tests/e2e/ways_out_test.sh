@@ -85,8 +85,10 @@ dir=$(new_dir noterm)
 (cd "$dir" && "${FAKE[@]}" '@2026-03-11 06:29:58' "$ZV" > out 2> err < /dev/null; echo $? > rc)
 check "without a terminal the event still ends the run" test "$(cat "$dir/rc")" = 120
 check "nothing on stdout" test ! -s "$dir/out"
-check "stderr: the event waited for, the event due, the reason" test "$(cat "$dir/err")" = "zvtimer: waiting for 2026-03-11 Wed 06:30  exit 120          Daily backup
-zvtimer: event due: 2026-03-11 Wed 06:30  exit 120          Daily backup
+# The time left is 2 s, or 1 s when the start took longer than a second.
+check "stderr: the event waited for and the time left" grep -qxE \
+  "zvtimer: waiting for 2026-03-11 Wed 06:30  exit 120          Daily backup  \(in [12]s\)" "$dir/err"
+check "stderr: the event due, the reason" test "$(tail -n +2 "$dir/err")" = "zvtimer: event due: 2026-03-11 Wed 06:30  exit 120          Daily backup
 zvtimer: ** Event abort **"
 
 # The command line: --help and --version on stdout, anything else refused.

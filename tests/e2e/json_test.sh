@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# zvtimer --json as another program reads it: every line parses (Python's
+# json module), the list's objects say what its human lines say under a
+# faked clock in several zones, and text from the files arrives as valid
+# JSON with no raw control byte.
+source "$(dirname "$0")/lib.sh"
+
+# Reads JSON Lines and compares them with the human list: the same events,
+# their times converted by the zone's own rules (zoneinfo).
+cat >"$WORK/compare.py" <<'PY'
+import datetime, json, sys, zoneinfo
+human_file, json_file, zone_name = sys.argv[1:4]
+zone = zoneinfo.ZoneInfo(zone_name)
+human = open(human_file, encoding="utf-8").read().splitlines()
+objects = [json.loads(line) for line in open(json_file, encoding="utf-8")]
+assert len(human) == len(objects) > 0, (len(human), len(objects))
+for line, o in zip(human, objects):
+    assert list(o) == ["time", "unix", "day", "exit", "forced", "subject", "notes"], o
+    written = datetime.datetime.fromisoformat(o["time"])
+    assert written.timestamp() == o["unix"], o
+    local = datetime.datetime.fromtimestamp(o["unix"], zone)
+    assert written.utcoffset() == local.utcoffset(), (o, local)
+    assert o["day"] == local.strftime("%a"), o
+    head = "%s  exit %3d  %s  %s" % (local.strftime("%Y-%m-%d %a %H:%M"), o["exit"],
+                                     "forced" if o["forced"] else "      ", o["subject"])
+    notes = "".join("  (%s)" % n for n in o["notes"])
+    assert line == head + notes, (line, head + notes)
+PY
+
+# zv_at TZ ARGS...: the program under a clock faked to Saturday 28 March
+# 2026, 11:00 UTC, the day before Europe's spring change; stdout, stderr and
+# the exit code in $WORK/out, $WORK/err and $WORK/rc.
+zv_at() {
+  local zone=$1
+  shift
+  (cd "$dir" && env TZ="$zone" DONT_FAKE_MONOTONIC=1 FAKETIME_FMT=%s \
+    "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    faketime -f @1774695600 "$ZV" "$@" </dev/null >"$WORK/out" 2>"$WORK/err")
+  echo $? >"$WORK/rc"
+}
+rc() { cat "$WORK/rc"; }
+# No byte below 0x20 but the line ends, no DEL, no C1 control in UTF-8.
+no_raw_control() { ! LC_ALL=C grep -qP '[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]' "$1"; }
+
+dir=$(new_dir list)
+printf '******* 02:30 110 Y Nightly clean-up\n*****-- 06:30 120 N Daily backup\n-----*- 09:00 300 N Weekly report\n' \
+  >"$dir/ZVTIMER.CFG"
+printf '%s 110 Y Nightly clean-up\r\n' 1774575000 >"$dir/LASTEVEN.DAT" # Friday 27 March, 02:30 CET
+for zone in Europe/Berlin America/St_Johns Asia/Kolkata; do
+  zv_at "$zone" --list 8
+  cp "$WORK/out" "$WORK/human"
+  zv_at "$zone" --list 8 --json
+  check "$zone: --list --json exits 0, nothing on stderr" test "$(rc)" = 0 -a ! -s "$WORK/err"
+  check "$zone: eight lines" test "$(wc -l <"$WORK/out")" = 8
+  check "$zone: each object is its human line, at the zone's times" \
+    python3 "$WORK/compare.py" "$WORK/human" "$WORK/out" "$zone"
+done
+# Berlin's list spans the change: a missed event due at once, the gap noted,
+# and the offset going from +01:00 to +02:00.
+zv_at Europe/Berlin --list 3 --json
+check "Berlin: the list in JSON, to the byte" test "$(cat "$WORK/out")" = '{"time":"2026-03-28T02:30:00+01:00","unix":1774661400,"day":"Sat","exit":110,"forced":true,"subject":"Nightly clean-up","notes":["due at once: missed while no timer ran"]}
+{"time":"2026-03-29T03:00:00+02:00","unix":1774746000,"day":"Sun","exit":110,"forced":true,"subject":"Nightly clean-up","notes":["02:30 does not exist on 2026-03-29; fires at 03:00"]}
+{"time":"2026-03-30T02:30:00+02:00","unix":1774830600,"day":"Mon","exit":110,"forced":true,"subject":"Nightly clean-up","notes":[]}'
+
+# A subject with a terminal's clipboard sequence (ESC ] 52 ... BEL), a
+# vertical tab, U+009B, DEL and bytes that are no UTF-8.
+dir=$(new_dir hostile)
+printf '******* 06:30 120 N \033]52;c;aGk=\007 a\vb \302\2332J \177 \377\342\202 caf\303\251\n' >"$dir/ZVTIMER.CFG"
+zv_at Europe/Berlin --list 2 --json
+check "hostile subject: exit 0" test "$(rc)" = 0
+check "hostile subject: no raw control byte" no_raw_control "$WORK/out"
+check "hostile subject: the subject read back, U+FFFD for the bytes that are no UTF-8" \
+  python3 -c '
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    subject = json.loads(line)["subject"]
+    assert subject == "\x1b]52;c;aGk=\x07 a\x0bb \x9b2J \x7f \ufffd\ufffd\ufffd caf\xe9", ascii(subject)
+' "$WORK/out"
+
+# --json goes with the commands only; a refused command line stays a
+# message for people.
+dir=$(new_dir refused)
+zv_at UTC --json
+check "--json alone is refused (exit 1)" test "$(rc)" = 1 -a ! -s "$WORK/out"
+check "--json alone: the reason on stderr" test "$(cat "$WORK/err")" = "zvtimer: --json goes with --list; try 'zvtimer --help'"
+zv_at UTC --list 0 --json
+check "--list 0 --json: a human message, exit 1" test "$(rc)" = 1 -a ! -s "$WORK/out" -a \
+  "$(cat "$WORK/err")" = "zvtimer: --list takes a number of events from 1 to 1000, not '0'; try 'zvtimer --help'"
+# A run that would refuse the files says so in words on stderr, as without
+# --json, and writes no JSON.
+rm "$dir/ZVTIMER.INI"
+zv_at UTC --list --json
+check "--list --json of refused files: exit 1, nothing on stdout" test "$(rc)" = 1 -a ! -s "$WORK/out"
+check "--list --json of refused files: the run's message" grep -qxF "zvtimer: Error: Could not open ZVTIMER.INI" "$WORK/err"
+
+finish
