@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Measures the peak memory of every command on large schedules: a start-up
 # (in a pseudo-terminal, ending in its first pass through an abort semaphore
-# that is already there), --check, --list 1 and --list 1000, each on a 50 MB
-# schedule of 830,000 lines and on one of 1,000,000 lines. Reads the peak
-# resident size and the time from GNU time. Fails when one is above LIMIT_MB
-# (default 64), or when --list 1000 on the 1,000,000 lines takes 2 s or more.
+# that is already there), --check, --list 1, --list 1000 and --list 1000
+# --json, each on a 50 MB schedule of 830,000 lines and on one of 1,000,000
+# lines. Reads the peak resident size and the time from GNU time. Fails when
+# one is above LIMIT_MB (default 64), or when --list 1000 (either form) on
+# the 1,000,000 lines takes 2 s or more.
 #   scripts/measure_memory.sh build/zvtimer [LIMIT_MB]
 set -euo pipefail
 zv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -44,7 +45,7 @@ report() {
   read -r kb code < <(tail -n 1 rss) || { echo "$name: no measurement" >&2; failed=1; return; }
   mb=$(( (kb + 1023) / 1024 ))
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-  printf '  %-12s %4s MB  %6s s  exit %s\n' "$name" "$mb" "$seconds" "$code"
+  printf '  %-14s %4s MB  %6s s  exit %s\n' "$name" "$mb" "$seconds" "$code"
   if [ "$code" != "$expected" ]; then echo "  $name: exit code $code, not $expected" >&2; failed=1; fi
   if [ "$mb" -gt "$limit_mb" ]; then echo "  $name: above $limit_mb MB" >&2; failed=1; fi
   if [ -n "$time_limit" ] && awk -v s="$seconds" -v l="$time_limit" 'BEGIN { exit !(s >= l) }'; then
@@ -77,5 +78,6 @@ for lines in 830000 1000000; do
   measure "--check" "" "$zv" --check
   measure "--list 1" "" "$zv" --list 1
   measure "--list 1000" "$list_limit" "$zv" --list 1000
+  measure "--list --json" "$list_limit" "$zv" --list 1000 --json
 done
 exit "$failed"
