@@ -19,8 +19,9 @@ printf '******* 06:30 120 N Daily backup\r\n******* 18:00 300 Y \033]52;c;aGk=\0
 zv "$dir" --list 4 --json
 check "--list 4 --json exits 0" test "$(cat "$WORK/rc")" = 0
 check "four lines" test "$(wc -l <"$WORK/out")" = 4
-check "no raw control byte but the line ends" \
-  bash -c '! LC_ALL=C grep -qP "[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]|\xc2[\x80-\x9f]" "$1"' _ "$WORK/out"
+# No byte below 0x20 but the line ends (CR LF here), no DEL, no C1 control.
+no_raw_control() { ! LC_ALL=C grep -qP '[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]|\xc2[\x80-\x9f]' "$1"; }
+check "no raw control byte but the line ends" no_raw_control "$WORK/out"
 check "each line is JSON, its time its Unix time, the events as written" python3 -c '
 import datetime, json, sys
 subjects = {120: "Daily backup", 44: "\x1b]52;c;aGk=\x07 \x9b \ufffd x"}
