@@ -214,19 +214,54 @@ TimerLook LookForTimer(const WorkDir& dir, const ProcessIdentity& here, FileFail
   return look;
 }
 
-// " on host NAME" for a record written on another host, whose process this
-// host cannot look at; nothing for this host's.
+// The host a record names when it is another than this one, whose process
+// this host cannot look at; empty for this host's.
 std::string OtherHost(const LockRecord& record, const ProcessIdentity& here) {
   if (record.host.empty() || record.host == RecordOf(here, 0).host) return "";
-  return " on host " + SafeText(record.host);
+  return record.host;
+}
+
+// The working files a timer that did not end cleanly leaves behind.
+std::vector<std::string> Leftovers(const WorkDir& dir) {
+  std::vector<std::string> names;
+  for (const char* name : {WAIT_SEMAPHORE_FILE, EVENT_LIST_FILE, NEXT_EVENT_FILE})
+    if (NameExists(dir, name)) names.emplace_back(name);
+  return names;
+}
+
+// The status in words.
+std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
+  std::string where;
+  if (!dir.shownName().empty()) where = " in " + SafeText(dir.shownName());
+  const std::string host = status.host.empty() ? "" : " on host " + SafeText(status.host);
+  const std::string pid = status.pid ? std::to_string(*status.pid) : "";
+  const std::string since = status.since ? DateAndTime(*status.since) : "";
+  if (!status.waiting) {
+    std::string text = Joined({"no timer is waiting", where, "\n"});
+    if (status.pid && !host.empty())
+      text += Joined({LOCK_FILE, " names process ", pid, host, ", started ", since,
+                      ", which cannot be looked at from this host\n"});
+    else if (status.pid)
+      text += Joined({LOCK_FILE, " is left by a timer that no longer runs (process ", pid,
+                      ", started ", since, ")\n"});
+    return text;
+  }
+  std::string text =
+      status.pid
+          ? Joined({"a timer is waiting", where, ": process ", pid, host, ", since ", since, "\n"})
+          : Joined({"a timer is waiting", where, " (its process id is not recorded)\n"});
+  if (!status.next) return text + "its event is not chosen yet\n";
+  PreviewedEvent shown;
+  shown.event = *status.next;
+  return text + Joined({"waiting for ", ListLine(shown), "  (",
+                        TimeLeft(status.next->time - status.now), ")\n"});
 }
 
 }  // namespace
 
-CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileReader& reader) {
+CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileReader& reader,
+                               OutputForm form) {
   CommandOutput result;
-  std::string where;
-  if (!dir.shownName().empty()) where = " in " + SafeText(dir.shownName());
   const ProcessIdentity here = OwnProcess();
   FileFailure failure;
   const TimerLook look = LookForTimer(dir, here, &failure);
@@ -237,45 +272,33 @@ CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileR
   }
   // What the files say counts only while the same timer holds the
   // directory from before they are read until after.
+  StatusReport status;
   std::optional<std::string> next;
-  bool waiting = false;
   if (look.Waiting()) {
     next = ReadNextEventRecord(dir, reader, &failure);
     const TimerLook after = LookForTimer(dir, here, &failure);
-    waiting = (look.probe == LockProbe::Held && after.probe == LockProbe::Held) ||
-              (look.live && after.live && after.record->pid == look.record->pid);
+    status.waiting = (look.probe == LockProbe::Held && after.probe == LockProbe::Held) ||
+                     (look.live && after.live && after.record->pid == look.record->pid);
   }
-  const LockRecord* record = look.record ? &*look.record : nullptr;
-  if (!waiting) {
-    result.out = Joined({"no timer is waiting", where, "\n"});
-    if (record && !OtherHost(*record, here).empty())
-      result.out += Joined({LOCK_FILE, " names process ", std::to_string(record->pid),
-                            OtherHost(*record, here), ", started ", DateAndTime(record->since),
-                            ", which cannot be looked at from this host\n"});
-    else if (record)
-      result.out +=
-          Joined({LOCK_FILE, " is left by a timer that no longer runs (process ",
-                  std::to_string(record->pid), ", started ", DateAndTime(record->since), ")\n"});
-    result.exitCode = EXIT_NO_TIMER;
-    return result;
-  }
+  status.now = clock.Read().seconds;
+  const std::optional<LockRecord>& record = look.record;
+  if (record) status.host = OtherHost(*record, here);
   // A record that names no live timer while the locks are held is an
   // earlier timer's, which the waiting one could not replace (a lock file of
-  // another user's, or one with more than one link).
-  if (look.live || (record && !OtherHost(*record, here).empty())) {
-    result.out = Joined({"a timer is waiting", where, ": process ", std::to_string(record->pid),
-                         OtherHost(*record, here), ", since ", DateAndTime(record->since), "\n"});
+  // another user's, or one with more than one link): it names none.
+  if (record && (!status.waiting || look.live || !status.host.empty())) {
+    status.pid = record->pid;
+    status.since = record->since;
   } else {
-    result.out = Joined({"a timer is waiting", where, " (its process id is not recorded)\n"});
+    status.host.clear();
   }
-  if (next) {
-    PreviewedEvent shown;
-    shown.event = ParseEventLine(*next);
-    const int64_t left = shown.event.time - clock.Read().seconds;
-    result.out += Joined({"waiting for ", ListLine(shown), "  (", TimeLeft(left), ")\n"});
-  } else {
-    result.out += "its event is not chosen yet\n";
+  if (status.waiting && next) status.next = ParseEventLine(*next);
+  if (!status.waiting) {
+    status.leftovers = Leftovers(dir);
+    status.staleLock = record && status.host.empty();
   }
+  result.out = form == OutputForm::Json ? StatusJsonLine(status) : StatusLines(dir, status);
+  result.exitCode = status.waiting ? 0 : EXIT_NO_TIMER;
   return result;
 }
 

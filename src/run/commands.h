@@ -49,7 +49,8 @@ CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
 // when that cannot be told. Reads without writing, and never makes a timer
 // that starts meanwhile refuse.
 CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock,
-                               const FileReader& reader = SystemFileReader());
+                               const FileReader& reader = SystemFileReader(),
+                               OutputForm form = OutputForm::Human);
 
 // One line of the list: date, weekday, time, exit code, "forced" or blanks,
 // the subject, and the notes in brackets.

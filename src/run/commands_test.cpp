@@ -540,5 +540,44 @@ TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
 }
 
+TEST_F(StatusCommand, InJsonTheSameAnswerWithTheSecondsLeft) {
+  const auto json = [&] {
+    return RunStatusCommand(dir, clock, SystemFileReader(), OutputForm::Json);
+  };
+  CommandOutput out = json();
+  EXPECT_EQ(out.out, "{\"state\":\"none\",\"leftovers\":[],\"stale_lock\":false}\n");
+  EXPECT_EQ(out.exitCode, 3);
+
+  FileFailure failure;
+  ASSERT_EQ(timer.Take(dir, clock.now, &failure, {}), LockResult::Locked);
+  const std::string waiting = "{\"state\":\"waiting\",\"pid\":" + std::to_string(OwnProcessId()) +
+                              ",\"since\":\"2026-03-11T05:50:00+01:00\",\"host\":null,";
+  out = json();
+  EXPECT_EQ(out.out, waiting + "\"next\":null,\"seconds_left\":null}\n");
+  EXPECT_EQ(out.exitCode, 0);
+  const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
+  WriteBytes(dir / "NEXTEVEN.DAT", std::to_string(at) + " 300 Y Daily \x1B[2Jbackup\r\n");
+  const std::string next =
+      "\"next\":{\"time\":\"2026-03-11T06:30:00+01:00\",\"unix\":" + std::to_string(at) +
+      ",\"day\":\"Wed\",\"exit\":44,\"forced\":true,"
+      "\"subject\":\"Daily \\u001b[2Jbackup\",\"notes\":[]},";
+  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":2400}\n");
+  // Due, and not yet taken (a panel is shown): nothing left, never less.
+  clock.Advance(2400 + 5);
+  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":0}\n");
+
+  // Once it has ended: what it left behind, and its record.
+  timer.Release();
+  ProcessIdentity ended = OwnProcess();
+  ended.pid = int64_t{1} << 30;
+  WriteBytes(dir / "ZVTIMER.LCK", FormatLockRecord(RecordOf(ended, clock.now)));
+  WriteBytes(dir / "ZVWAIT.SEM", "");
+  out = json();
+  EXPECT_EQ(out.out,
+            "{\"state\":\"none\",\"leftovers\":[\"ZVWAIT.SEM\",\"NEXTEVEN.DAT\"],"
+            "\"stale_lock\":true}\n");
+  EXPECT_EQ(out.exitCode, 3);
+}
+
 }  // namespace
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "run/json_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,22 @@ const char* SeverityName(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
 }
 
+Json EventObject(const PreviewedEvent& event) {
+  const Event& e = event.event;
+  Json notes = Json::array();
+  for (const std::string& note : EventNotes(event)) notes.push_back(ValidUtf8(note));
+  Json object;
+  object["time"] = IsoLocalTime(e.time);
+  object["unix"] = e.time;
+  object["day"] = WeekdayAbbreviation(ClockValueToLocal(e.time).dayOfWeek);
+  // The code a run ends with: the process keeps the low eight bits.
+  object["exit"] = e.Errorlevel() & 0xFF;
+  object["forced"] = e.IsShownAsForced();
+  object["subject"] = ValidUtf8(e.subject);
+  object["notes"] = std::move(notes);
+  return object;
+}
+
 }  // namespace
 
 std::string IsoLocalTime(int64_t value) {
@@ -88,19 +105,31 @@ std::string IsoLocalTime(int64_t value) {
   return text;
 }
 
-std::string EventJsonLine(const PreviewedEvent& event) {
-  const Event& e = event.event;
-  Json notes = Json::array();
-  for (const std::string& note : EventNotes(event)) notes.push_back(ValidUtf8(note));
+std::string EventJsonLine(const PreviewedEvent& event) { return Line(EventObject(event)); }
+
+std::string StatusJsonLine(const StatusReport& status) {
   Json object;
-  object["time"] = IsoLocalTime(e.time);
-  object["unix"] = e.time;
-  object["day"] = WeekdayAbbreviation(ClockValueToLocal(e.time).dayOfWeek);
-  // The code a run ends with: the process keeps the low eight bits.
-  object["exit"] = e.Errorlevel() & 0xFF;
-  object["forced"] = e.IsShownAsForced();
-  object["subject"] = ValidUtf8(e.subject);
-  object["notes"] = std::move(notes);
+  if (!status.waiting) {
+    object["state"] = "none";
+    Json leftovers = Json::array();
+    for (const std::string& name : status.leftovers) leftovers.push_back(ValidUtf8(name));
+    object["leftovers"] = std::move(leftovers);
+    object["stale_lock"] = status.staleLock;
+    return Line(object);
+  }
+  object["state"] = "waiting";
+  object["pid"] = status.pid ? Json(*status.pid) : Json(nullptr);
+  object["since"] = status.since ? Json(IsoLocalTime(*status.since)) : Json(nullptr);
+  object["host"] = status.host.empty() ? Json(nullptr) : Json(ValidUtf8(status.host));
+  if (status.next) {
+    PreviewedEvent next;
+    next.event = *status.next;
+    object["next"] = EventObject(next);
+    object["seconds_left"] = std::max<int64_t>(status.next->time - status.now, 0);
+  } else {
+    object["next"] = nullptr;
+    object["seconds_left"] = nullptr;
+  }
   return Line(object);
 }
 

@@ -6,9 +6,12 @@
 // that is no part of valid UTF-8 as U+FFFD. This is the one place that
 // writes JSON.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "schedule/event_line.h"
 #include "text/diagnostic.h"
 
 namespace zv {
@@ -30,5 +33,27 @@ std::string FindingJsonLine(std::string_view file, const Diagnostic& diagnostic)
 // What the check found in one file, as a line: type "file", file, lines,
 // errors, warnings.
 std::string FileJsonLine(std::string_view file, const FileCheck& check);
+
+// What --status found.
+struct StatusReport {
+  bool waiting = false;
+  // The timer's process and when it started (a clock value), as ZVTIMER.LCK
+  // records them; nothing where it records none. Also when no timer waits:
+  // the one that left the record.
+  std::optional<int64_t> pid;
+  std::optional<int64_t> since;
+  std::string host;           // the host the record names, when it is another one
+  std::optional<Event> next;  // the event it waits for, once chosen
+  int64_t now = 0;            // the clock value the time left is counted from
+  // When no timer waits: the working files left behind, and whether the
+  // record names a timer that no longer runs.
+  std::vector<std::string> leftovers;
+  bool staleLock = false;
+};
+
+// The status as one line: state "waiting" with pid, since, host, next (an
+// object as a line of the list) and seconds_left (0 once due), or state
+// "none" with leftovers and stale_lock.
+std::string StatusJsonLine(const StatusReport& status);
 
 }  // namespace zv

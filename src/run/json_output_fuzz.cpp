@@ -1,6 +1,6 @@
 // Arbitrary texts (a subject, a note, a file name, a finding's message,
 // split at 0x00 bytes; the first eight bytes an event time) through the
-// JSON of the list and of the check: every line must be one line of JSON
+// JSON of the list, the status and the check: every line must be one line of JSON
 // with no raw control byte, and read back as the text with each byte that
 // is no part of valid UTF-8 replaced by U+FFFD.
 #include <algorithm>
@@ -43,6 +43,7 @@ size_t ValidSequenceAt(std::string_view text, size_t pos) {
       if (at(pos + i) < 0x80 || at(pos + i) > 0xBF) return 0;
     return f.length;
   }
+
   return 0;
 }
 
@@ -120,5 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Json s = CheckedLine(FileJsonLine(parts[2], check));
   fuzz::Check(s.at("file") == Expected(parts[2]) && s.at("lines") == parts[3].size(), "file object",
               parts[2]);
+
+  StatusReport status;
+  status.waiting = true;
+  status.pid = time;
+  status.host = parts[2];
+  status.next = event.event;
+  status.now = static_cast<int64_t>(parts[3].size());
+  const Json w = CheckedLine(StatusJsonLine(status));
+  fuzz::Check(w.at("host") == (parts[2].empty() ? Json() : Json(Expected(parts[2]))), "host",
+              parts[2]);
+  Json next = e;  // the event as the list has it, without the list's notes
+  next["notes"] = Json::array();
+  fuzz::Check(w.at("next") == next, "next", parts[0]);
+  status.waiting = false;
+  status.leftovers = {parts[3]};
+  fuzz::Check(CheckedLine(StatusJsonLine(status)).at("leftovers").at(0) == Expected(parts[3]),
+              "leftovers", parts[3]);
   return 0;
 }

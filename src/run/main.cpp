@@ -33,7 +33,7 @@ constexpr char USAGE[] =
     "Usage: zvtimer [--dir DIR]\n"
     "       zvtimer --check [--strict] [--dir DIR]\n"
     "       zvtimer --list [N] [--json] [--dir DIR]\n"
-    "       zvtimer --status [--dir DIR]\n"
+    "       zvtimer --status [--json] [--dir DIR]\n"
     "       zvtimer -h | --help\n"
     "       zvtimer -V | --version\n"
     "\n"
@@ -54,8 +54,8 @@ constexpr char USAGE[] =
     "  --status     whether a timer waits there: its process id, since when, the\n"
     "               event it waits for and the time left (in 8h 41m); exit 0\n"
     "               when one waits, 3 when none does, 1 when that cannot be told\n"
-    "  --json       with --list: answer in JSON, one object a line, for programs\n"
-    "               to read (see zvtimer(1))\n"
+    "  --json       with --list or --status: answer in JSON, one object a line,\n"
+    "               for programs to read (see zvtimer(1))\n"
     "  These read the files and write nothing. Options take their values as\n"
     "  --dir DIR or --dir=DIR; a long option may be shortened to a prefix that\n"
     "  names no other (--stat); -- ends the options.\n"
@@ -115,7 +115,9 @@ int RunCommand(const zv::Options& options, const zv::WorkDir& dir) {
         std::fwrite(text.data(), 1, text.size(), stdout);
       });
       break;
-    case zv::Command::Status: output = zv::RunStatusCommand(dir, zv::HostClock()); break;
+    case zv::Command::Status:
+      output = zv::RunStatusCommand(dir, zv::HostClock(), zv::SystemFileReader(), form);
+      break;
     default:
       output =
           zv::RunListCommand(dir, zv::HostClock(), options.count, zv::SystemFileReader(), form);

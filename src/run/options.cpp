@@ -206,7 +206,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
   const std::string_view given = command.value_or(std::string_view());
   if (strict && given != "--check") return Refuse("--strict goes with --check");
-  if (json && given != "--list") return Refuse("--json goes with --list");
+  if (json && given != "--list" && given != "--status")
+    return Refuse("--json goes with --list or --status");
   if (count && given != "--list") {
     if (given == "--check" || given == "--status")
       return Refuse(std::string(given) + " takes no argument (" + Quote(*count) + ")");

@@ -76,9 +76,10 @@ TEST(Options, EachCommandInEachForm) {
       {{"--dir", "--check"}, Command::Run, "--check"},
       {{"--dir", "-h", "--check"}, Command::Check, "-h"},
       {{"--check", "--dir=a=b"}, Command::Check, "a=b"},
-      // JSON for the list, in any place
+      // JSON for the list and the status, in any place
       {{"--list", "3", "--json"}, Command::List, "", 3, false, true},
       {{"--js", "--list=2"}, Command::List, "", 2, false, true},
+      {{"--json", "--status"}, Command::Status, "", LIST_DEFAULT, false, true},
   };
   ExpectTaken(cases);
 }
@@ -115,9 +116,9 @@ TEST(Options, RefusedWithWhatIsWrongAsWritten) {
       {{"--check", "--dir", "a", "--dir", "b"}, "--dir given twice"},
       {{"--strict"}, "--strict goes with --check"},
       {{"--list", "--strict"}, "--strict goes with --check"},
-      {{"--json"}, "--json goes with --list"},
-      {{"--dir", "x", "--json"}, "--json goes with --list"},
-      {{"--check", "--json"}, "--json goes with --list"},
+      {{"--json"}, "--json goes with --list or --status"},
+      {{"--dir", "x", "--json"}, "--json goes with --list or --status"},
+      {{"--check", "--json"}, "--json goes with --list or --status"},
       {{"--list", "--json=yes"}, "--json takes no value ('--json=yes')"},
       {{"--json", "--help"}, "--help takes no other argument"},
       {{"--check", "-x"}, "unknown option '-x'"},

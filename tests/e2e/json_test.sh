@@ -77,12 +77,50 @@ for line in open(sys.argv[1], encoding="utf-8"):
     assert subject == "\x1b]52;c;aGk=\x07 a\x0bb \x9b2J \x7f \ufffd\ufffd\ufffd caf\xe9", ascii(subject)
 ' "$WORK/out"
 
+# --status --json against a timer waiting headless on the real clock: its
+# process id, and the seconds left to its event by the clock of the look.
+dir=$(new_dir status)
+(cd "$dir" && exec "$ZV" </dev/null >/dev/null 2>"$WORK/timer-err") &
+timer=$!
+check "a headless timer starts waiting" wait_until 10 grep -q "^zvtimer: waiting for " "$WORK/timer-err"
+(cd "$dir" && date +%s >"$WORK/before" && "$ZV" --status --json >"$WORK/out" 2>"$WORK/err"
+  echo $? >"$WORK/rc" && date +%s >"$WORK/after")
+check "--status --json of a waiting timer exits 0" test "$(rc)" = 0 -a ! -s "$WORK/err"
+check "--status --json names its process, and the seconds left to its event" python3 -c '
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+assert len(lines) == 1, lines
+o = json.loads(lines[0])
+assert list(o) == ["state", "pid", "since", "host", "next", "seconds_left"], o
+assert o["state"] == "waiting" and o["pid"] == int(sys.argv[2]) and o["host"] is None, o
+assert o["next"]["subject"] == "Daily backup" and o["next"]["exit"] == 120, o
+before, after = int(sys.argv[3]), int(sys.argv[4])
+assert o["next"]["unix"] - after <= o["seconds_left"] <= o["next"]["unix"] - before, o
+' "$WORK/out" "$timer" "$(cat "$WORK/before")" "$(cat "$WORK/after")"
+(cd "$dir" && "$ZV" --status >"$WORK/out")
+check "--status in words ends with the time left" \
+  grep -qxE "waiting for .* Daily backup  \(in ([0-9]+h( [0-9]+m)?|[0-9]+m( [0-9]+s)?|[0-9]+s)\)" "$WORK/out"
+kill -TERM "$timer"
+wait "$timer"
+(cd "$dir" && "$ZV" --status --json >"$WORK/out" 2>"$WORK/err"; echo $? >"$WORK/rc")
+check "--status --json when none waits: exit 3, its record left over, no working file" \
+  test "$(rc)" = 3 -a "$(cat "$WORK/out")" = '{"state":"none","leftovers":[],"stale_lock":true}'
+# A timer killed outright leaves its working files.
+(cd "$dir" && exec "$ZV" </dev/null >/dev/null 2>"$WORK/timer-err") &
+timer=$!
+wait_until 10 test -e "$dir/ZVWAIT.SEM"
+kill -KILL "$timer"
+wait "$timer"
+(cd "$dir" && "$ZV" --status --json >"$WORK/out" 2>"$WORK/err"; echo $? >"$WORK/rc")
+check "--status --json after SIGKILL: the files it left" \
+  test "$(rc)" = 3 -a "$(cat "$WORK/out")" = '{"state":"none","leftovers":["ZVWAIT.SEM","EVENTS.TMP","NEXTEVEN.DAT"],"stale_lock":true}'
+
 # --json goes with the commands only; a refused command line stays a
 # message for people.
 dir=$(new_dir refused)
 zv_at UTC --json
 check "--json alone is refused (exit 1)" test "$(rc)" = 1 -a ! -s "$WORK/out"
-check "--json alone: the reason on stderr" test "$(cat "$WORK/err")" = "zvtimer: --json goes with --list; try 'zvtimer --help'"
+check "--json alone: the reason on stderr" test "$(cat "$WORK/err")" = "zvtimer: --json goes with --list or --status; try 'zvtimer --help'"
 zv_at UTC --list 0 --json
 check "--list 0 --json: a human message, exit 1" test "$(rc)" = 1 -a ! -s "$WORK/out" -a \
   "$(cat "$WORK/err")" = "zvtimer: --list takes a number of events from 1 to 1000, not '0'; try 'zvtimer --help'"

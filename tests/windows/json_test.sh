@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zvtimer.exe --json as a program on Windows reads it: every line parses,
-# each time agrees with its Unix time, and a hostile subject arrives with no
-# raw control byte.
+# each time agrees with its Unix time, a hostile subject arrives with no raw
+# control byte, and --status tells of a waiting timer.
 source "$(dirname "$0")/lib.sh"
 
 # zv DIR ARGS...: zvtimer.exe in DIR; stdout, stderr and the exit code in
@@ -33,6 +33,29 @@ for line in open(sys.argv[1], encoding="utf-8"):
 ' "$WORK/out"
 
 zv "$dir" --status --json
-check "--json without --list is refused (exit 1)" test "$(cat "$WORK/rc")" = 1 -a ! -s "$WORK/out"
+check "--status --json with no timer: exit 3, nothing left over" \
+  test "$(cat "$WORK/rc")" = 3 -a "$(tr -d '\r' <"$WORK/out")" = '{"state":"none","leftovers":[],"stale_lock":false}'
+# A timer waiting in its console: the status names its event and the
+# seconds left to it (its process id cannot be read on Windows while it
+# holds its lock file).
+start "$dir"
+check "a timer waits" wait_for_text "Next event" 30
+date +%s >"$WORK/before"
+zv "$dir" --status --json
+date +%s >"$WORK/after"
+check "--status --json of a waiting timer exits 0" test "$(cat "$WORK/rc")" = 0
+check "its event and the seconds left to it" python3 -c '
+import json, sys
+o = json.loads(open(sys.argv[1], encoding="utf-8").read())
+assert o["state"] == "waiting" and o["pid"] is None, o
+assert o["next"]["subject"] == "Daily backup", o
+before, after = int(sys.argv[2]), int(sys.argv[3])
+assert o["next"]["unix"] - after <= o["seconds_left"] <= o["next"]["unix"] - before, o
+' "$WORK/out" "$(cat "$WORK/before")" "$(cat "$WORK/after")"
+keys Escape
+check "the timer ends with ESC" wait_for_file "$dir/rc" 10
+
+zv "$dir" --json
+check "--json alone is refused (exit 1)" test "$(cat "$WORK/rc")" = 1 -a ! -s "$WORK/out"
 
 finish
