@@ -1,6 +1,7 @@
 #pragma once
-// Watching a directory for new names, so that a file another program
-// creates there is seen when it appears, not at the next look. A watch
+// Watching a directory for new names, and for saves of a few files in it,
+// so that a file another program creates or an operator edits there is seen
+// when it happens, not at the next look. A watch
 // cannot see what other machines write to a network share or what a
 // user-space file system changes behind the kernel's back: there the caller
 // keeps looking once a second.
@@ -32,14 +33,17 @@ class DirectoryWatch {
   };
   struct News {
     bool named = false;     // a name with one of the prefixes appeared
+    bool saved = false;     // one of the files was written, replaced, created or deleted
     bool overflow = false;  // changes were lost: look at everything again
     bool gone = false;      // the directory went away; the watch has ended
   };
 
   // Watches the directory for new names that begin with one of `prefixes`,
-  // compared without regard to case; wherever it is renamed to, it stays
-  // the directory watched.
-  DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes);
+  // compared without regard to case, and for every save of the `files`
+  // named (closed after a write, renamed into place or away, created,
+  // deleted); wherever it is renamed to, it stays the directory watched.
+  DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes,
+                 std::vector<std::string> files = {});
   ~DirectoryWatch();
   DirectoryWatch(const DirectoryWatch&) = delete;
   DirectoryWatch& operator=(const DirectoryWatch&) = delete;
@@ -54,7 +58,9 @@ class DirectoryWatch {
 
  private:
   bool Matches(std::string_view name) const;
+  bool IsWatchedFile(std::string_view name) const;
   std::vector<std::string> prefixes_;
+  std::vector<std::string> files_;
   State state_ = State::Unavailable;
   WaitObject object_ = NO_WAIT_OBJECT;
 };

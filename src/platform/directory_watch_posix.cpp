@@ -35,6 +35,12 @@ constexpr int64_t SHARED_TYPES[] = {
     0x19830326,  // OrangeFS
 };
 
+// What a save of a file is made of, whichever way an editor or a shell
+// saves it: a rename into place or away, a rewrite or an append (the close
+// after the write), a delete and a create. A write alone is not asked for:
+// a large file would wake the watch at every block.
+constexpr uint32_t SAVES = IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
@@ -47,8 +53,9 @@ bool WatchSeesEveryChange(int64_t fileSystemType) {
   return true;
 }
 
-DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes)
-    : prefixes_(std::move(prefixes)) {
+DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes,
+                               std::vector<std::string> files)
+    : prefixes_(std::move(prefixes)), files_(std::move(files)) {
   struct statfs fs {};
   if (::fstatfs(dir.fd(), &fs) == 0 && !WatchSeesEveryChange(fs.f_type)) {
     state_ = State::SharedFileSystem;
@@ -60,9 +67,12 @@ DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> pref
   // away ends the watch (IN_IGNORED follows). inotify takes no descriptor:
   // the watch is set through the descriptor's name in /proc, which is the
   // directory itself wherever it has been moved to. Without /proc there is
-  // no watch, and the caller looks once a second.
-  const int watch = ::inotify_add_watch(object_, dir.SelfPath().c_str(),
-                                        IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR);
+  // no watch, and the caller looks once a second. Saves of the files are
+  // asked for only when there are files: a write closed anywhere in the
+  // directory then wakes the watch, to be passed over unless it is theirs.
+  uint32_t mask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+  if (!files_.empty()) mask |= SAVES;
+  const int watch = ::inotify_add_watch(object_, dir.SelfPath().c_str(), mask);
   if (watch < 0) {
     ::close(object_);
     object_ = NO_WAIT_OBJECT;
@@ -76,6 +86,12 @@ DirectoryWatch::~DirectoryWatch() {
 }
 
 WaitObject DirectoryWatch::Object() const { return state_ == State::Watching ? object_ : -1; }
+
+bool DirectoryWatch::IsWatchedFile(std::string_view name) const {
+  for (const std::string& file : files_)
+    if (name == file) return true;
+  return false;
+}
 
 bool DirectoryWatch::Matches(std::string_view name) const {
   for (const std::string& prefix : prefixes_) {
@@ -103,9 +119,10 @@ DirectoryWatch::News DirectoryWatch::Collect() {
       at += sizeof event + event.len;
       if (event.mask & IN_Q_OVERFLOW) news.overflow = true;
       if (event.mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) news.gone = true;
-      if (event.len > 0 && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
-          Matches(std::string_view(name, ::strnlen(name, event.len))))
-        news.named = true;
+      if (event.len == 0) continue;
+      const std::string_view entry(name, ::strnlen(name, event.len));
+      if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && Matches(entry)) news.named = true;
+      if ((event.mask & SAVES) && IsWatchedFile(entry)) news.saved = true;
     }
   }
   if (news.gone) {

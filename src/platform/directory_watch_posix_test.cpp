@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/directory_watch.h"
 #include "testing/test_fakes.h"
@@ -73,6 +75,44 @@ TEST(DirectoryWatch, TellsOfNewNamesWithAPrefixInAnyCaseAndOfNothingElse) {
     EXPECT_TRUE(news.named);
     EXPECT_FALSE(Ready(watch));
   }
+}
+
+TEST(DirectoryWatch, TellsOfEverySaveOfTheFilesAndOfNoOtherFilesWrites) {
+  ScratchDir dir;
+  if (DirectoryWatch(dir, {}).state() == DirectoryWatch::State::SharedFileSystem)
+    GTEST_SKIP() << "on a share";
+  WriteBytes(dir / "ZVTIMER.CFG", "old\n");
+  WriteBytes(dir / "ZVTIMER.INI", "old\n");
+  DirectoryWatch watch(dir, {"ZVABORT"}, {"ZVTIMER.CFG", "ZVTIMER.INI"});
+  ASSERT_TRUE(watch.Watching());
+  WriteBytes(dir / "EVENTS.TMP", "x");
+  std::filesystem::rename(dir / "EVENTS.TMP", dir / "NEXTEVEN.DAT");
+  WriteBytes(dir / "zvtimer.cfg", "x");  // not the name the timer reads
+  std::ifstream(dir / "ZVTIMER.CFG").get();
+  DirectoryWatch::News news = watch.Collect();
+  EXPECT_FALSE(news.saved);
+  EXPECT_FALSE(news.named);
+
+  for (const auto& save : std::initializer_list<std::function<void()>>{
+           [&dir] { WriteBytes(dir / "ZVTIMER.CFG", "rewritten\n"); },
+           [&dir] { std::ofstream(dir / "ZVTIMER.INI", std::ios::app) << "appended\n"; },
+           [&dir] {
+             WriteBytes(dir / "new", "renamed into place\n");
+             std::filesystem::rename(dir / "new", dir / "ZVTIMER.CFG");
+           },
+           [&dir] { std::filesystem::rename(dir / "ZVTIMER.CFG", dir / "ZVTIMER.CFG~"); },
+           [&dir] { std::filesystem::remove(dir / "ZVTIMER.INI"); },
+       }) {
+    save();
+    EXPECT_TRUE(Ready(watch));
+    news = watch.Collect();
+    EXPECT_TRUE(news.saved);
+    EXPECT_FALSE(news.named);
+  }
+  // Without files to watch, a write is no news.
+  DirectoryWatch names(dir, {"ZVABORT"});
+  WriteBytes(dir / "ZVTIMER.CFG~", "x");
+  EXPECT_FALSE(Ready(names));
 }
 
 TEST(DirectoryWatch, TheDirectoryGoingAwayEndsTheWatch) {

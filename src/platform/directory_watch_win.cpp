@@ -1,6 +1,7 @@
-// Windows: a change notification on the directory's file names. It says that
-// a name changed, not which, so every change is news; a remote drive is not
-// watched (other machines' writes may not be told).
+// Windows: a change notification on the directory's file names, and on its
+// files' writes when saves are watched. It says that something changed, not
+// what, so every change is news of both kinds; a remote drive is not watched
+// (other machines' writes may not be told).
 #include <string>
 #include <vector>
 
@@ -31,14 +32,17 @@ bool OnRemoteDrive(const std::wstring& path) {
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes)
-    : prefixes_(std::move(prefixes)) {
+DirectoryWatch::DirectoryWatch(const WorkDir& dir, std::vector<std::string> prefixes,
+                               std::vector<std::string> files)
+    : prefixes_(std::move(prefixes)), files_(std::move(files)) {
   const std::wstring wide = Wide(dir.Join("."));
   if (OnRemoteDrive(wide)) {
     state_ = State::SharedFileSystem;
     return;
   }
-  HANDLE h = FindFirstChangeNotificationW(wide.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME;
+  if (!files_.empty()) filter |= FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
+  HANDLE h = FindFirstChangeNotificationW(wide.c_str(), FALSE, filter);
   if (h == INVALID_HANDLE_VALUE) return;
   object_ = h;
   state_ = State::Watching;
@@ -57,8 +61,10 @@ bool DirectoryWatch::Matches(std::string_view) const { return true; }
 DirectoryWatch::News DirectoryWatch::Collect() {
   News news;
   if (state_ != State::Watching || WaitForSingleObject(object_, 0) != WAIT_OBJECT_0) return news;
-  // Which name changed is not told: any change may be the one looked for.
+  // Which name changed is not told: any change may be the one looked for;
+  // the caller compares the files' write times to tell a save.
   news.named = true;
+  news.saved = !files_.empty();
   if (!FindNextChangeNotification(object_)) {
     // The directory is gone, or the notification broke: no more news.
     FindCloseChangeNotification(object_);

@@ -36,8 +36,8 @@ timespec Instant(int64_t ns) {
 class SystemWallWait : public WallWait {
  public:
   SystemWallWait(Waits& waits, WallClock& clock, const WorkDir& dir,
-                 const std::vector<std::string>& prefixes)
-      : waits_(waits), clock_(clock), watch_(dir, prefixes) {}
+                 const std::vector<std::string>& prefixes, const std::vector<std::string>& files)
+      : waits_(waits), clock_(clock), watch_(dir, prefixes, files) {}
 
   int64_t WallNs() { return clock_.Read().UnixNs(); }
 
@@ -95,8 +95,8 @@ class SystemWallWait : public WallWait {
         }
       }
       const DirectoryWatch::News news = watch_.Collect();
-      if (news.named || news.overflow || news.gone) return WallWake::Directory;
-      // Only other names, or nothing: sleep on.
+      if (news.named || news.saved || news.overflow || news.gone) return WallWake::Directory;
+      // Only other names, other files' writes, or nothing: sleep on.
     }
   }
 
@@ -111,8 +111,9 @@ class SystemWallWait : public WallWait {
 }  // namespace
 
 std::unique_ptr<WallWait> MakeSystemWallWait(Waits& waits, WallClock& clock, const WorkDir& dir,
-                                             const std::vector<std::string>& prefixes) {
-  return std::make_unique<SystemWallWait>(waits, clock, dir, prefixes);
+                                             const std::vector<std::string>& prefixes,
+                                             const std::vector<std::string>& files) {
+  return std::make_unique<SystemWallWait>(waits, clock, dir, prefixes, files);
 }
 
 }  // namespace zv

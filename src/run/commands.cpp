@@ -10,6 +10,7 @@
 #include "dos/text_file.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "run/json_output.h"
@@ -253,8 +254,25 @@ std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
   if (!status.next) return text + "its event is not chosen yet\n";
   PreviewedEvent shown;
   shown.event = *status.next;
-  return text + Joined({"waiting for ", ListLine(shown), "  (",
-                        TimeLeft(status.next->time - status.now), ")\n"});
+  text += Joined(
+      {"waiting for ", ListLine(shown), "  (", TimeLeft(status.next->time - status.now), ")\n"});
+  for (const std::string& file : status.changed)
+    text += Joined({file, " changed since the timer read it\n"});
+  return text;
+}
+
+// The operator's files saved after the timer read them to choose its event
+// (a save changes a file's change time, whichever way it is made): the
+// event it waits for does not show them. A file removed is saved too.
+std::vector<std::string> SavedSinceRead(const WorkDir& dir) {
+  const FileStamp plan = StampFile(dir, NEXT_EVENT_FILE);
+  if (!plan.exists) return {};
+  std::vector<std::string> saved;
+  for (const char* file : {SETTINGS_FILE, SCHEDULE_FILE}) {
+    const FileStamp stamp = StampFile(dir, file);
+    if (!stamp.exists || stamp.changedNs > plan.modifiedNs) saved.emplace_back(file);
+  }
+  return saved;
 }
 
 }  // namespace
@@ -297,6 +315,7 @@ CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileR
     status.leftovers = Leftovers(dir);
     status.staleLock = record && status.host.empty();
   }
+  if (status.waiting && next) status.changed = SavedSinceRead(dir);
   result.out = form == OutputForm::Json ? StatusJsonLine(status) : StatusLines(dir, status);
   result.exitCode = status.waiting ? 0 : EXIT_NO_TIMER;
   return result;

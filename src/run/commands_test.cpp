@@ -1,6 +1,8 @@
 #include "run/commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -417,6 +419,11 @@ TEST(TimeLeft, RoundedDownToItsTwoLargestUnits) {
 class StatusCommand : public FakeWorld {
  protected:
   StatusCommand() : zone_("Europe/Berlin") { clock.Set(2026, 3, 11, 5, 50); }
+  // The files a waiting timer has read.
+  void WriteStartFiles() const {
+    WriteBytes(dir / "ZVTIMER.INI", testing::VALID_SETTINGS);
+    WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 N Daily backup\n");
+  }
   testing::ScopedTimeZone zone_;
   DirectoryLock timer;  // a waiting timer's
 };
@@ -431,6 +438,7 @@ TEST_F(StatusCommand, NoTimerNoFileAndNothingWritten) {
 }
 
 TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
+  WriteStartFiles();
   FileFailure failure;
   ASSERT_EQ(timer.Take(dir, clock.now, &failure, {}), LockResult::Locked);
   const std::string since = std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n";
@@ -523,6 +531,30 @@ TEST_F(StatusCommand, TheRecordTellsWhetherItsTimerRuns) {
   ReleaseLock(held);
 }
 
+TEST_F(StatusCommand, SavesOfTheFilesAfterTheTimerReadThemAreSaid) {
+  WriteStartFiles();
+  FileFailure failure;
+  ASSERT_EQ(timer.Take(dir, clock.now, &failure, {}), LockResult::Locked);
+  WriteBytes(dir / "NEXTEVEN.DAT", "1773207000 120 N Daily backup\r\n");
+  const std::string waiting = RunStatusCommand(dir, clock).out;
+  EXPECT_EQ(waiting.substr(waiting.find("\nwaiting")),
+            "\nwaiting for 2026-03-11 Wed 06:30  exit 120          Daily backup  (in 40m)\n");
+  // The event chosen before the files were saved.
+  auto planAt = [&](int64_t seconds) {
+    const timespec at[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "NEXTEVEN.DAT").c_str(), at, 0), 0);
+  };
+  planAt(1600000000);
+  EXPECT_EQ(RunStatusCommand(dir, clock).out, waiting +
+                                                  "ZVTIMER.INI changed since the timer read it\n"
+                                                  "ZVTIMER.CFG changed since the timer read it\n");
+  // A schedule removed after the event was chosen.
+  planAt(4102444800);  // 2100
+  std::filesystem::remove(dir / "ZVTIMER.CFG");
+  EXPECT_EQ(RunStatusCommand(dir, clock).out,
+            waiting + "ZVTIMER.CFG changed since the timer read it\n");
+}
+
 // The directory's own lock tells, where the lock file cannot be looked at.
 TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
   std::filesystem::create_symlink("elsewhere", dir / "ZVTIMER.LCK");
@@ -541,6 +573,7 @@ TEST_F(StatusCommand, ALockFileThatIsASymlinkIsNotFollowed) {
 }
 
 TEST_F(StatusCommand, InJsonTheSameAnswerWithTheSecondsLeft) {
+  WriteStartFiles();
   const auto json = [&] {
     return RunStatusCommand(dir, clock, SystemFileReader(), OutputForm::Json);
   };
@@ -553,7 +586,7 @@ TEST_F(StatusCommand, InJsonTheSameAnswerWithTheSecondsLeft) {
   const std::string waiting = "{\"state\":\"waiting\",\"pid\":" + std::to_string(OwnProcessId()) +
                               ",\"since\":\"2026-03-11T05:50:00+01:00\",\"host\":null,";
   out = json();
-  EXPECT_EQ(out.out, waiting + "\"next\":null,\"seconds_left\":null}\n");
+  EXPECT_EQ(out.out, waiting + "\"next\":null,\"seconds_left\":null,\"changed\":[]}\n");
   EXPECT_EQ(out.exitCode, 0);
   const int64_t at = LocalToClockValue(2026, 3, 11, 6 * 3600 + 30 * 60);
   WriteBytes(dir / "NEXTEVEN.DAT", std::to_string(at) + " 300 Y Daily \x1B[2Jbackup\r\n");
@@ -561,10 +594,15 @@ TEST_F(StatusCommand, InJsonTheSameAnswerWithTheSecondsLeft) {
       "\"next\":{\"time\":\"2026-03-11T06:30:00+01:00\",\"unix\":" + std::to_string(at) +
       ",\"day\":\"Wed\",\"exit\":44,\"forced\":true,"
       "\"subject\":\"Daily \\u001b[2Jbackup\",\"notes\":[]},";
-  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":2400}\n");
+  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":2400,\"changed\":[]}\n");
   // Due, and not yet taken (a panel is shown): nothing left, never less.
   clock.Advance(2400 + 5);
-  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":0}\n");
+  EXPECT_EQ(json().out, waiting + next + "\"seconds_left\":0,\"changed\":[]}\n");
+  // The schedule saved after the event was chosen.
+  const timespec chosen[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "NEXTEVEN.DAT").c_str(), chosen, 0), 0);
+  EXPECT_NE(json().out.find(",\"changed\":[\"ZVTIMER.INI\",\"ZVTIMER.CFG\"]}\n"),
+            std::string::npos);
 
   // Once it has ended: what it left behind, and its record.
   timer.Release();

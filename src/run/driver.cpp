@@ -14,6 +14,7 @@
 #include "platform/tick_timer.h"
 #include "platform/wall_wait.h"
 #include "run/commands.h"
+#include "run/edits.h"
 #include "run/panel_keys.h"
 #include "run/refusal.h"
 #include "run/start_up.h"
@@ -126,28 +127,32 @@ MaybeEnding CheckSemaphore(TimerRun& run) {
   return SemaphoreAbort(*found);
 }
 
-// The wall-clock second the wait before the next pass lasts until: the
-// event's own, or the next minute's for the clock, whichever comes first.
-int64_t NextPassSecond(const TimerRun& run) {
+constexpr int64_t NS_PER_SECOND = 1000000000;
+
+// The wall-clock moment the wait before the next pass lasts until: the
+// event's second, the next minute's for the clock, or the moment a save of
+// the files is to be taken, whichever comes first.
+int64_t NextPassNs(const TimerRun& run) {
   const int64_t now = run.env.clock.Read().seconds;
   const int64_t minute = now - (now % 60 + 60) % 60 + 60;
   const int64_t event = run.nextEvent.time;
-  return event > now ? std::min(event, minute) : minute;
+  const int64_t second = event > now ? std::min(event, minute) : minute;
+  return std::min(second * NS_PER_SECOND, run.edits.TakeAtNs().value_or(INT64_MAX));
 }
 
 // Waits for whatever the next pass has to act on: the event's second, the
-// next minute, a key, a signal, a new abort semaphore, a set clock. Where
-// the directory is not watched, the semaphore look keeps its once-a-second
-// pace; keys typed together are still taken one a pass, a pass pause apart.
+// next minute, a key, a signal, a new abort semaphore, a save of the files,
+// a set clock. Where the directory is not watched, or a file's save could
+// happen elsewhere, the looks keep their once-a-second pace; keys typed
+// together are still taken one a pass, a pass pause apart.
 void WaitForNextPass(TimerRun& run) {
   WallWait* wait = run.env.wallWait;
   if (!wait || run.env.console.KeyWaiting()) {
     run.ticks.Pause(PASS_PAUSE);
     return;
   }
-  constexpr int64_t NS_PER_SECOND = 1000000000;
-  wait->Wait(NextPassSecond(run) * NS_PER_SECOND, wait->WatchesDirectory() ? 0 : PASS_PAUSE,
-             /*wakeOnKey=*/true);
+  const bool watched = wait->WatchesDirectory() && !run.edits.NeedsSteadyLooks();
+  wait->Wait(NextPassNs(run), watched ? 0 : PASS_PAUSE, /*wakeOnKey=*/true);
 }
 
 // An interrupting signal ends the run between any two steps.
@@ -191,6 +196,8 @@ MaybeEnding StartUp(TimerRun& run) {
   const LockResult lock = run.lock.Take(run.env.dir, run.Now(), &lockFailure, run.env.recordSettle);
   if (MaybeEnding end = Interruption()) return end;
 
+  // What the plan is made from: a save from here on is seen.
+  run.edits.Start(run.env.dir);
   // The files, taken by the same steps as --list and --check take them.
   StartUpFiles files =
       StartUpFiles::ForRun(run.env.dir, *run.env.reader, run.env.clock, run.log, lock, lockFailure);
@@ -229,6 +236,7 @@ MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = CheckDue(run)) return end;
   RefreshClock(run.env.console, run.LocalNow());
   if (MaybeEnding end = CheckSemaphore(run)) return end;
+  NoticeEdits(run);
   WaitForNextPass(run);
   return {};
 }

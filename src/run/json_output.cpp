@@ -130,6 +130,9 @@ std::string StatusJsonLine(const StatusReport& status) {
     object["next"] = nullptr;
     object["seconds_left"] = nullptr;
   }
+  Json changed = Json::array();
+  for (const std::string& name : status.changed) changed.push_back(name);
+  object["changed"] = std::move(changed);
   return Line(object);
 }
 

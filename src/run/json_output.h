@@ -49,10 +49,13 @@ struct StatusReport {
   // record names a timer that no longer runs.
   std::vector<std::string> leftovers;
   bool staleLock = false;
+  // While one waits: the operator's files saved since it read them.
+  std::vector<std::string> changed;
 };
 
 // The status as one line: state "waiting" with pid, since, host, next (an
-// object as a line of the list) and seconds_left (0 once due), or state
+// object as a line of the list), seconds_left (0 once due) and changed
+// (the names of the files saved since the timer read them), or state
 // "none" with leftovers and stale_lock.
 std::string StatusJsonLine(const StatusReport& status);
 

@@ -63,6 +63,9 @@ constexpr char USAGE[] =
     "Without a window (no terminal) the timer says on stderr what it waits for\n"
     "when it starts, and which event fired when one does.\n"
     "\n"
+    "A save of ZVTIMER.INI or ZVTIMER.CFG while the timer waits is said on the\n"
+    "message row (on stderr without a window); it applies at the next start.\n"
+    "\n"
     "Files:  ZVTIMER.INI, ZVTIMER.CFG (read); LASTEVEN.DAT (kept between runs);\n"
     "        EVENTS.TMP, NEXTEVEN.DAT, ZVWAIT.SEM (during a run); ZVTIMER.LCK\n"
     "        (the timer's lock); ZVABORT.<n> (created by another program to end\n"
@@ -155,10 +158,11 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   // Set up before the first look for an abort semaphore, so that none
   // created after that look goes unnoticed. A new wait semaphore is another
   // timer that has taken the directory over (it creates one last, under its
-  // lock): that ends a wait too, so the run sees it and gives way.
-  const std::unique_ptr<zv::WallWait> wallWait =
-      zv::MakeSystemWallWait(terminal.waits(), zv::HostClock(), dir,
-                             {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE});
+  // lock): that ends a wait too, so the run sees it and gives way. A save
+  // of the settings or the schedule ends it as well, to be said at once.
+  const std::unique_ptr<zv::WallWait> wallWait = zv::MakeSystemWallWait(
+      terminal.waits(), zv::HostClock(), dir, {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE},
+      {zv::SETTINGS_FILE, zv::SCHEDULE_FILE});
   return zv::RunTimer(zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir,
                                  wallWait.get(), &zv::SystemFileReader(), zv::SleepRecordSettle});
 }

@@ -15,6 +15,7 @@
 #include "platform/waits.h"
 #include "platform/wall_wait.h"
 #include "platform/work_dir.h"
+#include "run/edits.h"
 #include "schedule/event_line.h"
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
@@ -70,6 +71,8 @@ struct TimerRun {
   // The event of NEXTEVEN.DAT, read once at start-up; the due check records
   // it.
   Event nextEvent;
+  // Saves of the settings and the schedule since they were read.
+  EditWatch edits;
 };
 
 }  // namespace zv

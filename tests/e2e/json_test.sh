@@ -91,7 +91,8 @@ import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 assert len(lines) == 1, lines
 o = json.loads(lines[0])
-assert list(o) == ["state", "pid", "since", "host", "next", "seconds_left"], o
+assert list(o) == ["state", "pid", "since", "host", "next", "seconds_left", "changed"], o
+assert o["changed"] == [], o
 assert o["state"] == "waiting" and o["pid"] == int(sys.argv[2]) and o["host"] is None, o
 assert o["next"]["subject"] == "Daily backup" and o["next"]["exit"] == 120, o
 before, after = int(sys.argv[3]), int(sys.argv[4])

@@ -69,7 +69,12 @@ mv "$dir/ZVTIMER.INI" "$dir/ZVTIMER.BAK"
 keys M-f
 sleep 1.5  # a pass, in which no panel may open: nothing to poll for
 check "no Function keys panel without ZVTIMER.INI" test -z "$(screen | grep -F 'Function keys')"
-check "screen unchanged without ZVTIMER.INI" test "$(snap)" = "$before"
+# The file moved away is a save the message row tells of; the rest of the
+# screen stays as it was.
+check "the row says the settings changed" \
+  wait_for_text " ZVTIMER.INI changed: it applies at the next start " 3
+check "screen unchanged but for that row" \
+  test "$(snap | sed '15d')" = "$(sed '15d' <<<"$before")"
 mv "$dir/ZVTIMER.BAK" "$dir/ZVTIMER.INI"
 
 # After all of that the run still ends with ESC.
