@@ -143,8 +143,10 @@ std::string FormatLockRecord(const LockRecord& record) {
 }
 
 std::optional<LockRecord> ParseLockRecord(std::string_view text) {
+  // No writer writes a longer line, or a longer field or a byte that is not
+  // printable.
   const size_t end = text.find('\n');
-  if (end == std::string_view::npos) return std::nullopt;
+  if (end == std::string_view::npos || end >= LOCK_RECORD_SIZE) return std::nullopt;
   std::string_view line = text.substr(0, end);
   // A record of this version fills its line with blanks; an earlier
   // version's has none.
@@ -154,6 +156,8 @@ std::optional<LockRecord> ParseLockRecord(std::string_view text) {
   line = line.substr(0, last + 1);
   std::optional<std::vector<std::string_view>> words = RecordWords(line);
   if (!words || !(words->size() == 5 || (words->size() == 2 && !filled))) return std::nullopt;
+  for (std::string_view word : *words)
+    if (word.size() > FIELD_MAX || OneWord(word) != word) return std::nullopt;
   std::optional<int64_t> pid = RecordNumber((*words)[0]);
   std::optional<int64_t> since = RecordNumber((*words)[1]);
   if (!pid || !since) return std::nullopt;

@@ -313,10 +313,17 @@ TEST(LockRecord, OneFixedWidthLineReadBackAsWritten) {
   EXPECT_EQ(r->pid, 4242);
   EXPECT_EQ(r->since, 1773204600);
   EXPECT_TRUE(r->started.empty());
-  for (const char* bad : {"", "\n", "4242\n", "4242 1773204600", " 4242 1773204600\n",
-                          "4242  1773204600\n", "-1 5\n", "42x 5\n", "1 2 3\n", "1 2 3 4\n",
-                          "1 2 3 4 5 6\n", "4242 1773204600   \n", "99999999999999999999 5\n"})
-    EXPECT_FALSE(ParseLockRecord(bad)) << bad;
+  std::vector<std::string> bad;
+  for (const char* line :
+       {"", "\n", "4242\n", "4242 1773204600", " 4242 1773204600\n", "4242  1773204600\n", "-1 5\n",
+        "42x 5\n", "1 2 3\n", "1 2 3 4\n", "1 2 3 4 5 6\n", "4242 1773204600   \n",
+        "99999999999999999999 5\n", "1 2 3 4 h\xB5st\n"})
+    bad.emplace_back(line);
+  // Longer than any writer writes: a field of 129 bytes, a line of 256.
+  bad.push_back("1 2 3 4 " + std::string(129, 'h') + "\n");
+  bad.push_back("1 2 3 4 5" + std::string(247, ' ') + "\n");
+  for (const std::string& line : bad) EXPECT_FALSE(ParseLockRecord(line)) << line;
+  EXPECT_TRUE(ParseLockRecord("1 2 3 4 " + std::string(128, 'h') + "\n"));
 }
 
 TEST(LockRecord, NamesALiveProcessOnlyWithItsStartTimeOnThisBootOfThisHost) {
