@@ -27,16 +27,6 @@ std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view log
   return std::nullopt;
 }
 
-bool LogFileWouldOpen(const WorkDir& dir, std::string_view logPath, FileFailure* failure) {
-  std::optional<std::string> path = LogFilePath(logPath);
-  if (!path) return false;
-  if (std::optional<std::string> why = WhyNotAppendable(dir, *path)) {
-    *failure = FileFailure{*path, *why};
-    return false;
-  }
-  return true;
-}
-
 std::string FormatLogDateLabel(const DosDateTime& when) {
   char label[80];
   std::snprintf(label, sizeof label, "%d %s %d %02d:%02d:%02d", when.day,

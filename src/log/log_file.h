@@ -51,8 +51,5 @@ std::optional<std::string> LogFilePath(std::string_view logPath);
 // Why the log file of `logPath` could not be opened, found without writing
 // or creating anything; nothing when it could be.
 std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view logPath);
-// Whether RunLog::Open would open the log file of `logPath`, found the same
-// way; false with `failure` set as the open would set it.
-bool LogFileWouldOpen(const WorkDir& dir, std::string_view logPath, FileFailure* failure);
 
 }  // namespace zv

@@ -175,6 +175,16 @@ std::optional<std::string> TimeZoneProblem() {
   return Joined({Quoted(tz), " names no time zone; the timer runs in UTC"});
 }
 
+std::string TimeZoneInUse() {
+  const char* value = std::getenv("TZ");
+  // Set and empty, TZ is UTC to the C library.
+  if (value && !*value) return "UTC: TZ is set and empty";
+  if (value) return Joined({Quoted(value), ", which TZ names"});
+  if (std::optional<std::string> name = SystemZoneName())
+    return Joined({"the system's zone, ", Quoted(*name), " (TZ is not set)"});
+  return "the system's zone (TZ is not set)";
+}
+
 DosDateTime LocalDateTime(const ClockReading& reading) {
   DosDateTime local = ClockValueToLocal(reading.seconds);
   local.hundredths = std::clamp(reading.hundredths, 0, 99);

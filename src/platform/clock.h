@@ -58,6 +58,9 @@ void PrepareTimeZone();
 // the library then runs in UTC, which nobody who sets TZ means. Nothing
 // when TZ is fine or unset.
 std::optional<std::string> TimeZoneProblem();
+// Which zone local times are taken in, in words for an operator: the one TZ
+// names (quoted as set: "\"EST5EDT\", which TZ names"), or the system's.
+std::string TimeZoneInUse();
 
 // The local date and time of one reading, hundredths included.
 DosDateTime LocalDateTime(const ClockReading& reading);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "testing/test_fakes.h"
 
 namespace zv {
@@ -307,6 +308,21 @@ TEST(ClockTimeZone, ProblemOnlyForATzThatNamesNoZone) {
     std::optional<std::string> got = TimeZoneProblem();
     EXPECT_EQ(got.value_or("(none)"), problem ? problem : "(none)") << (tz ? tz : "unset");
   }
+}
+
+TEST(TimeZone, TheZoneInUseIsNamedAsTZOrTheSystemNamesIt) {
+  {
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(TimeZoneInUse(), "\"CET-1CEST,M3.5.0,M10.5.0/3\", which TZ names");
+  }
+  {
+    ScopedTimeZone zone("");
+    EXPECT_EQ(TimeZoneInUse(), "UTC: TZ is set and empty");
+  }
+  ScopedTimeZone unset(nullptr);
+  const std::optional<std::string> system = SystemZoneName();
+  EXPECT_EQ(TimeZoneInUse(), system ? "the system's zone, \"" + *system + "\" (TZ is not set)"
+                                    : std::string("the system's zone (TZ is not set)"));
 }
 
 TEST(ClockReading, HostClockGivesTheUnixTimeOfOneReading) {

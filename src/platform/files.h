@@ -152,6 +152,12 @@ bool RemoveIfPresent(const WorkDir& dir, const std::string& path, FileFailure* f
 // Whether a directory entry of that name exists (a dangling symlink too).
 bool NameExists(const WorkDir& dir, const std::string& path);
 
+// Why this process could not create and remove names in the working
+// directory (its effective user and groups, as a run would), found without
+// creating anything; nothing when it could. The Windows twin cannot tell
+// without writing, and says nothing.
+std::optional<std::string> WhyDirectoryNotWritable(const WorkDir& dir);
+
 // When the directory was last modified, as Unix time in nanoseconds (the
 // wall clock's scale); nothing when it cannot be looked at.
 std::optional<int64_t> DirectoryModified(const WorkDir& dir);

@@ -473,6 +473,13 @@ bool NameExists(const WorkDir& dir, const std::string& path) {
   return ::fstatat(dir.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
+std::optional<std::string> WhyDirectoryNotWritable(const WorkDir& dir) {
+  // A look by the effective IDs, as the kernel would judge a create; a
+  // read-only file system says so too.
+  if (::faccessat(dir.fd(), ".", W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+  return std::string(std::strerror(errno));
+}
+
 std::optional<int64_t> DirectoryModified(const WorkDir& dir) {
   struct stat st;
   if (::fstat(dir.fd(), &st) != 0) return std::nullopt;

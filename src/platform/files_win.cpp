@@ -306,6 +306,11 @@ bool NameExists(const WorkDir& dir, const std::string& path) {
   return err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND;
 }
 
+std::optional<std::string> WhyDirectoryNotWritable(const WorkDir&) {
+  // Access lists decide here, and no look short of a write tells them.
+  return std::nullopt;
+}
+
 std::optional<int64_t> DirectoryModified(const WorkDir& dir) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(WidePath(dir.Join(".")).c_str(), GetFileExInfoStandard, &data))

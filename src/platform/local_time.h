@@ -3,6 +3,8 @@
 // instant, the one thing about time that differs between the platforms.
 #include <cstdint>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -16,5 +18,9 @@ bool LocalTimeAt(time_t when, tm& local, int64_t& utcOffset);
 // taken off): an absolute path, or a name under TZDIR or the system's zone
 // directory. Never on a platform without zone files.
 bool ZoneFileFound(std::string_view name);
+
+// The name of the zone the C library takes when TZ is unset, as the system
+// names it ("Europe/Berlin"); nothing when it cannot be told.
+std::optional<std::string> SystemZoneName();
 
 }  // namespace zv

@@ -34,4 +34,31 @@ bool ZoneFileFound(std::string_view name) {
   return found;
 }
 
+std::optional<std::string> SystemZoneName() {
+  // /etc/localtime is a link into the zone directory where the system
+  // keeps it the usual way; Debian also writes the name to /etc/timezone.
+  char target[4096];
+  const ssize_t n = ::readlink("/etc/localtime", target, sizeof target - 1);
+  if (n > 0) {
+    const std::string path(target, static_cast<size_t>(n));
+    constexpr std::string_view ZONES = "zoneinfo/";
+    const size_t at = path.rfind(ZONES);
+    if (at != std::string::npos && at + ZONES.size() < path.size())
+      return path.substr(at + ZONES.size());
+  }
+  FileFailure unread;  // no name is no error: the zone is merely not named
+  size_t size = 0;
+  const int fd =
+      OpenRegularForReadingAt(AT_FDCWD, "/etc/timezone", Symlinks::Follow, size, &unread);
+  if (fd < 0) return std::nullopt;
+  char text[256] = {};
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  std::string name(text, static_cast<size_t>(got));
+  name = name.substr(0, name.find_first_of("\r\n"));
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
 }  // namespace zv

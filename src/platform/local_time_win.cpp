@@ -2,6 +2,8 @@
 // local fields from the instant.
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "platform/wide_paths.h"
+#include "platform/windows.h"
 
 namespace zv {
 
@@ -17,5 +19,15 @@ bool LocalTimeAt(time_t when, tm& local, int64_t& utcOffset) {
 // The Windows C library reads TZ only as a rule ("CET-1CEST"); it has no
 // zone files.
 bool ZoneFileFound(std::string_view) { return false; }
+
+std::optional<std::string> SystemZoneName() {
+  // The Windows zone the C library follows without TZ, by its key name
+  // ("W. Europe Standard Time").
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return std::nullopt;
+  const std::string name = NarrowPath(zone.TimeZoneKeyName);
+  if (name.empty()) return std::nullopt;
+  return name;
+}
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "run/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -13,7 +14,10 @@
 #include "platform/file_stamp.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "run/directory_look.h"
+#include "run/first_run.h"
 #include "run/json_output.h"
+#include "run/refusal.h"
 #include "run/start_up.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
@@ -35,14 +39,22 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// ", 1 error, 0 warnings", and the notes apart when there are any (or
+// `allNotes`: always).
+std::string Counts(const FileCheck& check, bool allNotes) {
+  std::string counts = ", " + Counted(check.Count(Severity::Error), "error", "errors") + ", " +
+                       Counted(check.Count(Severity::Warning), "warning", "warnings");
+  if (allNotes || check.Count(Severity::Note) > 0)
+    counts += ", " + Counted(check.Count(Severity::Note), "note", "notes");
+  return counts;
+}
+
 // Every line through SafeText: findings echo the files' own text, and the
 // directory's name is the operator's.
 void Summary(std::string& out, const std::string& file, const FileCheck& check, const char* one,
              const char* many) {
   AppendSafeText(out, file);
-  out += ": " + Counted(check.lines, one, many) + ", " +
-         Counted(check.Count(Severity::Error), "error", "errors") + ", " +
-         Counted(check.Count(Severity::Warning), "warning", "warnings") + "\n";
+  out += ": " + Counted(check.lines, one, many) + Counts(check, false) + "\n";
 }
 
 void Finding(std::string& out, const std::string& file, const Diagnostic& d) {
@@ -79,6 +91,10 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
       SortByLine(settings.file);
     }
   }
+  // A file that is not there: where to find one to start from.
+  std::vector<std::string> hints;
+  if (!settings.file.opened) hints = MissingFileHints(dir, SETTINGS_FILE);
+  for (const std::string& hint : hints) settings.file.Add(0, 0, Severity::Note, hint);
   Report(result.out, dir.Shown(SETTINGS_FILE), settings.file, "settings line", "settings lines");
   Pass(result, write);
 
@@ -90,33 +106,32 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
         Pass(result, write);
       },
       reader);
+  if (!schedule.opened) {
+    for (const std::string& hint : MissingFileHints(dir, SCHEDULE_FILE)) {
+      // Where the examples are is said once.
+      if (std::find(hints.begin(), hints.end(), hint) != hints.end()) continue;
+      const Diagnostic note{0, 0, Severity::Note, hint};
+      Finding(result.out, cfg, note);
+      schedule.Tally(note);
+    }
+  }
   Summary(result.out, cfg, schedule, "event line", "event lines");
-  bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) > 0;
-  size_t warnings = settings.file.Count(Severity::Warning) + schedule.Count(Severity::Warning);
-  // Not the operator's file, but one that is there and cannot be read stops
-  // a run at its start all the same: taken by the start-up's own step.
-  StartUpFiles look = StartUpFiles::ForCheck(dir, reader);
-  const std::string lastFile = dir.Shown(LAST_EVENT_FILE);
-  if (std::optional<StartRefusal> refusal = look.TakeNext()) {
-    const std::string why = refusal->cause ? refusal->cause->reason : "cannot be read";
-    Finding(result.out, lastFile, {0, 0, Severity::Error, "not a readable file (" + why + ")"});
-    refused = true;
-  } else if (const std::optional<std::string>& last = look.lastRecord();
-             last && !last->empty() && !LastEventTime(last)) {
-    // Read as no record at all: nothing counts as past.
-    std::string_view text = *last;
-    if (text.back() == '\n') text.remove_suffix(1);
-    Finding(result.out, lastFile,
-            {1, 0, Severity::Warning,
-             Joined({Quoted(text),
-                     " is no event time; read as no record: missed forced events "
-                     "will not be caught up"})});
-    ++warnings;
+
+  // What else a run meets in the directory, and what is worth knowing there.
+  FileCheck directory;
+  for (const NamedFinding& found : LookAtWorkDirectory(dir, reader)) {
+    Finding(result.out, found.name, found.finding);
+    directory.Tally(found.finding);
   }
-  if (std::optional<std::string> zone = TimeZoneProblem()) {
-    Finding(result.out, "TZ", {0, 0, Severity::Warning, *zone});
-    ++warnings;
-  }
+  AppendSafeText(result.out, DirectoryName(dir));
+  result.out += ": the directory" + Counts(directory, true) + "\n";
+
+  // Notes never fail a check: they say nothing is wrong.
+  const bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) +
+                           directory.Count(Severity::Error) >
+                       0;
+  const size_t warnings = settings.file.Count(Severity::Warning) +
+                          schedule.Count(Severity::Warning) + directory.Count(Severity::Warning);
   result.exitCode = refused || (strict && warnings > 0) ? EXIT_ERROR : 0;
   return result;
 }
@@ -126,14 +141,32 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
 namespace zv {
 namespace {
 
-// The run's message as it ends a headless run, and the system's reason when
-// a file failed, as the run gives it.
-CommandOutput Refused(const WorkDir& dir, const StartRefusal& refusal) {
+// The run's message as it ends a headless run, and the lines that say why,
+// as the run gives them.
+CommandOutput Refused(const WorkDir& dir, const StartUpFiles& start, const StartRefusal& refusal,
+                      const FileReader& reader) {
   CommandOutput out;
   out.err = NoticeLine(refusal.message);
-  if (refusal.cause) out.err += FileFailureLine(dir, *refusal.cause);
+  for (const std::string& line : StartRefusalLines(dir, refusal, start.settings(), reader))
+    out.err += line;
   out.exitCode = EXIT_ERROR;
   return out;
+}
+
+// What would stop a run started now that a preview goes past, one line for
+// stderr each, naming the file: the log, and this user's access to the
+// directory.
+std::string RunWouldStop(const WorkDir& dir, const Settings& settings) {
+  std::string lines;
+  const LogSettings log = SettingsLog(dir, settings).value_or(LogSettings{});
+  if (log.LoggingOn) {
+    if (std::optional<std::string> why = WhyNoLogFile(dir, log.LogPath))
+      lines += "zvtimer: a run would stop: the log file cannot be opened: " + SafeText(*why) + "\n";
+  }
+  for (const NamedFinding& found : LookAtAccess(dir))
+    lines += "zvtimer: a run would stop: " + SafeText(found.name) + ": " +
+             SafeText(found.finding.text) + "\n";
+  return lines;
 }
 
 }  // namespace
@@ -327,9 +360,11 @@ CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
   // refused with its messages; nothing is written.
   StartUpFiles start = StartUpFiles::ForList(dir, reader);
   while (!start.Done())
-    if (std::optional<StartRefusal> refusal = start.TakeNext()) return Refused(dir, *refusal);
+    if (std::optional<StartRefusal> refusal = start.TakeNext())
+      return Refused(dir, start, *refusal, reader);
 
   CommandOutput out;
+  out.err = RunWouldStop(dir, start.settings());
   for (const PreviewedEvent& event :
        PreviewEvents(start.schedule(), start.lastRecord(), clock.Read().seconds, count)) {
     if (form == OutputForm::Json) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "run/driver.h"
+#include "run/first_run.h"
 #include "schedule/event_preview.h"
 #include "semaphore/semaphores.h"
 #include "testing/test_fakes.h"
@@ -24,6 +26,10 @@ using testing::WriteBytes;
 
 constexpr const char* SETTINGS = testing::VALID_SETTINGS;
 constexpr char SCHEDULE[] = "******* 06:30 120 N Daily backup\n";
+// The end of a check's report on a directory without more to say: the
+// fake world's zone, and the directory's summary.
+const std::string ZONE_NOTE = "TZ: note: local time is taken in \"EST5EDT\", which TZ names\n";
+const std::string QUIET_DIRECTORY = ZONE_NOTE + ".: the directory, 0 errors, 0 warnings, 1 note\n";
 
 class CheckCommand : public FakeWorld {
  protected:
@@ -64,7 +70,8 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
       "ZVTIMER.CFG:2:19: warning: forced flag \"Yes\" is not Y or N; it is read as Y (forced), "
       "and the subject starts at column 23: \"Daily backup\"\n"
       "ZVTIMER.CFG:3:9: error: time \"7:30\" is not HH:MM\n"
-      "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n");
+      "ZVTIMER.CFG: 2 event lines, 1 error, 1 warning\n" +
+          QUIET_DIRECTORY);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(Files(), before);
 
@@ -73,7 +80,8 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
   out = RunCheckCommand(dir.ShownAs("/srv/timer"));
   EXPECT_EQ(out.out,
             "/srv/timer/ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
-            "/srv/timer/ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+            "/srv/timer/ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n" +
+                ZONE_NOTE + "/srv/timer: the directory, 0 errors, 0 warnings, 1 note\n");
   EXPECT_EQ(out.exitCode, 0);
 }
 
@@ -90,12 +98,38 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
   CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
-            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n" +
+                QUIET_DIRECTORY);
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_TRUE(RunAccepts());
   out = RunListCommand(dir, clock, 1);
   EXPECT_EQ(out.err, "");
   EXPECT_NE(out.out.find("  exit 120          Daily backup\n"), std::string::npos) << out.out;
+}
+
+// A waiting timer watches its directory for new names and looks at it
+// whenever it changes: a check creates nothing and changes nothing there.
+TEST_F(CheckCommand, LooksAtADirectoryWhereATimerWaitsWithoutWakingIt) {
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  TimerRun waiting{RunEnv{clock, waits, console, dir}};
+  ASSERT_FALSE(StartUp(waiting));
+  DirectoryWatch watch(dir, {""});
+  ASSERT_TRUE(watch.Watching());
+  watch.Collect();
+  const std::optional<int64_t> before = DirectoryModified(dir);
+  ASSERT_TRUE(before);
+  const std::vector<std::string> files = Files();
+
+  const CommandOutput out = RunCheckCommand(dir, true);
+  EXPECT_EQ(out.exitCode, 0) << out.out;
+  EXPECT_FALSE(watch.Collect().named);
+  EXPECT_EQ(DirectoryModified(dir), before);
+  EXPECT_EQ(Files(), files);
+  EXPECT_EQ(waiting.lock.Keep(dir, /*always=*/false), LockResult::Locked);
+  // The watch would have seen a file made.
+  WriteBytes(dir / "made", "");
+  EXPECT_TRUE(watch.Collect().named);
 }
 
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
@@ -118,13 +152,14 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out, summaries +
                          "LASTEVEN.DAT:1: warning: \"yesterday 130 Y Nightly\" is no event time; "
-                         "read as no record: missed forced events will not be caught up\n");
+                         "read as no record: missed forced events will not be caught up\n" +
+                         ZONE_NOTE + ".: the directory, 0 errors, 1 warning, 1 note\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 1);
   // A record with a number, or an empty one (no record, as a run says), is
   // no slip.
   WriteBytes(dir / "LASTEVEN.DAT", "1773208800 130 Y Nightly\r\n");
-  EXPECT_EQ(RunCheckCommand(dir, true).out, summaries);
+  EXPECT_EQ(RunCheckCommand(dir, true).out, summaries + QUIET_DIRECTORY);
   WriteBytes(dir / "LASTEVEN.DAT", "");
   EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 0);
 
@@ -132,7 +167,8 @@ TEST_F(CheckCommand, WarnsOfARecordWithoutANumberAndOfAZoneTheLibraryDoesNotKnow
   out = RunCheckCommand(dir);
   EXPECT_EQ(out.out, summaries +
                          "TZ: warning: \"Europe/Berln\" names no time zone; the timer runs in "
-                         "UTC\n");
+                         "UTC\n"
+                         ".: the directory, 0 errors, 1 warning, 0 notes\n");
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(RunCheckCommand(dir, true).exitCode, 1);
 }
@@ -147,7 +183,8 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
                          std::filesystem::canonical(dir.path()).string() +
                          "/logs/ZVTIMER.LOG: No such file or directory\n"
                          "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
-                         "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n");
+                         "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n" +
+                         QUIET_DIRECTORY);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_FALSE(RunAccepts());
 
@@ -166,7 +203,8 @@ TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
             "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
-            "LASTEVEN.DAT: error: not a readable file (Is a directory)\n");
+            "LASTEVEN.DAT: error: not a readable file (Is a directory)\n" +
+                ZONE_NOTE + ".: the directory, 1 error, 0 warnings, 1 note\n");
   EXPECT_EQ(out.exitCode, 1);
   std::filesystem::remove(dir / "LASTEVEN.DAT");
   EXPECT_EQ(RunCheckCommand(dir).exitCode, 0);
@@ -182,7 +220,8 @@ TEST_F(CheckCommand, AReadErrorIsAnErrorNotTheEndOfTheFile) {
     EXPECT_EQ(out.out,
               "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings\n"
               "ZVTIMER.CFG: error: cannot be read: Input/output error\n"
-              "ZVTIMER.CFG: 1 event line, 1 error, 0 warnings\n");
+              "ZVTIMER.CFG: 1 event line, 1 error, 0 warnings\n" +
+                  QUIET_DIRECTORY);
     EXPECT_EQ(out.exitCode, 1);
   }
   {
@@ -220,14 +259,31 @@ TEST_F(CheckCommand, NoControlOfTheFilesOrTheDirectoryNameReachesTheOutputRaw) {
       << out.out;
 }
 
-TEST_F(CheckCommand, MissingFilesAreErrors) {
+// A first run in an empty directory: where the files to start from are, said
+// once; a file in another case is named.
+TEST_F(CheckCommand, MissingFilesAreErrorsWithWhereToStartFrom) {
+  const std::string examples = MissingFileHints(dir, "ZVTIMER.INI").at(0);
+  EXPECT_EQ(examples.substr(0, 36), "example files to start from are in /");
   CommandOutput out = RunCheckCommand(dir);
   EXPECT_EQ(out.out,
             "ZVTIMER.INI: error: cannot be opened: No such file or directory\n"
-            "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings\n"
-            "ZVTIMER.CFG: error: cannot be opened: No such file or directory\n"
-            "ZVTIMER.CFG: 0 event lines, 1 error, 0 warnings\n");
+            "ZVTIMER.INI: note: " +
+                examples +
+                "\n"
+                "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings, 1 note\n"
+                "ZVTIMER.CFG: error: cannot be opened: No such file or directory\n"
+                "ZVTIMER.CFG: 0 event lines, 1 error, 0 warnings\n" +
+                QUIET_DIRECTORY);
   EXPECT_EQ(out.exitCode, 1);
+
+  WriteBytes(dir / "zvtimer.ini", SETTINGS);
+  out = RunCheckCommand(dir);
+  EXPECT_EQ(out.out.substr(0, out.out.find("ZVTIMER.CFG")),
+            "ZVTIMER.INI: error: cannot be opened: No such file or directory\n"
+            "ZVTIMER.INI: note: zvtimer.ini is there, but the timer's files are named in upper "
+            "case: rename it ZVTIMER.INI\n"
+            "ZVTIMER.INI: 0 settings lines, 1 error, 0 warnings, 1 note\n");
+  EXPECT_NE(out.out.find("ZVTIMER.CFG: note: " + examples + "\n"), std::string::npos) << out.out;
 }
 
 // Every input the fuzzers start from, as the schedule beside good settings
@@ -351,24 +407,60 @@ TEST_F(ListCommand, LinesForDueAtOnceDaylightSavingAndOperatorText) {
   for (const Case& c : cases) EXPECT_EQ(ListLine(c.event), c.line);
 }
 
-TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
+// As a run refuses them: its message, the file that failed with the
+// system's reason (and, for a file that is not there, where to find one to
+// start from), or the findings of a file that broke its rules.
+// A preview opens no log: one a run could not open stops no list, and is
+// said on stderr with its path.
+TEST_F(ListCommand, ALogARunCouldNotOpenIsSaidBesideTheList) {
+  std::string settings = SETTINGS;
+  settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = logs\n");
+  WriteBytes(dir / "ZVTIMER.INI", settings);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  CommandOutput out = RunListCommand(dir, clock, 3);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.out,
+            "2026-03-11 Wed 06:30  exit 120          Daily backup\n"
+            "2026-03-12 Thu 06:30  exit 120          Daily backup\n"
+            "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
+  EXPECT_EQ(out.err, "zvtimer: a run would stop: the log file cannot be opened: " +
+                         std::filesystem::canonical(dir.path()).string() +
+                         "/logs/ZVTIMER.LOG: No such file or directory\n");
+  EXPECT_FALSE(Exists(dir / "logs"));
+  std::filesystem::create_directory(dir / "logs");
+  out = RunListCommand(dir, clock, 3);
+  EXPECT_EQ(out.err, "");
+  EXPECT_FALSE(Exists(dir / "logs/ZVTIMER.LOG"));
+}
+
+TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessageAndWhy) {
+  const std::string examples =
+      "zvtimer: " + MissingFileHints(testing::ScratchDir(), "ZVTIMER.INI").at(0) + "\n";
   struct Case {
     const char* ini;  // nullptr: no file
     const char* cfg;
-    const char* err;
+    std::string err;
   };
   const Case cases[] = {
       {nullptr, SCHEDULE,
        "zvtimer: Error: Could not open ZVTIMER.INI\nzvtimer: ZVTIMER.INI: No such file or "
-       "directory\n"},
-      {"Logging = N\n", SCHEDULE, "zvtimer: Error in ZVTIMER.INI (required value missing)\n"},
+       "directory\n" +
+           examples},
+      {"Logging = N\nLogDirectory = none\nF1 = 0\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = "
+       "0\nF8 = 0\nF9 = 0\n",
+       SCHEDULE,
+       "zvtimer: Error in ZVTIMER.INI (required value missing)\nZVTIMER.INI: error: no F10 value "
+       "(every key from F1 to F10 needs a line; 0 for no errorlevel)\n"},
       {SETTINGS, nullptr,
        "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP\nzvtimer: ZVTIMER.CFG: No such "
-       "file or directory\n"},
+       "file or directory\n" +
+           examples},
       {SETTINGS, "******* 7:30 120 N late\n",
-       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\nZVTIMER.CFG:1:9: error: time "
+       "\"7:30\" is not HH:MM\n"},
       {SETTINGS, "------- 07:30 120 N never\n",
-       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\n"},
+       "zvtimer: Error: Error or no event found in ZVTIMER.CFG\nZVTIMER.CFG: error: no event on "
+       "any day (every day mask is all \"-\")\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir / "ZVTIMER.INI");
@@ -384,7 +476,8 @@ TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessage) {
   std::filesystem::remove(dir / "ZVTIMER.INI");
   EXPECT_EQ(RunListCommand(dir.ShownAs("/srv/timer"), clock, 10).err,
             "zvtimer: Error: Could not open ZVTIMER.INI\n"
-            "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
+            "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n" +
+                examples);
 
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);

@@ -177,11 +177,8 @@ std::vector<std::string> WarnOfTheZone(Console& console) {
 // the reason line of the file that failed, or, for settings or a schedule
 // that broke their rules, the check's findings for that file.
 Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const StartRefusal& refusal) {
-  if (!refusal.ByRules()) return ErrorEnding(refusal.message, run.env.dir, refusal.cause);
-  const FileReader& reader = *run.env.reader;
-  if (refusal.step == StartStep::Settings)
-    return Refusal(refusal.message, SettingsRefusalLines(run.env.dir, reader));
-  return Refusal(refusal.message, ScheduleRefusalLines(run.env.dir, files.settings(), reader));
+  return Refusal(refusal.message,
+                 StartRefusalLines(run.env.dir, refusal, files.settings(), *run.env.reader));
 }
 
 }  // namespace

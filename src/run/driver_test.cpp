@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/wall_wait.h"
+#include "run/first_run.h"
 #include "semaphore/semaphores.h"
 #include "testing/test_fakes.h"
 
@@ -88,6 +89,12 @@ class DriverTest : public FakeWorld {
     std::string all;
     for (const std::string& line : outcome.reasonLines) all += line;
     return all;
+  }
+  // The line that says where the example files are, after a missing
+  // settings or schedule file's reason.
+  static std::string Examples() {
+    const testing::ScratchDir empty;
+    return "zvtimer: " + MissingFileHints(empty, "ZVTIMER.INI").at(0) + "\n";
   }
   Outcome outcome;
   const testing::ScratchDir* caseDir_ = nullptr;  // set while a CaseDir lasts
@@ -212,8 +219,8 @@ TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {
   // Before the reason of a way out that has one.
   std::filesystem::remove(Here() / "ZVTIMER.INI");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(Reasons(),
-            "zvtimer: " + warning + "\nzvtimer: ZVTIMER.INI: No such file or directory\n");
+  EXPECT_EQ(Reasons(), "zvtimer: " + warning +
+                           "\nzvtimer: ZVTIMER.INI: No such file or directory\n" + Examples());
 }
 
 TEST_F(DriverTest, KeyWinsOverADueEventAndEventWinsOverASemaphore) {
@@ -451,10 +458,11 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   struct Case {
     std::function<void()> arrange;
     const char* message;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {[this] { std::filesystem::remove(Here() / "ZVTIMER.INI"); },
-       " Error: Could not open ZVTIMER.INI ", "zvtimer: ZVTIMER.INI: No such file or directory\n"},
+       " Error: Could not open ZVTIMER.INI ",
+       "zvtimer: ZVTIMER.INI: No such file or directory\n" + Examples()},
       {[this] { std::filesystem::create_directory(Here() / "EVENTS.TMP"); },
        " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ",
        "zvtimer: EVENTS.TMP: Is a directory\n"},
@@ -478,7 +486,7 @@ TEST_F(DriverTest, FailuresOfTheSystemNameTheFileAndTheReason) {
   WriteStartFiles();
   std::filesystem::remove(Here() / "ZVTIMER.INI");
   EXPECT_EQ(RunIn(Here().ShownAs("/srv/timer")), 1);
-  EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n");
+  EXPECT_EQ(Reasons(), "zvtimer: /srv/timer/ZVTIMER.INI: No such file or directory\n" + Examples());
 }
 
 TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheReason) {

@@ -43,3 +43,20 @@ std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings
 }
 
 }  // namespace zv
+
+namespace zv {
+
+std::vector<std::string> StartRefusalLines(const WorkDir& dir, const StartRefusal& refusal,
+                                           const Settings& settings, const FileReader& reader) {
+  if (refusal.ByRules())
+    return refusal.step == StartStep::Settings ? SettingsRefusalLines(dir, reader)
+                                               : ScheduleRefusalLines(dir, settings, reader);
+  std::vector<std::string> lines;
+  if (refusal.cause) lines.push_back(FileFailureLine(dir, *refusal.cause));
+  // Outside text: a file name found in the directory.
+  for (const std::string& hint : refusal.hints)
+    lines.push_back("zvtimer: " + SafeText(hint) + "\n");
+  return lines;
+}
+
+}  // namespace zv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/text_file.h"
+#include "run/start_up.h"
 #include "settings/settings.h"
 #include "text/diagnostic.h"
 
@@ -37,5 +38,12 @@ std::vector<std::string> SettingsRefusalLines(const WorkDir& dir, const FileRead
 // The same for ZVTIMER.CFG, checked against the function keys of `settings`.
 std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings& settings,
                                               const FileReader& reader);
+
+// Why a start-up was refused, as lines for stderr: for settings or a
+// schedule that broke their rules, the check's errors for that file
+// (checked against the function keys of `settings`); else the file that
+// failed with the system's reason, and the refusal's hints.
+std::vector<std::string> StartRefusalLines(const WorkDir& dir, const StartRefusal& refusal,
+                                           const Settings& settings, const FileReader& reader);
 
 }  // namespace zv

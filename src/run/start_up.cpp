@@ -2,21 +2,27 @@
 
 #include <utility>
 
+#include "run/first_run.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
+#include "text/file_names.h"
 
 namespace zv {
 
 namespace {
 
 StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
-  return StartRefusal{std::move(message), AsCause(failure)};
+  StartRefusal refusal;
+  refusal.message = std::move(message);
+  refusal.cause = AsCause(failure);
+  return refusal;
 }
 
 constexpr StartStep RUN_STEPS[] = {StartStep::Settings, StartStep::Log, StartStep::Lock,
                                    StartStep::Schedule, StartStep::LastEvent};
-constexpr StartStep LIST_STEPS[] = {StartStep::Settings, StartStep::Log, StartStep::Schedule,
-                                    StartStep::LastEvent};
+// A preview never opens the log: what a run would make of it is said
+// beside the list (it stops no preview).
+constexpr StartStep LIST_STEPS[] = {StartStep::Settings, StartStep::Schedule, StartStep::LastEvent};
 constexpr StartStep CHECK_STEPS[] = {StartStep::LastEvent};
 
 }  // namespace
@@ -77,7 +83,11 @@ std::optional<StartRefusal> StartUpFiles::Take(StartStep step) {
 std::optional<StartRefusal> StartUpFiles::TakeSettings() {
   FileFailure failure;
   std::optional<Settings> read = ReadSettingsFile(dir_, reader_, &failure);
-  if (!read) return Refused(" Error: Could not open ZVTIMER.INI ", failure);
+  if (!read) {
+    StartRefusal refusal = Refused(" Error: Could not open ZVTIMER.INI ", failure);
+    refusal.hints = MissingFileHints(dir_, SETTINGS_FILE);
+    return refusal;
+  }
   settings_ = std::move(*read);
   if (const char* problem = SettingsError(dir_, settings_)) return Refused(problem);
   return std::nullopt;
@@ -87,9 +97,9 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   const LogSettings logTo = SettingsLog(dir_, settings_).value_or(LogSettings{});
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
-  const bool opens = mode_ == StartMode::Run ? log_->Open(dir_, logTo.LogPath, &failure)
-                                             : LogFileWouldOpen(dir_, logTo.LogPath, &failure);
-  if (!opens) return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
+  // Only a run takes this step: a preview never opens the log.
+  if (!log_->Open(dir_, logTo.LogPath, &failure))
+    return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }
 
@@ -106,22 +116,24 @@ std::optional<StartRefusal> StartUpFiles::TakeLock() const {
 // them); the reason line names the file that failed.
 std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
   FileFailure failure;
+  bool opened = true;
+  bool valid = true;
   if (mode_ != StartMode::Run) {
-    switch (LoadScheduleFile(dir_, schedule_, reader_, &failure)) {
-      case ScheduleLoad::Valid: return std::nullopt;
-      case ScheduleLoad::Invalid: break;
-      case ScheduleLoad::OpenFailed:
-        return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", failure);
-    }
-    return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+    const ScheduleLoad load = LoadScheduleFile(dir_, schedule_, reader_, &failure);
+    opened = load != ScheduleLoad::OpenFailed;
+    valid = load == ScheduleLoad::Valid;
+  } else {
+    const ExpandResult expand = ExpandEventList(dir_, clock_->Read().seconds, reader_, &failure);
+    opened = expand != ExpandResult::OpenFailed;
+    valid = expand == ExpandResult::Written;
   }
-  switch (ExpandEventList(dir_, clock_->Read().seconds, reader_, &failure)) {
-    case ExpandResult::Written: return std::nullopt;
-    case ExpandResult::ScheduleInvalid: break;
-    case ExpandResult::OpenFailed:
-      return Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", failure);
+  if (!opened) {
+    StartRefusal refusal = Refused(" Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", failure);
+    if (failure.path == SCHEDULE_FILE) refusal.hints = MissingFileHints(dir_, SCHEDULE_FILE);
+    return refusal;
   }
-  return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+  if (!valid) return Refused(" Error: Error or no event found in ZVTIMER.CFG ");
+  return std::nullopt;
 }
 
 std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dos/text_file.h"
 #include "log/log_file.h"
@@ -25,9 +26,9 @@ enum class StartMode {
   // schedule expanded into EVENTS.TMP and the next event chosen into
   // NEXTEVEN.DAT; the first refusal ends it.
   Run,
-  // The --list preview: the steps of a run but the lock, writing nothing:
-  // the log only looked at, the schedule and the last-event record kept in
-  // memory; the first refusal ends it.
+  // The --list preview: the steps of a run but the log and the lock,
+  // writing nothing: the schedule and the last-event record kept in memory;
+  // the first refusal ends it.
   ListPreview,
   // The --check look: only what the check's own reading of the settings
   // and the schedule cannot see (the last-event record, kept); every step
@@ -47,6 +48,10 @@ struct StartRefusal {
   std::string message;
   std::optional<FileFailure> cause;
   StartStep step = StartStep::Settings;  // the step that refused
+  // What more the operator is told after the cause, as text without a line
+  // end: where the example files are when the settings or the schedule is
+  // missing.
+  std::vector<std::string> hints;
   // The settings or the schedule, read whole, broke their rules: the
   // check's findings for that file say which.
   bool ByRules() const {

@@ -45,7 +45,7 @@ TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewAndALookNothing) {
   StartUpFiles preview = StartUpFiles::ForList(dir, SystemFileReader());
   int taken = 0;
   EXPECT_EQ(TakeAll(preview, &taken), std::nullopt);
-  EXPECT_EQ(taken, 4);  // no lock
+  EXPECT_EQ(taken, 3);  // neither the log nor the lock
   EXPECT_FALSE(Exists(dir / "EVENTS.TMP"));
   EXPECT_FALSE(Exists(dir / "NEXTEVEN.DAT"));
   EXPECT_EQ(preview.schedule().size(), 1u);
@@ -73,7 +73,8 @@ TEST_F(StartUpFilesTest, ARunWritesItsWorkingFilesAPreviewAndALookNothing) {
 }
 
 // Every refusal of the files, in the start-up's order, with the run's
-// message and the file that failed; a run and a preview alike.
+// message and the file that failed; a run and a preview alike, but for the
+// log, which a preview never opens.
 TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) {
   struct Case {
     const char* what;
@@ -81,6 +82,7 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
     const char* message;
     const char* causePath;  // "" for none
     const char* reason;
+    bool previewed = true;  // false: a preview goes past it
   };
   const Case cases[] = {
       {"no settings", [this] { std::filesystem::remove(dir / "ZVTIMER.INI"); },
@@ -95,7 +97,7 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
          WriteBytes(dir / "ZVTIMER.INI", settings);
        },
        " Error: Unable to open ZVTIMER.LOG (log file) ", "missing/ZVTIMER.LOG",
-       std::strerror(ENOENT)},
+       std::strerror(ENOENT), false},
       {"no schedule", [this] { std::filesystem::remove(dir / "ZVTIMER.CFG"); },
        " Error: Failed to open ZVTIMER.CFG or EVENTS.TMP ", "ZVTIMER.CFG", std::strerror(ENOENT)},
       {"schedule refused", [this] { WriteBytes(dir / "ZVTIMER.CFG", "******* 6:30 120 N late\n"); },
@@ -105,6 +107,7 @@ TEST_F(StartUpFilesTest, EachStepRefusesWithTheRunsMessageAndTheFileThatFailed) 
   };
   for (const Case& c : cases) {
     for (bool preview : {true, false}) {
+      if (preview && !c.previewed) continue;
       SCOPED_TRACE(std::string(c.what) + (preview ? ", preview" : ", run"));
       WriteGoodFiles();
       std::filesystem::remove(dir / "LASTEVEN.DAT");

@@ -13,7 +13,11 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& d) {
     out += ':' + std::to_string(d.line);
     if (d.column != 0) out += ':' + std::to_string(d.column);
   }
-  out += d.severity == Severity::Error ? ": error: " : ": warning: ";
+  switch (d.severity) {
+    case Severity::Error: out += ": error: "; break;
+    case Severity::Warning: out += ": warning: "; break;
+    case Severity::Note: out += ": note: "; break;
+  }
   out += d.text;
   return out;
 }

@@ -10,7 +10,10 @@
 
 namespace zv {
 
-enum class Severity { Error, Warning };
+// An error is what a run refuses; a warning what it accepts but an operator
+// almost never means; a note what is worth knowing though nothing is wrong
+// (a timer waiting, a file left behind), which never fails a check.
+enum class Severity { Error, Warning, Note };
 
 struct Diagnostic {
   size_t line = 0;
@@ -35,9 +38,23 @@ struct FileCheck {
   std::vector<Diagnostic> diagnostics;
   size_t errors = 0;
   size_t warnings = 0;
+  size_t notes = 0;
 
-  size_t Count(Severity severity) const { return severity == Severity::Error ? errors : warnings; }
-  void Tally(const Diagnostic& d) { ++(d.severity == Severity::Error ? errors : warnings); }
+  size_t Count(Severity severity) const {
+    switch (severity) {
+      case Severity::Error: return errors;
+      case Severity::Warning: return warnings;
+      case Severity::Note: break;
+    }
+    return notes;
+  }
+  void Tally(const Diagnostic& d) {
+    switch (d.severity) {
+      case Severity::Error: ++errors; return;
+      case Severity::Warning: ++warnings; return;
+      case Severity::Note: ++notes; return;
+    }
+  }
   void Add(size_t line, size_t column, Severity severity, std::string text) {
     diagnostics.push_back({line, column, severity, std::move(text)});
     Tally(diagnostics.back());

@@ -15,6 +15,7 @@ TEST(Diagnostic, WrittenAsCompilersWriteThem) {
        "F.CFG:12:9: error: time \"7:30\" is not HH:MM"},
       {{14, 0, Severity::Warning, "w"}, "F.CFG:14: warning: w"},
       {{0, 0, Severity::Error, "no schedule line"}, "F.CFG: error: no schedule line"},
+      {{0, 0, Severity::Note, "left behind"}, "F.CFG: note: left behind"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatDiagnostic("F.CFG", c.d), c.text);
 }
@@ -34,12 +35,14 @@ TEST(Diagnostic, SortedByPlaceWithFileFindingsLast) {
   check.Add(3, 0, Severity::Warning, "a");
   check.Add(1, 5, Severity::Error, "first");
   check.Add(3, 9, Severity::Warning, "c");
+  check.Add(0, 0, Severity::Note, "n");
   SortByLine(check);
   std::vector<std::string> order;
   for (const Diagnostic& d : check.diagnostics) order.push_back(d.text);
-  EXPECT_EQ(order, (std::vector<std::string>{"first", "a", "b", "c", "file"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "a", "b", "c", "file", "n"}));
   EXPECT_EQ(check.Count(Severity::Error), 2u);
   EXPECT_EQ(check.Count(Severity::Warning), 3u);
+  EXPECT_EQ(check.Count(Severity::Note), 1u);
 }
 
 }  // namespace

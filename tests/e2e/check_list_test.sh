@@ -23,8 +23,9 @@ dir=$(new_dir good)
 before=$(listing "$dir")
 run_zv "$dir" --check
 check "--check of good files exits 0" test "$(rc)" = 0
-check "--check prints a summary per file" test "$(out)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
+check "--check prints a summary per file" test "$(out | head -2)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
 ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings"
+check "--check ends with the directory's summary" test "$(out | tail -1)" = ".: the directory, 0 errors, 0 warnings, 1 note"
 check "--check writes nothing to stderr" test -z "$(err)"
 check "--check writes no file" test "$(listing "$dir")" = "$before"
 
@@ -35,14 +36,16 @@ dir=$(new_dir bad)
   printf '*****-- 7:30 121 N late\n'
   printf -- '--*---- 18:00 122 N evening\n--*---- 09:00 123 N morning\n--*---- 20:00 002 N report\n'
 } >"$dir/ZVTIMER.CFG"
-run_zv "$dir" --check
+TZ=Europe/Berlin run_zv "$dir" --check
 check "--check of a refused schedule exits 1" test "$(rc)" = 1
 # The README's example, to the byte.
 check "--check prints the README's example" test "$(out)" = 'ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
 ZVTIMER.CFG:12:9: error: time "7:30" is not HH:MM
 ZVTIMER.CFG:14:9: warning: 09:00 is listed after the later 18:00 of line 13 on Wednesday; it is passed over once that one fires
 ZVTIMER.CFG:15:15: warning: errorlevel 2 is the timer'"'"'s own exit code for ESC
-ZVTIMER.CFG: 14 event lines, 1 error, 2 warnings'
+ZVTIMER.CFG: 14 event lines, 1 error, 2 warnings
+TZ: note: local time is taken in "Europe/Berlin", which TZ names
+.: the directory, 0 errors, 0 warnings, 1 note'
 # A run on the same files refuses them too.
 (cd "$dir" && timeout 10 "$ZV" </dev/null >/dev/null 2>"$WORK/runerr")
 check "a run refuses the same files (exit $?)" test $? = 1
@@ -131,7 +134,8 @@ check "--list takes --dir and lists ten by default" test "$(out | wc -l)" = 10
 printf '******* 7:30 120 N late\n' >"$dir/ZVTIMER.CFG"
 run_zv "$dir" --list
 check "--list of refused files exits 1" test "$(rc)" = 1 -a -z "$(out)"
-check "--list of refused files says the run's message" test "$(err)" = "zvtimer: Error: Error or no event found in ZVTIMER.CFG"
+check "--list of refused files says the run's message and the error" test "$(err)" = 'zvtimer: Error: Error or no event found in ZVTIMER.CFG
+ZVTIMER.CFG:1:9: error: time "7:30" is not HH:MM'
 refused "--list takes a number of events from 1 to 1000, not 'x'" --list x
 refused "unexpected argument '3'" --list 2 3
 
@@ -152,8 +156,12 @@ run_zv "$WORK" --dir "$dir" --list -- 2
 check "-- ends the options" test "$(rc)" = 0 -a "$(out | wc -l)" = 2
 rm "$dir/ZVTIMER.INI"
 run_zv "$WORK" --dir "$dir" --list
-check "--dir DIR --list names DIR's missing file" test "$(err)" = "zvtimer: Error: Could not open ZVTIMER.INI
+check "--dir DIR --list names DIR's missing file" test "$(err | head -2)" = "zvtimer: Error: Could not open ZVTIMER.INI
 zvtimer: $dir/ZVTIMER.INI: No such file or directory"
+check "and where the example files and the manual are" grep -qE "^zvtimer: example files to start from (are in|come with) .*; the manual: man " "$WORK/err"
+printf 'Logging = N\n' >"$dir/zvtimer.ini"
+run_zv "$WORK" --dir "$dir" --list
+check "a zvtimer.ini is named" test "$(err | tail -1)" = "zvtimer: zvtimer.ini is there, but the timer's files are named in upper case: rename it ZVTIMER.INI"
 
 # --strict: a warning fails the check.
 dir=$(new_dir strict)
@@ -178,7 +186,7 @@ for f in ZVTIMER.INI ZVTIMER.CFG; do
   { printf '\357\273\277'; sed 's/$/\r/' "$dir/$f"; } >"$dir/$f.new" && mv "$dir/$f.new" "$dir/$f"
 done
 run_zv "$dir" --check
-check "a byte-order mark and CR LF pass --check" test "$(rc)" = 0 -a "$(out)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
+check "a byte-order mark and CR LF pass --check" test "$(rc)" = 0 -a "$(out | head -2)" = "ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
 ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings"
 run_zv "$dir" --list 1
 check "a byte-order mark and CR LF pass --list" test "$(rc)" = 0 -a "$(out | wc -l)" = 1

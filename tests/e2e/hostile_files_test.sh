@@ -155,7 +155,7 @@ dir=$(new_dir reason)
 rm "$dir/ZVTIMER.CFG"
 headless "$dir"
 check "a missing schedule: the message, then the reason" \
-  test "$(cat "$dir/err")" = "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP
+  test "$(head -2 "$dir/err")" = "zvtimer: Error: Failed to open ZVTIMER.CFG or EVENTS.TMP
 zvtimer: ZVTIMER.CFG: No such file or directory"
 
 # A large working directory is not read through every second, yet an abort
