@@ -17,6 +17,7 @@
 #include "run/edits.h"
 #include "run/panel_keys.h"
 #include "run/refusal.h"
+#include "run/service_status.h"
 #include "run/start_up.h"
 #include "run/termination.h"
 #include "schedule/due_check.h"
@@ -222,6 +223,8 @@ MaybeEnding StartUp(TimerRun& run) {
   if (!CreateWaitSemaphore(run.env.dir, &semaphoreFailure))
     return ErrorEnding(" Error: Unable to write Wait Semaphore ", run.env.dir,
                        AsCause(semaphoreFailure));
+  // The run waits from here on.
+  TellPlan(run);
   return {};
 }
 

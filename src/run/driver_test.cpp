@@ -61,7 +61,8 @@ class DriverTest : public FakeWorld {
   int Run(const FileReader& reader = SystemFileReader()) { return RunIn(RunDir(), reader); }
   // The same in `workDir`, which may be shown by a name of its own.
   int RunIn(const WorkDir& workDir, const FileReader& reader = SystemFileReader()) {
-    outcome = RunTimer(RunEnv{clock, waits, console, workDir, nullptr, &reader, recordSettle});
+    outcome = RunTimer(
+        RunEnv{clock, waits, console, workDir, nullptr, &reader, recordSettle, &serviceManager});
     return outcome.exitCode;
   }
   // The pause between writing the lock record and reading it back.
@@ -97,6 +98,7 @@ class DriverTest : public FakeWorld {
     return "zvtimer: " + MissingFileHints(empty, "ZVTIMER.INI").at(0) + "\n";
   }
   Outcome outcome;
+  testing::FakeServiceManager serviceManager;     // told of every run
   const testing::ScratchDir* caseDir_ = nullptr;  // set while a CaseDir lasts
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
   // Types `keys` when the timer has slept `afterTicks` ticks.
@@ -197,6 +199,68 @@ TEST_F(DriverTest, WithoutAWindowStderrSaysWhatTheRunWaitsForAndWhichEventFired)
   backend.typed.push_back(27);
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(backend.notices, std::vector<std::string>{" ** User abort ** "});
+}
+
+TEST_F(DriverTest, TheServiceManagerHearsWhatTheRunWaitsForAndHowItEnded) {
+  const std::string waiting = "READY=1\nSTATUS=Waiting for Daily backup at Wed 06:30 (exit 120)\n";
+  // Told before the run first sleeps.
+  size_t toldBeforeTheFirstSleep = 0;
+  waits.at.emplace_back(1, [&] { toldBeforeTheFirstSleep = serviceManager.notices.size(); });
+  TypeAt(40, {27});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(toldBeforeTheFirstSleep, 1u);
+  EXPECT_EQ(serviceManager.notices,
+            (std::vector<std::string>{waiting, "STATUS=** User abort **\n"}));
+
+  struct Case {
+    const char* what;
+    const char* schedule;
+    int hour, minute, second;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {"the event comes",
+       "******* 06:30 120 N Daily backup\n",
+       6,
+       29,
+       58,
+       {waiting, "STATUS=** Event abort (errorlevel 120) **\n"}},
+      // Controls in the subject are shown, not passed on; the code is the
+      // exit code, its low eight bits.
+      {"a subject with controls",
+       "******* 06:30 300 N Daily\x1b[2J\x0b backup\n",
+       6,
+       29,
+       58,
+       {"READY=1\nSTATUS=Waiting for Daily^[[2J^K backup at Wed 06:30 (exit 44)\n",
+        "STATUS=** Event abort (errorlevel 300) **\n"}},
+      // Refused before it waits: not ready, and why.
+      {"a refused schedule",
+       "******* 6:30 120 N x\n",
+       5,
+       50,
+       0,
+       {"STATUS=Error: Error or no event found in ZVTIMER.CFG\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaseDir caseDir(*this);
+    WriteStartFiles();
+    WriteBytes(Here() / "ZVTIMER.CFG", c.schedule);
+    clock.Set(2026, 3, 11, c.hour, c.minute, c.second);
+    serviceManager.notices.clear();
+    Run();
+    EXPECT_EQ(serviceManager.notices, c.notices);
+  }
+
+  // Stopped by a signal, as `systemctl stop` stops it: the signal said,
+  // never that it stops (which would stop the whole loop).
+  serviceManager.notices.clear();
+  clock.Set(2026, 3, 11, 5, 50);
+  waits.slept = 0;
+  waits.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(serviceManager.notices,
+            (std::vector<std::string>{waiting, "STATUS=** Interrupted by SIGTERM **\n"}));
 }
 
 TEST_F(DriverTest, AZoneTheLibraryDoesNotKnowIsSaidOnStderrOnce) {

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "platform/files.h"
+#include "platform/service_manager.h"
 #include "platform/signals.h"
 #include "platform/tick_timer.h"
 #include "platform/wall_wait.h"
@@ -163,8 +164,13 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   const std::unique_ptr<zv::WallWait> wallWait = zv::MakeSystemWallWait(
       terminal.waits(), zv::HostClock(), dir, {zv::ABORT_SEMAPHORE_PREFIX, zv::WAIT_SEMAPHORE_FILE},
       {zv::SETTINGS_FILE, zv::SCHEDULE_FILE});
+  // A service manager that started the timer names its socket here; with
+  // none named nothing is opened.
+  const std::unique_ptr<zv::ServiceManager> serviceManager =
+      zv::ServiceManagerAt(std::getenv("NOTIFY_SOCKET"));
   return zv::RunTimer(zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir,
-                                 wallWait.get(), &zv::SystemFileReader(), zv::SleepRecordSettle});
+                                 wallWait.get(), &zv::SystemFileReader(), zv::SleepRecordSettle,
+                                 serviceManager.get()});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/signals.h"
+#include "run/service_status.h"
 #include "screen/main_window.h"
 #include "text/exit_codes.h"
 #include "text/file_names.h"
@@ -93,6 +94,7 @@ Outcome Finish(TimerRun& run, const Ending& ending) {
   ShowMessage(run.env.console, ending.shown);
   run.log.WriteLine(ending.logged);
   run.log.Close();
+  TellEnding(run, ending.logged);
   // The working files belong to the timer that holds the directory's lock:
   // before it is held they may be another running timer's, and so they are
   // once the lock record names another live timer.

@@ -11,6 +11,7 @@
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/service_manager.h"
 #include "platform/tick_timer.h"
 #include "platform/waits.h"
 #include "platform/wall_wait.h"
@@ -38,6 +39,9 @@ struct RunEnv {
   // The pause between writing the lock record and reading it back (main's:
   // SleepRecordSettle); none, the record is read back at once.
   LockPause recordSettle = nullptr;
+  // The service manager told of the plan and the ending; none when no
+  // manager started the timer.
+  ServiceManager* serviceManager = nullptr;
 };
 
 struct TimerRun {

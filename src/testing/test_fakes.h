@@ -1,7 +1,7 @@
 #pragma once
 // Fakes for the seams, for tests only: a wall clock you set, waits whose
-// time you advance, a console backend with keys you type, and a
-// scratch directory to run in.
+// time you advance, a console backend with keys you type, a service manager
+// that keeps what it is told, and a scratch directory to run in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@
 #include "dos/text_file.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
+#include "platform/service_manager.h"
 #include "platform/signals.h"
 #include "platform/tick_timer.h"
 #include "platform/wall_wait.h"
@@ -38,6 +39,12 @@ namespace zv::testing {
 inline constexpr char VALID_SETTINGS[] =
     "Logging = N\nLogDirectory = none\n"
     "F1 = 150\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\nF6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n";
+
+// A service manager that keeps every notice it is sent.
+struct FakeServiceManager : ServiceManager {
+  void Notify(std::string_view state) override { notices.emplace_back(state); }
+  std::vector<std::string> notices;
+};
 
 // A wall clock you set: it holds a clock value (Unix time) and gives it with
 // no hundredths.
