@@ -39,29 +39,31 @@ type_line() {
 ends_in_z() { [[ $(last_line) == *Z ]]; }
 last_line() { screen | sed '/^$/d' | tail -n 1; }
 
-type_line 'zvtimer --di' Tab
-check "--di<TAB> completes to --dir ($(last_line))" test "$(last_line)" = '$ zvtimer --dir Z'
+# completes TYPED LINE: one TAB behind TYPED leaves LINE (Z: the cursor).
+completes() {
+  type_line "$1" Tab
+  check "$1<TAB> gives '$2' ($(last_line))" test "$(last_line)" = "\$ $2"
+}
+completes 'zvtimer --di' 'zvtimer --dir Z'
+completes 'zvtimer --stat' 'zvtimer --status Z'
+completes 'zvtimer --dir ol' 'zvtimer --dir old\ runs/Z'
+completes 'zvtimer --dir=l' 'zvtimer --dir=logs/Z'
+# a number after --list is taken as it stands, and an option may follow it,
+# --json too
+completes 'zvtimer --li 25' 'zvtimer --li 25 Z'
+completes 'zvtimer --list --d' 'zvtimer --list --dir Z'
+completes 'zvtimer --list --j' 'zvtimer --list --json Z'
+
+# What two TABs list.
 type_line 'zvtimer --dir ' Tab Tab
 check "--dir <TAB><TAB> offers the directories" on_screen 'old runs/'
 check "  and the other one" on_screen 'logs/'
 check "  not the files" not_on_screen 'lonely'
-type_line 'zvtimer --dir ol' Tab
-check "--dir ol<TAB> completes a name with a blank ($(last_line))" test "$(last_line)" = '$ zvtimer --dir old\ runs/Z'
-type_line 'zvtimer --dir=l' Tab
-check "--dir=l<TAB> completes ($(last_line))" test "$(last_line)" = '$ zvtimer --dir=logs/Z'
 type_line 'zvtimer --st' Tab Tab
 check "--st<TAB><TAB> names both candidates" on_screen '--status'
 check "  the other one" on_screen '--strict'
-type_line 'zvtimer --stat' Tab
-check "--stat<TAB> completes to --status ($(last_line))" test "$(last_line)" = '$ zvtimer --status Z'
 type_line 'zvtimer --list ' Tab Tab
 check "--list <TAB><TAB> offers no file" not_on_screen 'lonely'
 check "  nor a directory" not_on_screen 'logs'
-type_line 'zvtimer --li 25' Tab
-check "a number after --li is taken as it stands ($(last_line))" test "$(last_line)" = '$ zvtimer --li 25 Z'
-type_line 'zvtimer --list --d' Tab
-check "after --list an option may follow ($(last_line))" test "$(last_line)" = '$ zvtimer --list --dir Z'
-type_line 'zvtimer --list --j' Tab
-check "  --json too ($(last_line))" test "$(last_line)" = '$ zvtimer --list --json Z'
 
 finish
