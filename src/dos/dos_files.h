@@ -55,9 +55,18 @@ std::optional<std::string> FullPath(const WorkDir& dir, std::string_view path, s
 // path. The same failures and size as FullPath.
 std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path, size_t size);
 
-// The file `name` in `directory`, a full path from FullDosPath or empty
-// for the working directory; nothing when the directory names a drive this
-// platform does not have.
+// The directory `path` as the file functions on `dir` take it: where they
+// resolve names from the directory's descriptor (POSIX), a relative `path`
+// stays relative, so that it is walked from the directory itself wherever
+// that has moved, with "." and "NAME/.." resolved among its own parts and
+// "/" and "\" both separating (empty: the directory itself); otherwise,
+// and for an absolute path, FullDosPath's result. Nothing where FullDosPath
+// gives nothing.
+std::optional<std::string> PathFromWorkDir(const WorkDir& dir, std::string_view path, size_t size);
+
+// The file `name` in `directory`, a path from FullDosPath or
+// PathFromWorkDir, or empty for the working directory; nothing when the directory names a drive
+// this platform does not have.
 std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name);
 
 }  // namespace zv

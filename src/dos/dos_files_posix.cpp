@@ -225,6 +225,29 @@ std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path
   return FullPath(dir, path, size);
 }
 
+std::optional<std::string> PathFromWorkDir(const WorkDir& dir, std::string_view path, size_t size) {
+  std::optional<std::string> full = FullDosPath(dir, path, size);
+  if (!full || path.empty() || IsSeparator(path[0]) || (*full)[0] != '/') return full;
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    // Above the directory, ".." stays: it is walked up from the directory.
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "/") + part;
+  return out;
+}
+
 std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {
   // FullDosPath keeps a drive letter and colon in front ("X:/dir"); every
   // other directory is empty or begins at the root, where "/:dir" is a

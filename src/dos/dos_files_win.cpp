@@ -138,6 +138,11 @@ std::optional<std::string> FullDosPath(const WorkDir& dir, std::string_view path
   return FullPath(dir, path, size);
 }
 
+std::optional<std::string> PathFromWorkDir(const WorkDir& dir, std::string_view path, size_t size) {
+  // Names are joined to the directory's full path here (WorkDir::Join).
+  return FullDosPath(dir, path, size);
+}
+
 std::optional<std::string> PathInDirectory(std::string_view directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   std::string path(directory);

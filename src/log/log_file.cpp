@@ -20,11 +20,11 @@ std::optional<std::string> LogFilePath(std::string_view logPath) {
   return PathInDirectory(logPath, LOG_FILE_NAME);
 }
 
-std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view logPath) {
+std::optional<FileFailure> WhyNoLogFile(const WorkDir& dir, std::string_view logPath) {
   std::optional<std::string> path = LogFilePath(logPath);
-  if (!path) return std::string(logPath) + " names a drive, which this system does not have";
-  if (std::optional<std::string> why = WhyNotAppendable(dir, *path)) return *path + ": " + *why;
-  return std::nullopt;
+  if (!path)
+    return FileFailure{std::string(logPath), "names a drive, which this system does not have"};
+  return WhyNotAppendable(dir, *path);
 }
 
 std::string FormatLogDateLabel(const DosDateTime& when) {

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace zv {
 
 class TextFile;
 class WorkDir;
-struct FileFailure;
 
 class RunLog {
  public:
@@ -48,8 +48,9 @@ std::string FormatLogDateLabel(const DosDateTime& when);
 // system does not have.
 std::optional<std::string> LogFilePath(std::string_view logPath);
 
-// Why the log file of `logPath` could not be opened, found without writing
-// or creating anything; nothing when it could be.
-std::optional<std::string> WhyNoLogFile(const WorkDir& dir, std::string_view logPath);
+// Why the log file of `logPath` could not be opened (the file or the link on
+// its path that is refused, and the reason), found without writing or
+// creating anything; nothing when it could be.
+std::optional<FileFailure> WhyNoLogFile(const WorkDir& dir, std::string_view logPath);
 
 }  // namespace zv

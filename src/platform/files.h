@@ -71,11 +71,14 @@ int CreateNewFile(const WorkDir& dir, const std::string& path, int access, FileF
 
 // Opens `path` for appending, creating it when missing. It may be a symlink
 // to a regular file; a FIFO, a device, a directory or a dangling symlink is
-// refused. Returns the descriptor or -1 (`failure` set).
+// refused. On POSIX the path is walked one name at a time, and a symbolic
+// link met anywhere on it is followed only when it is this user's or root's,
+// or the directory holding it is and lets no one else write: a refused link
+// is the failure's path. Returns the descriptor or -1 (`failure` set).
 int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure);
-// Why OpenForAppend would fail on `path`, found without writing to it or
-// creating it; nothing when it would succeed.
-std::optional<std::string> WhyNotAppendable(const WorkDir& dir, const std::string& path);
+// Why OpenForAppend would fail on `path`, found the same way without
+// writing to it or creating it; nothing when it would succeed.
+std::optional<FileFailure> WhyNotAppendable(const WorkDir& dir, const std::string& path);
 
 // Takes an exclusive lock on `path` (created when missing, never through a
 // symlink), held while the descriptor `fd` stays open. Locked, Held when

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -155,21 +157,30 @@ bool OthersMayWrite(const struct stat& dir) { return (dir.st_mode & (S_IWGRP | S
 
 bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
-void SplitPath(const std::string& path, std::string& dir, std::string& name) {
-  size_t slash = path.find_last_of('/');
-  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
+// Why a symbolic link held by the directory `dir` may not be followed:
+// another user may have put it there. A link of this user or root is
+// trusted, and so is any link in a directory of this user or root that no
+// one else may write. Otherwise another user's link at `logs` could send a
+// root timer's log into a directory only root may write.
+std::optional<std::string> WhyNotFollowed(const struct stat& dir, const struct stat& link) {
+  if (OwnedByUsOrRoot(link)) return std::nullopt;
+  if (OthersMayWrite(dir)) return "Symbolic link of another user in a directory others can write";
+  if (!OwnedByUsOrRoot(dir)) return "Symbolic link of another user in a directory of another user";
+  return std::nullopt;
 }
 
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~Fd() { Reset(-1); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -193,42 +204,79 @@ std::string LinkTarget(int dirFd, const std::string& name, const struct stat& lo
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-// Finds the file an append to `path` goes to and opens it. A symlink is
-// followed only where no other user can have put it there: its directory
-// lets no one else write, or the link is this user's or root's (the rule of
-// the kernel's protected_symlinks). The file must be a regular file with one
-// hard link and, in a directory others can write, this user's or root's.
-// A missing file is created as a new file, never through a link (a dangling
-// link is refused); without
-// `create` the walk stops there instead and `why` stays empty when it could
-// be created. -1 with `why` set when the file is refused or cannot be opened.
-int OpenAppendTarget(int at, std::string path, bool create, std::string& why) {
-  why.clear();
+// The names of `path` in order, without empty ones and ".".
+std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view name = path.substr(i, j - i);
+    if (!name.empty() && name != ".") names.emplace_back(name);
+    i = j + 1;
+  }
+  return names;
+}
+
+// `name` in the directory shown as `dir` ("" for the starting directory).
+std::string NameIn(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Opens the file of an append to `path`, taken from the directory `at` (an
+// absolute path from the root), one name at a time, never letting the
+// system follow a link: each symbolic link met on the way, in a directory
+// or at the file itself, is judged in the directory that holds it
+// (WhyNotFollowed) and its target walked in its place. The file must be a
+// regular file with one hard link and, in a directory others can write,
+// this user's or root's. A missing file is created as a new file, never
+// through a link (a dangling link is refused); without `create` the walk
+// stops there instead and `failure` stays empty when it could be created.
+// -1 with `failure` set when the file is refused or cannot be opened: its
+// path is the refused link's, or else `path`.
+int OpenAppendTarget(int at, const std::string& path, bool create, FileFailure& failure) {
+  failure = {};
+  auto fail = [&](const std::string& where, std::string why) {
+    failure = FileFailure{where, std::move(why)};
+    return -1;
+  };
+  const bool absolute = !path.empty() && path[0] == '/';
+  Fd dir(OpenRetrying(at, absolute ? "/" : ".", HANDLE_FLAGS | O_DIRECTORY));
+  if (dir.get() < 0) return fail(path, std::strerror(errno));
+  std::string dirName = absolute ? "/" : "";  // the directory as messages name it
+  std::vector<std::string> rest = PathNames(path);
+  std::reverse(rest.begin(), rest.end());  // the next name at the back
+  // Whether the file's own name came from a link's target.
   bool throughLink = false;
-  for (int hops = 0; hops <= MAX_LINKS; ++hops) {
-    std::string dirName, name;
-    SplitPath(path, dirName, name);
-    Fd dir(OpenRetrying(at, dirName.c_str(), HANDLE_FLAGS | O_DIRECTORY));
-    struct stat dirSt;
-    if (dir.get() < 0 || ::fstat(dir.get(), &dirSt) != 0) {
-      why = std::strerror(errno);
-      return -1;
+  // Links followed and names looked at again after a change: as many as
+  // the system itself follows in one path.
+  int hops = 0;
+  while (!rest.empty()) {
+    const std::string name = std::move(rest.back());
+    rest.pop_back();
+    const bool last = rest.empty();
+    const std::string named = NameIn(dirName, name);
+    auto again = [&] {
+      rest.push_back(name);
+      return ++hops <= MAX_LINKS;
+    };
+    if (name == "..") {  // never a link
+      dir.Reset(OpenRetrying(dir.get(), "..", HANDLE_FLAGS | O_DIRECTORY));
+      if (dir.get() < 0) return fail(path, std::strerror(errno));
+      dirName = named;
+      continue;
     }
-    const bool shared = OthersMayWrite(dirSt);
-    struct stat st;
+    struct stat dirSt, st;
+    if (::fstat(dir.get(), &dirSt) != 0) return fail(path, std::strerror(errno));
     if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) {
-        why = std::strerror(errno);
-        return -1;
-      }
+      if (errno != ENOENT || !last) return fail(path, std::strerror(errno));
       // Through a dangling link the file would be created wherever the link
       // points.
-      if (throughLink) {
-        why = std::strerror(ENOENT);
-        return -1;
-      }
+      if (throughLink) return fail(path, std::strerror(ENOENT));
       if (!create) {
-        if (::faccessat(dir.get(), ".", W_OK | X_OK, 0) != 0) why = std::strerror(errno);
+        if (::faccessat(dir.get(), ".", W_OK | X_OK, 0) != 0)
+          return fail(path, std::strerror(errno));
         return -1;
       }
       int fd;
@@ -236,40 +284,59 @@ int OpenAppendTarget(int at, std::string path, bool create, std::string& why) {
         fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
       } while (fd < 0 && errno == EINTR);
       if (fd >= 0) return fd;
-      if (errno == EEXIST) continue;  // created meanwhile: look at it anew
-      why = std::strerror(errno);
-      return -1;
+      if (errno == EEXIST && again()) continue;  // created meanwhile: look at it anew
+      return fail(path, std::strerror(errno));
     }
     if (S_ISLNK(st.st_mode)) {
-      if (shared && !OwnedByUsOrRoot(st)) {
-        why = "Symbolic link of another user in a directory others can write";
-        return -1;
-      }
+      if (std::optional<std::string> why = WhyNotFollowed(dirSt, st)) return fail(named, *why);
       std::string target = LinkTarget(dir.get(), name, st);
-      if (target.empty()) continue;  // changed meanwhile: look at it anew
-      if (target[0] != '/') target.insert(0, dirName + "/");
-      path = std::move(target);
-      throughLink = true;
+      if (target.empty()) {  // changed meanwhile: look at it anew
+        if (again()) continue;
+        return fail(path, std::strerror(ELOOP));
+      }
+      if (++hops > MAX_LINKS) return fail(path, std::strerror(ELOOP));
+      if (target[0] == '/') {
+        dir.Reset(OpenRetrying(dir.get(), "/", HANDLE_FLAGS | O_DIRECTORY));
+        if (dir.get() < 0) return fail(path, std::strerror(errno));
+        dirName = "/";
+      }
+      std::vector<std::string> names = PathNames(target);
+      rest.insert(rest.end(), names.rbegin(), names.rend());
+      throughLink = throughLink || last;
+      // A link to "/" or "." leaves no name: the file would be a directory.
+      if (rest.empty()) return fail(path, std::strerror(EISDIR));
       continue;
     }
-    if (S_ISDIR(st.st_mode)) {
-      why = std::strerror(EISDIR);
-      return -1;
+    if (!last) {
+      // Judged by what was opened, not by the look before: a link swapped
+      // in meanwhile is looked at anew.
+      Fd next(OpenRetrying(dir.get(), name.c_str(), HANDLE_FLAGS | O_NOFOLLOW));
+      struct stat nextSt;
+      if (next.get() < 0 || ::fstat(next.get(), &nextSt) != 0) {
+        if (errno == ELOOP && again()) continue;
+        return fail(path, std::strerror(errno));
+      }
+      if (S_ISLNK(nextSt.st_mode)) {
+        if (again()) continue;
+        return fail(path, std::strerror(ELOOP));
+      }
+      if (!S_ISDIR(nextSt.st_mode)) return fail(path, std::strerror(ENOTDIR));
+      dir.Reset(next.Release());
+      dirName = named;
+      continue;
     }
-    if (!S_ISREG(st.st_mode)) {
-      why = NOT_REGULAR_REASON;
-      return -1;
-    }
+    if (S_ISDIR(st.st_mode)) return fail(path, std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail(path, NOT_REGULAR_REASON);
     int fd;
     do {
       fd = ::openat(dir.get(), name.c_str(), APPEND_FLAGS | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      if (errno == ELOOP) continue;  // a link swapped in after the look
-      why = std::strerror(errno);
-      return -1;
+      if (errno == ELOOP && again()) continue;  // a link swapped in after the look
+      return fail(path, std::strerror(errno));
     }
     // Judged by what was opened, not by the look before.
+    std::string why;
     if (::fstat(fd, &st) != 0) {
       why = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
@@ -277,42 +344,37 @@ int OpenAppendTarget(int at, std::string path, bool create, std::string& why) {
     } else if (st.st_nlink != 1) {
       // Another name of the same file may lie anywhere on the file system.
       why = "More than one hard link";
-    } else if (shared && !OwnedByUsOrRoot(st)) {
+    } else if (OthersMayWrite(dirSt) && !OwnedByUsOrRoot(st)) {
       why = "File of another user in a directory others can write";
     } else {
       return fd;
     }
     ::close(fd);
-    return -1;
+    return fail(path, why);
   }
-  why = std::strerror(ELOOP);
-  return -1;
+  // Nothing but "." and ".." named: a directory.
+  return fail(path, std::strerror(EISDIR));
 }
 
 }  // namespace
 
 int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* failure) {
-  std::string why;
-  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/true, why);
-  if (fd < 0) {
-    *failure = FileFailure{path, why};
-    return -1;
-  }
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/true, *failure);
+  if (fd < 0) return -1;
   // Writes to a regular file never block; the flag only guarded the open.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
-std::optional<std::string> WhyNotAppendable(const WorkDir& dir, const std::string& path) {
-  std::string why;
+std::optional<FileFailure> WhyNotAppendable(const WorkDir& dir, const std::string& path) {
+  FileFailure failure;
   // Opened and closed at once, without O_CREAT or O_TRUNC: nothing changes.
-  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/false, why);
+  int fd = OpenAppendTarget(dir.fd(), path, /*create=*/false, failure);
   if (fd >= 0) {
     ::close(fd);
     return std::nullopt;
   }
-  if (why.empty()) return std::nullopt;
-  return why;
+  return AsCause(failure);
 }
 
 namespace {

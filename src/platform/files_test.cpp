@@ -28,6 +28,12 @@ using testing::WriteBytes;
 class FilesTest : public ::testing::Test {
  protected:
   std::string Reason() const { return failure.path.empty() ? "(none)" : failure.reason; }
+  // Why an append to `path` would fail, the reason alone.
+  std::optional<std::string> WhyNot(const std::string& path) const {
+    std::optional<FileFailure> why = WhyNotAppendable(dir, path);
+    if (!why) return std::nullopt;
+    return why->reason;
+  }
   ScratchDir dir;
   FileFailure failure;
 };
@@ -150,7 +156,7 @@ TEST_F(FilesTest, WhyNotAppendableForeseesOpenForAppend) {
       {"real.log/fresh.log", "Not a directory"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WhyNotAppendable(dir, c.path), c.why) << c.path;
+    EXPECT_EQ(WhyNot(c.path), c.why) << c.path;
     EXPECT_EQ(ReadBytes(dir / "real.log"), "old\n");
     EXPECT_FALSE(Exists(dir / "fresh.log"));
     EXPECT_FALSE(Exists(dir / "dir.log/fresh.log"));
@@ -221,7 +227,7 @@ TEST_F(FilesTest, AppendingInADirectoryOthersCanWriteTrustsOnlyOurOwnOrRootsName
     }
     ASSERT_EQ(chmod((dir / d).c_str(), c.dirMode), 0);
 
-    EXPECT_EQ(WhyNotAppendable(dir, log), c.why);
+    EXPECT_EQ(WhyNot(log), c.why);
     failure = {};
     int fd = OpenForAppend(dir, log, &failure);
     EXPECT_EQ(fd >= 0, !c.why.has_value());
@@ -256,6 +262,71 @@ TEST_F(FilesTest, AppendingJudgesEveryDirectoryALinkLeadsThrough) {
   failure = {};
   EXPECT_LT(OpenForAppend(dir, "self.log", &failure), 0);
   EXPECT_EQ(Reason(), std::strerror(ELOOP));
+}
+
+// Every symbolic link on the way to the log, not only the log's own name,
+// is followed only where no other user can have put it: another user's
+// link at `logs` would send a root timer's log into any directory. A
+// refused link is named, and nothing is created where it points.
+TEST_F(FilesTest, AppendingJudgesEveryLinkOnThePath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs links of another user";
+  const uid_t other = 65534;
+  const std::string shared = "Symbolic link of another user in a directory others can write";
+  const std::string ofOther = "Symbolic link of another user in a directory of another user";
+  struct Case {
+    const char* what;
+    const char* logDir;  // the log's directory
+    const char* link;    // the name on it that is a link to another directory
+    mode_t mode;         // of the directory that holds the link
+    uid_t linkOwner;
+    uid_t dirOwner;
+    std::optional<std::string> why;
+  };
+  const Case cases[] = {
+      {"another user's logs, 0777", "logs", "logs", 0777, other, 0, shared},
+      {"another user's logs, 1777", "logs", "logs", 01777, other, 0, shared},
+      {"another user's a of a/b/logs, 0777", "a/b/logs", "a", 0777, other, 0, shared},
+      {"another user's a of a/b/logs, 1777", "a/b/logs", "a", 01777, other, 0, shared},
+      {"another user's logs of a/b/logs, group-writable", "a/b/logs", "a/b/logs", 0770, other, 0,
+       shared},
+      {"another user's link in their own directory", "a/logs", "a/logs", 0755, other, other,
+       ofOther},
+      {"another user's link in root's 0755 directory", "logs", "logs", 0755, other, 0,
+       std::nullopt},
+      {"root's link in a 1777 directory", "a/b/logs", "a", 01777, 0, 0, std::nullopt},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool absolute : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (absolute ? ", absolute" : ", relative"));
+      const std::string base = "c" + std::to_string(++n);
+      const std::string link = base + "/" + c.link;
+      const std::string holder = std::filesystem::path(link).parent_path().string();
+      // Where the link leads: what is left of the log's directory after it.
+      const std::string rest = std::string(c.logDir).substr(std::string(c.link).size());
+      std::filesystem::create_directories(dir / holder);
+      std::filesystem::create_directories(dir / (base + "/target" + rest));
+      ASSERT_EQ(symlink((dir / (base + "/target")).c_str(), (dir / link).c_str()), 0);
+      ASSERT_EQ(lchown((dir / link).c_str(), c.linkOwner, c.linkOwner), 0);
+      ASSERT_EQ(chown((dir / holder).c_str(), c.dirOwner, c.dirOwner), 0);
+      ASSERT_EQ(chmod((dir / holder).c_str(), c.mode), 0);
+      const std::string from = absolute ? dir.path().string() + "/" : "";
+      const std::string log = from + base + "/" + c.logDir + "/ZVTIMER.LOG";
+
+      const std::optional<FileFailure> foreseen = WhyNotAppendable(dir, log);
+      failure = {};
+      const int fd = OpenForAppend(dir, log, &failure);
+      if (fd >= 0) close(fd);
+      EXPECT_EQ(fd >= 0, !c.why);
+      EXPECT_EQ(Exists(dir / (base + "/target" + rest + "/ZVTIMER.LOG")), !c.why);
+      if (!c.why) continue;
+      ASSERT_TRUE(foreseen);
+      EXPECT_EQ(foreseen->path, from + link);
+      EXPECT_EQ(foreseen->reason, *c.why);
+      EXPECT_EQ(failure.path, from + link);
+      EXPECT_EQ(Reason(), *c.why);
+    }
+  }
 }
 
 TEST_F(FilesTest, ALockIsHeldUntilItsDescriptorCloses) {

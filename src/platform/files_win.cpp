@@ -165,7 +165,9 @@ int OpenForAppend(const WorkDir& dir, const std::string& path, FileFailure* fail
   return Descriptor(h, path, _O_APPEND, failure);
 }
 
-std::optional<std::string> WhyNotAppendable(const WorkDir& workDir, const std::string& name) {
+namespace {
+
+std::optional<std::string> AppendRefusal(const WorkDir& workDir, const std::string& name) {
   const std::string path = workDir.Join(name);
   const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -190,6 +192,16 @@ std::optional<std::string> WhyNotAppendable(const WorkDir& workDir, const std::s
   if (dirAttributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
   if (!(dirAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::string(std::strerror(ENOTDIR));
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileFailure> WhyNotAppendable(const WorkDir& workDir, const std::string& name) {
+  // The path is taken whole, as the system opens it: links on it are
+  // followed as Windows follows them.
+  std::optional<std::string> why = AppendRefusal(workDir, name);
+  if (!why) return std::nullopt;
+  return FileFailure{name, *why};
 }
 
 void SleepLockPause() { Sleep(LOCK_PAUSE_MS); }

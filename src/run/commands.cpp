@@ -85,9 +85,10 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
   // ends the run as surely as a bad value.
   const std::optional<LogSettings> log = SettingsLog(dir, settings.settings);
   if (settings.file.Count(Severity::Error) == 0 && log && log->LoggingOn) {
-    if (std::optional<std::string> why = WhyNoLogFile(dir, log->LogPath)) {
-      settings.file.Add(settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
-                        "the log file cannot be opened: " + *why);
+    if (std::optional<FileFailure> why = WhyNoLogFile(dir, log->LogPathFromDir)) {
+      settings.file.Add(
+          settings.logDirectoryLine, settings.logDirectoryColumn, Severity::Error,
+          "the log file cannot be opened: " + dir.Shown(why->path) + ": " + why->reason);
       SortByLine(settings.file);
     }
   }
@@ -160,8 +161,9 @@ std::string RunWouldStop(const WorkDir& dir, const Settings& settings) {
   std::string lines;
   const LogSettings log = SettingsLog(dir, settings).value_or(LogSettings{});
   if (log.LoggingOn) {
-    if (std::optional<std::string> why = WhyNoLogFile(dir, log.LogPath))
-      lines += "zvtimer: a run would stop: the log file cannot be opened: " + SafeText(*why) + "\n";
+    if (std::optional<FileFailure> why = WhyNoLogFile(dir, log.LogPathFromDir))
+      lines += "zvtimer: a run would stop: the log file cannot be opened: " +
+               SafeText(dir.Shown(why->path) + ": " + why->reason) + "\n";
   }
   for (const NamedFinding& found : LookAtAccess(dir))
     lines += "zvtimer: a run would stop: " + SafeText(found.name) + ": " +

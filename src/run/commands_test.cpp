@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -179,12 +180,12 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   WriteBytes(dir / "ZVTIMER.INI", settings);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
   CommandOutput out = RunCheckCommand(dir);
-  EXPECT_EQ(out.out, "ZVTIMER.INI:2:16: error: the log file cannot be opened: " +
-                         std::filesystem::canonical(dir.path()).string() +
-                         "/logs/ZVTIMER.LOG: No such file or directory\n"
-                         "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
-                         "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n" +
-                         QUIET_DIRECTORY);
+  EXPECT_EQ(out.out,
+            "ZVTIMER.INI:2:16: error: the log file cannot be opened: logs/ZVTIMER.LOG: No such "
+            "file or directory\n"
+            "ZVTIMER.INI: 12 settings lines, 1 error, 0 warnings\n"
+            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n" +
+                QUIET_DIRECTORY);
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_FALSE(RunAccepts());
 
@@ -193,6 +194,36 @@ TEST_F(CheckCommand, ALogFileThatCannotBeOpenedIsAnErrorAndIsNotCreated) {
   EXPECT_EQ(out.exitCode, 0) << out.out;
   EXPECT_FALSE(testing::Exists(dir / "logs/ZVTIMER.LOG"));
   EXPECT_TRUE(RunAccepts());
+}
+
+// Another user's link on the way to the log, in a directory others can
+// write, would send the log where that user wants: the check names the
+// link, the run refuses with the same reason, and nothing is written there.
+TEST_F(CheckCommand, ALinkOfAnotherUserOnTheLogsPathIsAnErrorThatNamesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a link of another user";
+  std::string settings = SETTINGS;
+  settings.replace(0, settings.find("F1"), "Logging = Y\nLogDirectory = a/b/logs\n");
+  WriteBytes(dir / "ZVTIMER.INI", settings);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  std::filesystem::create_directories(dir / "elsewhere/b/logs");
+  ASSERT_EQ(symlink("elsewhere", (dir / "a").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "a").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / ".").c_str(), 01777), 0);
+  const char* reason = "a: Symbolic link of another user in a directory others can write";
+  CommandOutput out = RunCheckCommand(dir.ShownAs("DIR"));
+  EXPECT_EQ(out.exitCode, 1);
+  EXPECT_NE(out.out.find("DIR/ZVTIMER.INI:2:16: error: the log file cannot be opened: DIR/" +
+                         std::string(reason) + "\n"),
+            std::string::npos)
+      << out.out;
+
+  TimerRun run{RunEnv{clock, waits, console, dir}};
+  const MaybeEnding ending = StartUp(run);
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->shown, " Error: Unable to open ZVTIMER.LOG (log file) ");
+  EXPECT_EQ(ending->reasonLines,
+            std::vector<std::string>{"zvtimer: " + std::string(reason) + "\n"});
+  EXPECT_FALSE(Exists(dir / "elsewhere/b/logs/ZVTIMER.LOG"));
 }
 
 TEST_F(CheckCommand, ALastEventRecordThatCannotBeReadIsAnErrorAsItStopsARun) {

@@ -98,7 +98,7 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
   // Only a run takes this step: a preview never opens the log.
-  if (!log_->Open(dir_, logTo.LogPath, &failure))
+  if (!log_->Open(dir_, logTo.LogPathFromDir, &failure))
     return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
   return std::nullopt;
 }

@@ -172,8 +172,10 @@ std::optional<LogSettings> SettingsLog(const WorkDir& dir, const Settings& s) {
   log.LoggingOn = Lower(s.Logging[0]) == 'y';
   if (!IsNoneValue(s.LogDirectory)) {
     std::optional<std::string> path = FullDosPath(dir, s.LogDirectory, LOG_PATH_SIZE);
-    if (!path) return std::nullopt;  // the directory changed since the check
+    std::optional<std::string> fromDir = PathFromWorkDir(dir, s.LogDirectory, LOG_PATH_SIZE);
+    if (!path || !fromDir) return std::nullopt;  // the directory changed since the check
     log.LogPath = *path;
+    log.LogPathFromDir = *fromDir;
   }
   return log;
 }

@@ -34,6 +34,10 @@ struct Settings {
 struct LogSettings {
   bool LoggingOn = false;
   std::string LogPath;  // full path of LogDirectory; empty for a none value
+  // LogDirectory as the log is opened (PathFromWorkDir): a relative one is
+  // taken from the working directory itself, not from its full path, which
+  // names another directory once that one is moved. Empty for a none value.
+  std::string LogPathFromDir;
 };
 
 // The settings of ZVTIMER.INI as read through `reader`, not yet validated;

@@ -257,8 +257,13 @@ TEST(SettingsKeys, OrderAndLength) {
 
 struct PathCase {
   const char* directory;
-  const char* logPath;  // "" with error; a leading "./" stands for the working directory
+  // "" with error; a leading "./" stands for the working directory, "../"
+  // for the directory above it
+  const char* logPath;
   bool valid;
+  // LogPathFromDir where it is not logPath: a relative directory, kept
+  // relative to be taken from the working directory itself.
+  const char* fromDir = nullptr;
 };
 
 class SettingsLogPath : public ::testing::TestWithParam<PathCase> {
@@ -275,10 +280,13 @@ TEST_P(SettingsLogPath, IsTheFullPathOfTheDirectory) {
     return;
   }
   std::string expected = c.logPath;
-  if (expected.rfind("./", 0) == 0)
-    expected = std::filesystem::canonical(dir.path()).string() + expected.substr(1);
+  const std::filesystem::path full = std::filesystem::canonical(dir.path());
+  if (expected.rfind("./", 0) == 0) expected = full.string() + expected.substr(1);
+  if (expected.rfind("../", 0) == 0) expected = full.parent_path().string() + expected.substr(2);
   EXPECT_EQ(Message(SettingsError(dir, s)), Message(nullptr));
-  EXPECT_EQ(SettingsLog(dir, s).value_or(LogSettings{}).LogPath, expected);
+  const LogSettings log = SettingsLog(dir, s).value_or(LogSettings{});
+  EXPECT_EQ(log.LogPath, expected);
+  EXPECT_EQ(log.LogPathFromDir, c.fromDir ? c.fromDir : expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/var/log", "/var/log", true},
         PathCase{"\\var\\log\\", "/var/log", true},      // a DOS settings file
         PathCase{"/no/such/dir", "/no/such/dir", true},  // need not exist
-        PathCase{"logs", "./logs", true}, PathCase{"./a/../logs", "./logs", true},
-        PathCase{"/a/./b/../c", "/a/c", true},
+        PathCase{"logs", "./logs", true, "logs"}, PathCase{"./a/../logs", "./logs", true, "logs"},
+        PathCase{"a\\b\\..\\.\\c\\", "./a/c", true, "a/c"},
+        PathCase{"../up/./x", "../up/x", true, "../up/x"}, PathCase{"/a/./b/../c", "/a/c", true},
         // a drive passes, and the log file cannot be opened there
         PathCase{"X:\\dir", "X:/dir", true}, PathCase{"x:/a/./b", "x:/a/b", true},
         PathCase{"X:\\", "X:/", true}, PathCase{"X:\\..", "", false}, PathCase{"/..", "", false},

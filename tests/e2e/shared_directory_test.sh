@@ -50,6 +50,38 @@ zvtimer: $dir/ZVTIMER.LOG: Symbolic link of another user in a directory others c
     test "$(stat -c '%a %U' "$dir/LASTEVEN.DAT")" = "644 root"
 done
 
+# Another user links a directory on the log's path to one only root may
+# write: root's timer and --check refuse, naming the link, and nothing is
+# written where it leads.
+for mode in 0777 1777; do
+  for logdir in logs a/b/logs; do
+    link=${logdir%%/*}
+    dir=$(new_dir "path-link-$mode-$link")
+    sed -i 's/^Logging = N/Logging = Y/; s#^LogDirectory = none#LogDirectory = '"$logdir"'#' "$dir/ZVTIMER.INI"
+    target="$WORK/root-only-$mode-$link"
+    mkdir -p "$target${logdir#"$link"}"
+    shared "$dir" "$mode"
+    "${AS_NOBODY[@]}" ln -s "$target" "$dir/$link"
+    why="$link: Symbolic link of another user in a directory others can write"
+    headless "$dir"
+    check "$mode, $logdir: another user's link at $link ends the run with 1" test "$(cat "$dir/rc")" = 1
+    check "$mode, $logdir: with the log message and the link named" test "$(cat "$dir/err")" = "zvtimer: Error: Unable to open ZVTIMER.LOG (log file)
+zvtimer: $why"
+    check "$mode, $logdir: nothing written where the link leads" test -z "$(find "$target" -type f)"
+    (cd "$dir" && "$ZV" --check > out; echo $? > rc)
+    check "$mode, $logdir: --check exits 1" test "$(cat "$dir/rc")" = 1
+    check "$mode, $logdir: naming the link" grep -qF "error: the log file cannot be opened: $why" "$dir/out"
+  done
+done
+# Root's own link in root's directory is followed.
+dir=$(new_dir path-link-root)
+sed -i 's/^Logging = N/Logging = Y/; s#^LogDirectory = none#LogDirectory = logs#' "$dir/ZVTIMER.INI"
+mkdir "$WORK/root-logs"
+ln -s "$WORK/root-logs" "$dir/logs"
+headless "$dir" "${FAKE[@]}" '@2026-03-11 06:29:58'
+check "root's link in root's directory: the event ends the run" test "$(cat "$dir/rc")" = 120
+check "and is logged where the link leads" grep -qF "** Event abort (errorlevel 120) **" "$WORK/root-logs/ZVTIMER.LOG"
+
 # The lock file deleted under a waiting timer; a second timer, of another
 # user, starts in the same directory: it is refused, and the first fires.
 dir=$(new_dir lock-deleted)
