@@ -195,6 +195,8 @@ void Console::Notice(std::string_view text) {
 
 bool Console::DrawsWindow() const { return backend_ && backend_->DrawsWindow(); }
 
+bool Console::NoticesReachStderr() const { return !backend_ || backend_->NoticesReachStderr(); }
+
 void Console::HeadlessLine(std::string_view text) {
   if (!DrawsWindow()) Notice(text);
 }

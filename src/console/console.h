@@ -59,6 +59,9 @@ class ConsoleBackend {
   virtual void Notice(std::string_view text) = 0;
   // Whether the screen is drawn where the operator sees it.
   virtual bool DrawsWindow() const = 0;
+  // Whether a notice goes to stderr, where it stays once the screen is
+  // given back, and not to the message row alone.
+  virtual bool NoticesReachStderr() const { return !DrawsWindow(); }
 };
 
 // The screen in memory, its current window, colour and cursor, and the keys
@@ -103,6 +106,8 @@ class Console {
   void Notice(std::string_view text);
   // Whether a window is drawn: false without a backend.
   bool DrawsWindow() const;
+  // Whether a notice goes to stderr: true without a backend.
+  bool NoticesReachStderr() const;
   // A line for an operator who sees no window (a service's journal, a
   // redirected run), written as a notice; nothing when a window is drawn.
   void HeadlessLine(std::string_view text);

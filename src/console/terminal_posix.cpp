@@ -193,10 +193,12 @@ class Tty : public ConsoleBackend {
   void Notice(std::string_view text) override {
     message_ = NoticeLine(text);
     message_.pop_back();  // its line end
-    // On the terminal the message row shows it; elsewhere, and while the
-    // window is not shown (a job in the background), stderr keeps it.
-    if (!stderrIsTerminal_ || dumb_ || !owned_) WriteAll(STDERR_FILENO, NoticeLine(text));
+    if (NoticesReachStderr()) WriteAll(STDERR_FILENO, NoticeLine(text));
   }
+
+  // On the terminal the message row shows a notice; elsewhere, and while
+  // the window is not shown (a job in the background), stderr keeps it.
+  bool NoticesReachStderr() const override { return !stderrIsTerminal_ || dumb_ || !owned_; }
 
   bool DrawsWindow() const override { return !dumb_; }
 

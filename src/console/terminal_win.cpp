@@ -148,8 +148,9 @@ class WinConsole : public ConsoleBackend {
   }
 
   void Notice(std::string_view text) override {
-    if (!stderrIsConsole_) WriteToStderr(NoticeLine(text));
+    if (NoticesReachStderr()) WriteToStderr(NoticeLine(text));
   }
+  bool NoticesReachStderr() const override { return !stderrIsConsole_; }
 
   bool DrawsWindow() const override { return true; }
 

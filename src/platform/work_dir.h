@@ -39,6 +39,10 @@ class WorkDir {
   // absolute path as it is.
   std::string Shown(std::string_view path) const;
 
+  // Whether the directory was removed while open: no name leads to it any
+  // more, and it takes no new file. A renamed directory is not removed.
+  bool Removed() const;
+
 #ifdef _WIN32
   // `name` as the system takes it: joined to the directory's full path
   // unless it is absolute or names a drive.

@@ -1,6 +1,7 @@
 // POSIX: the directory held open on a descriptor, which follows it when it
 // is renamed, as a current directory does.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,15 @@ WorkDir& WorkDir::operator=(WorkDir&& other) noexcept {
     shownName_ = std::move(other.shownName_);
   }
   return *this;
+}
+
+bool WorkDir::Removed() const {
+  // A removed directory keeps its inode while the descriptor holds it, with
+  // no link left; a network share's server may instead have let the handle
+  // go stale.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return errno == ESTALE;
+  return st.st_nlink == 0;
 }
 
 std::string WorkDir::SelfPath() const { return "/proc/self/fd/" + std::to_string(fd_); }

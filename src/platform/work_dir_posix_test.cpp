@@ -82,6 +82,7 @@ TEST(WorkDir, FilesGoToTheDirectoryWhereverItIsMoved) {
   EXPECT_EQ(ReadRegularFile(work, "ZVTIMER.INI", Symlinks::Refuse, &failure), "in work\r\n");
 
   std::filesystem::rename(dir / "work", dir / "moved");
+  EXPECT_FALSE(work.Removed());
   std::filesystem::create_directory(dir / "work");
   WriteBytes(dir / "work/ZVTIMER.INI", "in the new directory of the old name\r\n");
   EXPECT_EQ(ReadRegularFile(work, "ZVTIMER.INI", Symlinks::Refuse, &failure), "in work\r\n");
@@ -98,6 +99,7 @@ TEST(WorkDir, FilesGoToTheDirectoryWhereverItIsMoved) {
 
   // Removed, it takes no new file, as a removed current directory takes none.
   std::filesystem::remove_all(dir / "moved");
+  EXPECT_TRUE(work.Removed());
   EXPECT_LT(CreateNewFile(work, "EVENTS.TMP", O_WRONLY, &failure), 0);
   EXPECT_EQ(failure.path, "EVENTS.TMP");
   EXPECT_EQ(failure.reason, std::strerror(ENOENT));

@@ -41,6 +41,16 @@ WorkDir::~WorkDir() = default;
 WorkDir::WorkDir(WorkDir&& other) noexcept = default;
 WorkDir& WorkDir::operator=(WorkDir&& other) noexcept = default;
 
+bool WorkDir::Removed() const {
+  // The timer's lock file, held open without sharing, keeps the directory
+  // from being emptied or renamed while it runs; a share's server may still
+  // remove it. The directory is its path here.
+  if (!fullPath_) return false;
+  if (GetFileAttributesW(WidePath(*fullPath_).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD err = GetLastError();
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
 std::string WorkDir::Join(std::string_view name) const {
   const bool absolute =
       !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));

@@ -91,6 +91,20 @@ MaybeEnding CheckLockRecord(TimerRun& run) {
   return {};
 }
 
+// A working directory removed under the timer takes no file: the event
+// could not be recorded, --status could not find the timer there, and a new
+// directory of the same name would take a second one. Looked at in every
+// pass, so at each minute's wake-up and whenever the directory watch tells
+// of something.
+MaybeEnding CheckDirectoryThere(TimerRun& run) {
+  if (!run.env.dir.Removed()) return {};
+  constexpr const char* REMOVED = " Error: The working directory was removed ";
+  Ending ending = ErrorEnding(REMOVED);
+  // Said on stderr as well, where it stays once the screen is given back.
+  if (!run.env.console.NoticesReachStderr()) ending.reasonLines.push_back(NoticeLine(REMOVED));
+  return ending;
+}
+
 MaybeEnding CheckDue(TimerRun& run) {
   if (!IsEventDue(run.nextEvent, run.Now())) return {};
   if (MaybeEnding end = KeepLock(run, /*always=*/true)) return end;
@@ -231,6 +245,7 @@ MaybeEnding StartUp(TimerRun& run) {
 MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
   if (MaybeEnding end = HandleKey(run)) return end;
+  if (MaybeEnding end = CheckDirectoryThere(run)) return end;
   if (MaybeEnding end = KeepLock(run, /*always=*/false)) return end;
   if (MaybeEnding end = CheckLockRecord(run)) return end;
   if (MaybeEnding end = CheckDue(run)) return end;

@@ -771,6 +771,60 @@ TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
   EXPECT_EQ(waits.slept, 700 + 18);
 }
 
+// A working directory removed under the timer ends the run at its next
+// wake-up: the minute's when the watch tells nothing, at once when it tells
+// something. Renamed, it keeps working.
+TEST_F(EventDrivenDriverTest, ARemovedWorkingDirectoryEndsTheRunAtTheNextWakeUp) {
+  testing::ScratchDir logs;
+  struct Case {
+    const char* what;
+    bool renamed;  // else removed
+    bool news;     // the watch tells of a change
+    int exitCode;
+    int64_t slept;
+  };
+  // The change comes 100 ticks (5 s) after 05:50:00.
+  const Case cases[] = {
+      {"removed, nothing told", false, false, 1, TicksUntil(0, 60) + 36},
+      {"removed, the watch tells", false, true, 1, 100 + 36},
+      {"renamed", true, true, 120, TicksUntil(0, 40 * 60) + 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaseDir caseDir(*this);
+    WriteStartFiles();
+    std::string settings = SETTINGS;
+    settings.replace(0, settings.find("F1"),
+                     "Logging = Y\nLogDirectory = " + logs.path().string() + "\n");
+    WriteBytes(Here() / "ZVTIMER.INI", settings);
+    std::filesystem::remove(logs / "ZVTIMER.LOG");
+    const std::string moved = Here().path().string() + ".moved";
+    clock.Set(2026, 3, 11, 5, 50, 0);
+    waits.slept = 0;
+    waits.at.clear();
+    waits.at.emplace_back(100, [&] {
+      if (c.renamed) {
+        std::filesystem::rename(Here().path(), moved);
+      } else {
+        std::filesystem::remove_all(Here().path());
+      }
+      wait.directoryNews = c.news;
+    });
+    backend.notices.clear();
+    EXPECT_EQ(Run(), c.exitCode);
+    EXPECT_EQ(waits.slept, c.slept);
+    const std::string log = ReadBytes(logs / "ZVTIMER.LOG");
+    if (c.renamed) {
+      EXPECT_EQ(ReadBytes(moved + "/LASTEVEN.DAT"), EVENT_RECORD);
+      std::filesystem::rename(moved, Here().path());
+      continue;
+    }
+    EXPECT_EQ(LastNotice(), " Error: The working directory was removed ");
+    EXPECT_EQ(Reasons(), "zvtimer: Error: The working directory was removed\n");
+    EXPECT_NE(log.find(" Error: The working directory was removed \r\n"), std::string::npos) << log;
+  }
+}
+
 TEST_F(EventDrivenDriverTest, AnUnwatchedDirectoryIsLookedAtOnceASecond) {
   wait.watching = false;
   waits.at.emplace_back(700, [this] { WriteBytes(Here() / "ZVABORT.7", ""); });
