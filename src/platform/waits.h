@@ -1,7 +1,7 @@
 #pragma once
 // The one place the program waits. A run sleeps only through a Waits passed
 // in to it; the tick count (tick_timer.h) decides how long, the Waits how.
-// The terminal's Waits (support/console/terminal.h) also wakes for keys,
+// The terminal's Waits (console/terminal.h) also wakes for keys,
 // sends the screen before it sleeps and handles resizes and job control;
 // tests pass a fake whose time moves only while it is waited on.
 #include <ctime>
@@ -49,9 +49,5 @@ class Waits {
   // their own condition after every return.
   virtual Wake WaitUntil(const timespec& deadline, const WakeOn& on) = 0;
 };
-
-// Waits that only sleep: no terminal, no directory watched; the descriptors
-// asked for and a signal end the sleep.
-Waits& PlainWaits();
 
 }  // namespace zv

@@ -9,12 +9,14 @@
 #include "platform/signals.h"
 #include "platform/waits.h"
 #include "platform/wall_wait.h"
+#include "testing/plain_waits.h"
 #include "testing/test_fakes.h"
 #include "text/file_names.h"
 
 namespace zv {
 namespace {
 
+using testing::PlainWaits;
 using testing::ScratchDir;
 using testing::WriteBytes;
 

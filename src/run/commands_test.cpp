@@ -37,7 +37,7 @@ class CheckCommand : public FakeWorld {
   // Whether a run of the timer on the files as they are gets past its
   // start-up; the working files are removed afterwards.
   bool RunAccepts() {
-    TimerRun run{RunEnv{clock, waits, console, dir}};
+    TimerRun run{RunEnv{clock, waits, console, dir, wallWait}};
     const MaybeEnding ending = StartUp(run);
     if (ending) {
       EXPECT_EQ(ending->errorlevel, 1);
@@ -113,7 +113,7 @@ TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
 TEST_F(CheckCommand, LooksAtADirectoryWhereATimerWaitsWithoutWakingIt) {
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
-  TimerRun waiting{RunEnv{clock, waits, console, dir}};
+  TimerRun waiting{RunEnv{clock, waits, console, dir, wallWait}};
   ASSERT_FALSE(StartUp(waiting));
   DirectoryWatch watch(dir, {""});
   ASSERT_TRUE(watch.Watching());
@@ -393,7 +393,7 @@ TEST_F(ListCommand, TwoDirectoriesInOneProcessEachTakeTheirOwnFiles) {
   const WorkDir a = testing::OpenWorkDir(dir / "a", "a");
   const WorkDir b = testing::OpenWorkDir(dir / "b", "b");
 
-  TimerRun run{RunEnv{clock, waits, console, a}};
+  TimerRun run{RunEnv{clock, waits, console, a, wallWait}};
   ASSERT_FALSE(StartUp(run));
   EXPECT_EQ(run.nextEvent.subject, "In a");
   EXPECT_EQ(RunListCommand(b, clock, 1).out, "2026-03-11 Wed 07:00  exit 130          In b\n");

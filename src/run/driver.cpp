@@ -161,13 +161,13 @@ int64_t NextPassNs(const TimerRun& run) {
 // happen elsewhere, the looks keep their once-a-second pace; keys typed
 // together are still taken one a pass, a pass pause apart.
 void WaitForNextPass(TimerRun& run) {
-  WallWait* wait = run.env.wallWait;
-  if (!wait || run.env.console.KeyWaiting()) {
+  if (run.env.console.KeyWaiting()) {
     run.ticks.Pause(PASS_PAUSE);
     return;
   }
-  const bool watched = wait->WatchesDirectory() && !run.edits.NeedsSteadyLooks();
-  wait->Wait(NextPassNs(run), watched ? 0 : PASS_PAUSE, /*wakeOnKey=*/true);
+  WallWait& wait = run.env.wallWait;
+  const bool watched = wait.WatchesDirectory() && !run.edits.NeedsSteadyLooks();
+  wait.Wait(NextPassNs(run), watched ? 0 : PASS_PAUSE, /*wakeOnKey=*/true);
 }
 
 // An interrupting signal ends the run between any two steps.

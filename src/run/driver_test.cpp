@@ -29,8 +29,14 @@ using testing::WriteBytes;
 
 constexpr const char* SETTINGS = testing::VALID_SETTINGS;
 
+// The run on the wait it has in the program: a wall wait (here the fake
+// one) that watches the directory, until a test says it does not, and ends
+// for a key typed, as the terminal's does.
 class DriverTest : public FakeWorld {
  protected:
+  DriverTest() {
+    waits.keyArrived = [this] { return !backend.typed.empty(); };
+  }
   void SetUp() override { WriteStartFiles(); }
   // The settings and schedule every run starts from, in the directory the
   // test is in: a case of a table that runs in a scratch directory of its
@@ -62,7 +68,7 @@ class DriverTest : public FakeWorld {
   // The same in `workDir`, which may be shown by a name of its own.
   int RunIn(const WorkDir& workDir, const FileReader& reader = SystemFileReader()) {
     outcome = RunTimer(
-        RunEnv{clock, waits, console, workDir, nullptr, &reader, recordSettle, &serviceManager});
+        RunEnv{clock, waits, console, workDir, wallWait, &reader, recordSettle, &serviceManager});
     return outcome.exitCode;
   }
   // The pause between writing the lock record and reading it back.
@@ -101,6 +107,13 @@ class DriverTest : public FakeWorld {
   testing::FakeServiceManager serviceManager;     // told of every run
   const testing::ScratchDir* caseDir_ = nullptr;  // set while a CaseDir lasts
   std::string LastNotice() const { return backend.notices.empty() ? "" : backend.notices.back(); }
+  // The ticks slept when the fake clock has moved `seconds` on from where
+  // it stood after `fromTick` ticks.
+  static int64_t TicksUntil(int64_t fromTick, int64_t seconds) {
+    const int64_t target = fromTick * 92 / 1675 + seconds;
+    return (target * 1675 + 91) / 92;
+  }
+  const std::string EVENT_RECORD = "1773225000 120 N Daily backup\r\n";
   // Types `keys` when the timer has slept `afterTicks` ticks.
   void TypeAt(int64_t afterTicks, const std::vector<int>& keys) {
     waits.at.emplace_back(afterTicks, [this, keys] {
@@ -109,16 +122,60 @@ class DriverTest : public FakeWorld {
   }
 };
 
-TEST_F(DriverTest, EscEndsWithTwoAfterTheLongPauseAndCleansUp) {
-  backend.typed.push_back(27);
-  EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(LastNotice(), " ** User abort ** ");
-  EXPECT_EQ(waits.slept, 36);  // handled in the first pass, before its pause
-  EXPECT_FALSE(Exists(Here() / "ZVWAIT.SEM"));
-  EXPECT_FALSE(Exists(Here() / "EVENTS.TMP"));
-  EXPECT_FALSE(Exists(Here() / "NEXTEVEN.DAT"));
-  EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
-  EXPECT_EQ(console.CellAt(27, 5).ch, U' ');  // the screen was given back
+// Every way out of the wait, with the directory watched and without: the
+// exit code (or the signal the process ends by), the closing message and
+// the ticks slept. From 06:29:00 each comes 500 ticks (27 s) into the wait,
+// the event at 06:30:00; then the way out's closing pause.
+TEST_F(DriverTest, EveryWayOutOfTheWaitWithTheDirectoryWatchedOrNot) {
+  const int64_t event = TicksUntil(0, 60);
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // at tick 500; none for the event
+    int exitCode;
+    int signal;
+    const char* message;
+    int64_t watched;    // ticks slept where the directory is watched
+    int64_t unwatched;  // and where it is looked at each pass pause (18 ticks)
+  };
+  const Case cases[] = {
+      {"ESC", [this] { backend.typed.push_back(27); }, 2, 0, " ** User abort ** ", 500 + 36,
+       500 + 36},
+      {"F10", [this] { backend.TypeExtended(0x44); }, 250, 0, " ** Function key abort <F10> ** ",
+       500 + 18, 500 + 18},
+      {"the event", nullptr, 120, 0, " ** Event abort ** ", event + 18, event + 18},
+      // Unwatched: seen at the look that ends the pass pause it came in.
+      {"an abort semaphore",
+       [this] {
+         WriteBytes(Here() / "ZVABORT.7", "");
+         wallWait.directoryNews = true;
+       },
+       7, 0, " ** Semaphore abort (errorlevel 7) ** ", 500 + 18, 28 * 18 + 18},
+      {"SIGTERM", [] { SetPendingInterrupt(SIGTERM); }, 0, SIGTERM,
+       " ** Interrupted by SIGTERM ** ", 500, 500},
+  };
+  for (bool watched : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ", unwatched"));
+      CaseDir caseDir(*this);
+      WriteStartFiles();
+      clock.Set(2026, 3, 11, 6, 29, 0);
+      SetPendingInterrupt(0);
+      waits.slept = 0;
+      waits.at.clear();
+      if (c.act) waits.at.emplace_back(500, c.act);
+      wallWait.watching = watched;
+      backend.notices.clear();
+      EXPECT_EQ(Run(), c.exitCode);
+      EXPECT_EQ(outcome.signal, c.signal);
+      EXPECT_EQ(backend.notices, std::vector<std::string>{c.message});
+      EXPECT_EQ(waits.slept, watched ? c.watched : c.unwatched);
+      // Each cleans up and gives the screen back; only the event is recorded.
+      for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "ZVABORT.7"})
+        EXPECT_FALSE(Exists(Here() / name)) << name;
+      EXPECT_EQ(Exists(Here() / "LASTEVEN.DAT"), c.exitCode == 120);
+      EXPECT_EQ(console.CellAt(27, 5).ch, U' ');
+    }
+  }
 }
 
 TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
@@ -128,13 +185,6 @@ TEST_F(DriverTest, WaitSemaphoreExistsWhileWaiting) {
   TypeAt(40, {27});
   EXPECT_EQ(Run(), 2);
   EXPECT_TRUE(seen);
-}
-
-TEST_F(DriverTest, AssignedFunctionKeyEndsWithItsErrorlevel) {
-  backend.TypeExtended(0x44);  // F10
-  EXPECT_EQ(Run(), 250);
-  EXPECT_EQ(LastNotice(), " ** Function key abort <F10> ** ");
-  EXPECT_EQ(waits.slept, 18);
 }
 
 TEST_F(DriverTest, UnassignedKeysAndLookalikeCharactersDoNothingOnePerPass) {
@@ -362,7 +412,7 @@ TEST_F(DriverTest, EventErrorlevelEndsWithItsLowEightBits) {
     clock.Set(2026, 3, 11, 6, 29, 59);
     waits.slept = 0;
     EXPECT_EQ(Run(), c.code);
-    EXPECT_EQ(waits.slept, 18 + 36) << "fired in the first second, then the closing pause";
+    EXPECT_EQ(waits.slept, TicksUntil(0, 1) + 18) << "fired at its second, then the closing pause";
     EXPECT_EQ(LastNotice(), " ** Event abort ** ");
   }
 }
@@ -462,6 +512,7 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
       ASSERT_EQ(LockFile(RunDir(), "ZVTIMER.LCK", other, &failure), LockResult::Locked);
       for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
         WriteBytes(Here() / name, "second\r\n");
+      wallWait.directoryNews = true;  // its new wait semaphore ends the wait
       // Unseen until the check just before the event fires.
       if (directoryTimeKept) {
         const timespec times[2] = {before.st_atim, before.st_mtim};
@@ -470,7 +521,8 @@ TEST_F(DriverTest, ADeletedLockFileLetsNoSecondTimerFireTheEvent) {
     });
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(LastNotice(), " Error: Another timer is waiting in this directory ");
-    EXPECT_EQ(waits.slept, directoryTimeKept ? 54 + 36 : 18 + 36);
+    // At once, or at the event's second (06:30:00), then the closing pause.
+    EXPECT_EQ(waits.slept, (directoryTimeKept ? TicksUntil(0, 2) : 5) + 36);
     EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT"));
     for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
       EXPECT_EQ(ReadBytes(Here() / name), "second\r\n") << name;
@@ -645,16 +697,6 @@ TEST_F(DriverTest, ARefusedFileEndsWithItsMessageAndLeavesTheChecksErrorsAsReaso
   }
 }
 
-TEST_F(DriverTest, AnInterruptingSignalEndsTheWaitWithinASecond) {
-  waits.at.emplace_back(40, [] { SetPendingInterrupt(SIGTERM); });
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(outcome.signal, SIGTERM);
-  EXPECT_LE(waits.slept, 40 + 1);  // the pause it came in ended at once
-  EXPECT_EQ(LastNotice(), " ** Interrupted by SIGTERM ** ");
-  for (const char* name : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT"})
-    EXPECT_FALSE(Exists(Here() / name)) << name;
-}
-
 TEST_F(DriverTest, AnInterruptingSignalDuringStartUpEndsItBeforeTheNextStep) {
   SetPendingInterrupt(SIGINT);
   EXPECT_EQ(Run(), 0);
@@ -672,37 +714,16 @@ TEST_F(DriverTest, ASignalWhileAPanelIsShownClosesItAndEndsTheRun) {
   EXPECT_LE(waits.slept, 31);
 }
 
-// The run waiting for what happens, on a wait that watches the directory
-// and is told of a set clock.
-struct EventDrivenDriverTest : DriverTest {
-  EventDrivenDriverTest() {
-    waits.keyArrived = [this] { return !backend.typed.empty(); };
-  }
-  int Run() {
-    outcome =
-        RunTimer(RunEnv{clock, waits, console, RunDir(), &wait, &SystemFileReader(), recordSettle});
-    return outcome.exitCode;
-  }
-  // The ticks slept when the fake clock has moved `seconds` on from where
-  // it stood after `fromTick` ticks.
-  static int64_t TicksUntil(int64_t fromTick, int64_t seconds) {
-    const int64_t target = fromTick * 92 / 1675 + seconds;
-    return (target * 1675 + 91) / 92;
-  }
-  testing::FakeWallWait wait{waits, clock};
-  const std::string EVENT_RECORD = "1773225000 120 N Daily backup\r\n";
-};
-
-TEST_F(EventDrivenDriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSecond) {
+TEST_F(DriverTest, WakesOnceAMinuteForTheClockAndFiresOnTheEventsSecond) {
   // 05:50:00 to 06:30:00: thirty-nine minutes for the clock, then the
   // event, which is due at the tick its second begins.
   EXPECT_EQ(Run(), 120);
-  EXPECT_EQ(wait.wakes.size(), 40u);
+  EXPECT_EQ(wallWait.wakes.size(), 40u);
   EXPECT_EQ(waits.slept, TicksUntil(0, 40 * 60) + 18);
   EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
 }
 
-TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothingElse) {
+TEST_F(DriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothingElse) {
   clock.Set(2026, 3, 11, 6, 29, 0);
   // Five seconds in, the clock goes back half an hour.
   waits.at.emplace_back(92, [this] { clock.Set(2026, 3, 11, 5, 59, 5); });
@@ -716,21 +737,21 @@ TEST_F(EventDrivenDriverTest, AClockSetBackKeepsTheSameEventAwaitedAndFiresNothi
   EXPECT_TRUE(stillWaiting);
   EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
   EXPECT_EQ(waits.slept, TicksUntil(92, 30 * 60 + 55) + 18);
-  EXPECT_EQ(std::count(wait.wakes.begin(), wait.wakes.end(), WallWake::ClockSet), 1);
+  EXPECT_EQ(std::count(wallWait.wakes.begin(), wallWait.wakes.end(), WallWake::ClockSet), 1);
 }
 
-TEST_F(EventDrivenDriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
+TEST_F(DriverTest, AClockSetForwardPastTheEventFiresItInThatPass) {
   waits.at.emplace_back(500, [this] { clock.Set(2026, 3, 11, 6, 45, 0); });
   EXPECT_EQ(Run(), 120);
   EXPECT_EQ(waits.slept, 500 + 18);
-  EXPECT_EQ(wait.wakes.back(), WallWake::ClockSet);
+  EXPECT_EQ(wallWait.wakes.back(), WallWake::ClockSet);
   EXPECT_EQ(ReadBytes(Here() / "LASTEVEN.DAT"), EVENT_RECORD);
 }
 
 // The record is read again on the wake-ups the run has anyway: each
 // minute's, each second's where the directory is not watched (a share, a
 // FUSE view), and just before the event is recorded.
-TEST_F(EventDrivenDriverTest, ARecordAnotherLiveTimerWroteEndsTheWaitAtTheNextWakeUp) {
+TEST_F(DriverTest, ARecordAnotherLiveTimerWroteEndsTheWaitAtTheNextWakeUp) {
   struct Case {
     const char* name;
     bool watching;
@@ -745,36 +766,21 @@ TEST_F(EventDrivenDriverTest, ARecordAnotherLiveTimerWroteEndsTheWaitAtTheNextWa
     CaseDir caseDir(*this);
     WriteStartFiles();
     clock.Set(2026, 3, 11, 6, c.minute, c.second);
-    wait.watching = c.watching;
-    wait.wakes.clear();
+    wallWait.watching = c.watching;
+    wallWait.wakes.clear();
     waits.at.clear();
     waits.slept = 0;
     waits.at.emplace_back(5, [this] { AnotherTimerTakesTheDirectory(); });
     Run();
     GaveWay();
-    EXPECT_EQ(wait.wakes.size(), 1u);  // at the first wake-up
+    EXPECT_EQ(wallWait.wakes.size(), 1u);  // at the first wake-up
   }
-}
-
-TEST_F(EventDrivenDriverTest, KeysAndWatchedSemaphoresAreTakenAtOnce) {
-  TypeAt(500, {27});
-  EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(waits.slept, 500 + 36);
-
-  waits.slept = 0;
-  waits.at.clear();
-  waits.at.emplace_back(700, [this] {
-    WriteBytes(Here() / "ZVABORT.7", "");
-    wait.directoryNews = true;
-  });
-  EXPECT_EQ(Run(), 7);
-  EXPECT_EQ(waits.slept, 700 + 18);
 }
 
 // A working directory removed under the timer ends the run at its next
 // wake-up: the minute's when the watch tells nothing, at once when it tells
 // something. Renamed, it keeps working.
-TEST_F(EventDrivenDriverTest, ARemovedWorkingDirectoryEndsTheRunAtTheNextWakeUp) {
+TEST_F(DriverTest, ARemovedWorkingDirectoryEndsTheRunAtTheNextWakeUp) {
   testing::ScratchDir logs;
   struct Case {
     const char* what;
@@ -808,7 +814,7 @@ TEST_F(EventDrivenDriverTest, ARemovedWorkingDirectoryEndsTheRunAtTheNextWakeUp)
       } else {
         std::filesystem::remove_all(Here().path());
       }
-      wait.directoryNews = c.news;
+      wallWait.directoryNews = c.news;
     });
     backend.notices.clear();
     EXPECT_EQ(Run(), c.exitCode);
@@ -823,14 +829,6 @@ TEST_F(EventDrivenDriverTest, ARemovedWorkingDirectoryEndsTheRunAtTheNextWakeUp)
     EXPECT_EQ(Reasons(), "zvtimer: Error: The working directory was removed\n");
     EXPECT_NE(log.find(" Error: The working directory was removed \r\n"), std::string::npos) << log;
   }
-}
-
-TEST_F(EventDrivenDriverTest, AnUnwatchedDirectoryIsLookedAtOnceASecond) {
-  wait.watching = false;
-  waits.at.emplace_back(700, [this] { WriteBytes(Here() / "ZVABORT.7", ""); });
-  EXPECT_EQ(Run(), 7);
-  EXPECT_GT(waits.slept, 700 + 18);
-  EXPECT_LE(waits.slept, 700 + 18 + 18);
 }
 
 }  // namespace

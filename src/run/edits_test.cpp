@@ -177,15 +177,14 @@ struct EditsWhileWaiting : testing::FakeWorld {
   void SaveAt(int64_t seconds, std::function<void()> save, bool told = true) {
     waits.at.emplace_back(TicksFor(seconds), [this, save, told] {
       save();
-      if (told) wait.directoryNews = true;
+      if (told) wallWait.directoryNews = true;
     });
   }
   int Run() {
-    outcome = RunTimer(RunEnv{clock, waits, console, dir, &wait});
+    outcome = RunTimer(RunEnv{clock, waits, console, dir, wallWait});
     return outcome.exitCode;
   }
   std::string Log() const { return ReadBytes(dir / "ZVTIMER.LOG"); }
-  testing::FakeWallWait wait{waits, clock};
   Outcome outcome;
   const std::string added = "******* 06:10 130 N Added\n" + std::string(SCHEDULE);
   const std::string event = "2026-03-11 Wed 06:30  exit 120          Daily backup";
@@ -204,7 +203,7 @@ TEST_F(EditsWhileWaiting, WithoutReloadASaveIsSaidOnceAndThePlannedEventFires) {
             std::string::npos)
       << Log();
   // One wake-up for the save, one to take it; the rest are the minutes'.
-  EXPECT_EQ(wait.wakes.size(), 40u + 2u);
+  EXPECT_EQ(wallWait.wakes.size(), 40u + 2u);
 }
 
 TEST_F(EditsWhileWaiting, WithoutAWindowStderrSaysItOnceForADeleteAndACreate) {
@@ -213,7 +212,7 @@ TEST_F(EditsWhileWaiting, WithoutAWindowStderrSaysItOnceForADeleteAndACreate) {
   // Half a second on, within the quiet second.
   waits.at.emplace_back(TicksFor(610) + 9, [this] {
     WriteBytes(dir / "ZVTIMER.CFG", added);
-    wait.directoryNews = true;
+    wallWait.directoryNews = true;
   });
   SaveAt(1210, [this] { WriteBytes(dir / "ZVTIMER.INI", testing::VALID_SETTINGS); });
   SaveAt(1810, [this] {
@@ -252,7 +251,7 @@ TEST_F(EditsWhileWaiting, WhereNoWatchTellsASaveIsSeenByTheOnceASecondLook) {
     const char* what;
     std::function<void()> setUp;
   } cases[] = {
-      {"a directory not watched", [this] { wait.watching = false; }},
+      {"a directory not watched", [this] { wallWait.watching = false; }},
       {"a symlinked schedule, saved elsewhere",
        [this] {
          std::filesystem::create_directory(dir / "etc");
@@ -262,7 +261,7 @@ TEST_F(EditsWhileWaiting, WhereNoWatchTellsASaveIsSeenByTheOnceASecondLook) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wait.watching = true;
+    wallWait.watching = true;
     c.setUp();
     waits.at.clear();
     waits.slept = 0;

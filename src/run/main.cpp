@@ -169,7 +169,7 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   const std::unique_ptr<zv::ServiceManager> serviceManager =
       zv::ServiceManagerAt(std::getenv("NOTIFY_SOCKET"));
   return zv::RunTimer(zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir,
-                                 wallWait.get(), &zv::SystemFileReader(), zv::SleepRecordSettle,
+                                 *wallWait, &zv::SystemFileReader(), zv::SleepRecordSettle,
                                  serviceManager.get()});
 }
 

@@ -37,7 +37,7 @@ class TerminationTest : public FakeWorld {
     outcome = Finish(run, ending);
     return outcome.exitCode;
   }
-  TimerRun run{RunEnv{clock, waits, console, dir}};
+  TimerRun run{RunEnv{clock, waits, console, dir, wallWait}};
   Outcome outcome;
 };
 

@@ -32,9 +32,8 @@ struct RunEnv {
   Console& console;
   const WorkDir& dir;
   // The wait between passes: until the event's second, the next minute, a
-  // key, a signal, a new abort semaphore or a set clock. None: the pass
-  // pause of 18 ticks, as on the tick count alone.
-  WallWait* wallWait = nullptr;
+  // key, a signal, a new abort semaphore or a set clock.
+  WallWait& wallWait;
   const FileReader* reader = &SystemFileReader();
   // The pause between writing the lock record and reading it back (main's:
   // SleepRecordSettle); none, the record is read back at once.

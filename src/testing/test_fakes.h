@@ -317,6 +317,8 @@ struct FakeWorld : ::testing::Test {
   ScopedTimeZone zone{"EST5EDT"};
   FakeClock clock;
   FakeWaits waits;
+  // The run's wait on them, watching the directory.
+  FakeWallWait wallWait{waits, clock};
   Ticks ticks{waits, 0};
   FakeBackend backend;
   Console console{&backend};

@@ -1,11 +1,13 @@
-#include "platform/waits.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "testing/plain_waits.h"
+
 namespace zv {
 namespace {
+
+using testing::PlainWaits;
 
 int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
