@@ -35,9 +35,11 @@ check "a timer in the foreground draws" wait_for_text "Next event" 5
 keys C-z
 check "Ctrl-Z stops it" wait_for_text "Stopped" 3
 keys "bg" Enter
-# Time for the continued job to run in the background: nothing shows that
-# it has, which is the point.
-sleep 1.5
+# Continued in the background, where nothing on the screen shows that it
+# runs: its process is no longer stopped (T) but waits (S).
+pid=$("$ZV" --status --dir "$dir" | sed -n 's/.*: process \([0-9]*\),.*/\1/p')
+running() { [ -n "$pid" ] && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = S ]; }
+check "bg continues it in the background (process $pid)" wait_until 5 running
 fg_and_record
 check "brought back by fg it draws the whole window within a second" \
   wait_for_text "Next event" 2

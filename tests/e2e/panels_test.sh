@@ -38,25 +38,27 @@ check "F1 and F6" test "$(at 9 42 25)" = "F1  = 150      F6  =     "
 check "F5 and F10" test "$(at 13 42 25)" = "F5  =          F10 = 200 "
 keys F1
 check "F1 closes the Function keys panel" wait_for_gone " Function keys " 3
-sleep 1.5  # a pass, in which the key must do nothing more: nothing to poll for
-check "F1 on a panel does not end the run" still_running
 check "screen after the Function keys panel as before" test "$(snap)" = "$before"
 
-# Alt-H, closed by ESC: the run goes on.
+# Alt-H, closed by ESC: the run goes on. Keys are read one a pass, in order:
+# had F1 done more than close its panel, the run would have ended before
+# Alt-H opened this one.
 keys M-h
 check "Alt-H opens the Alt keys panel" wait_for_text " Alt keys " 3
+check "F1 on a panel does not end the run" still_running
+check "no closing message after F1 on a panel" not_on_screen "Function key abort"
 check "Alt keys help" test "$(at 11 42 19)" = "Alt-E  = Last event"
 keys Escape
 check "ESC closes the Alt keys panel" wait_for_gone " Alt keys " 3
-sleep 1.5  # a pass, in which the key must do nothing more: nothing to poll for
-check "ESC on a panel does not end the run" still_running
-check "no closing message after ESC on a panel" test -z "$(screen | grep -F 'User abort')"
 check "screen after the Alt keys panel as before" test "$(snap)" = "$before"
 
-# The timeout: about five seconds (91 ticks) without a key.
+# The timeout: about five seconds (91 ticks) without a key. The panel opens
+# a pass after the ESC that closed the last one, which ended nothing.
 keys M-h
 wait_for_text " Alt keys " 3
 opened=$(date +%s%N)
+check "ESC on a panel does not end the run" still_running
+check "no closing message after ESC on a panel" not_on_screen "User abort"
 check "the Alt keys panel closes by itself" wait_for_gone " Alt keys " 10
 shown=$((($(date +%s%N) - opened) / 1000000))
 # Never early; late only as much as a loaded machine makes it.
@@ -67,8 +69,13 @@ check "screen after the timeout as before" test "$(snap)" = "$before"
 # goes on.
 mv "$dir/ZVTIMER.INI" "$dir/ZVTIMER.BAK"
 keys M-f
-sleep 1.5  # a pass, in which no panel may open: nothing to poll for
-check "no Function keys panel without ZVTIMER.INI" test -z "$(screen | grep -F 'Function keys')"
+# Alt-E is read a pass after Alt-F: once its panel is up, Alt-F has had its
+# pass.
+keys M-e
+check "the key after Alt-F is read" wait_for_text " Last Event " 3
+check "no Function keys panel without ZVTIMER.INI" not_on_screen " Function keys "
+keys x
+check "a key closes the Last event panel again" wait_for_gone " Last Event " 3
 # The file moved away is a save the message row tells of; the rest of the
 # screen stays as it was.
 check "the row says the settings changed" \
