@@ -32,7 +32,8 @@ INI
 }
 
 # start DIR [prefix...]: runs the timer in DIR in a new 80x25 pane; the
-# pane's shell records stty before and after and the exit code in DIR/rc.
+# pane's shell records stty before and after and the exit code in DIR/rc,
+# the modes after first: once rc is there, so are they.
 start() {
   local dir=$1
   shift
@@ -44,8 +45,9 @@ cd "$dir"
 trap : INT
 stty -a > stty.before
 sh -c 'echo \$\$ > pid; exec "\$@"' sh $* "$ZV"
-echo \$? > rc
+status=\$?
 stty -a > stty.after
+echo \$status > rc
 exec sleep 600
 RUN
   new_pane "sh $dir/run.sh"
