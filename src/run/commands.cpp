@@ -19,6 +19,7 @@
 #include "run/json_output.h"
 #include "run/refusal.h"
 #include "run/start_up.h"
+#include "run/timer_status.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
@@ -155,9 +156,9 @@ CommandOutput Refused(const WorkDir& dir, const StartUpFiles& start, const Start
 }
 
 // What would stop a run started now that a preview goes past, one line for
-// stderr each, naming the file: the log, and this user's access to the
-// directory.
-std::string RunWouldStop(const WorkDir& dir, const Settings& settings) {
+// stderr each, naming the file: the log, this user's access to the
+// directory, a timer waiting there.
+std::string RunWouldStop(const WorkDir& dir, const Settings& settings, const FileReader& reader) {
   std::string lines;
   const LogSettings log = SettingsLog(dir, settings).value_or(LogSettings{});
   if (log.LoggingOn) {
@@ -168,6 +169,8 @@ std::string RunWouldStop(const WorkDir& dir, const Settings& settings) {
   for (const NamedFinding& found : LookAtAccess(dir))
     lines += "zvtimer: a run would stop: " + SafeText(found.name) + ": " +
              SafeText(found.finding.text) + "\n";
+  if (std::optional<std::string> other = AnotherTimerWaiting(dir, reader))
+    lines += "zvtimer: a run would stop: " + SafeText(*other) + "\n";
   return lines;
 }
 
@@ -207,64 +210,6 @@ std::string TimeLeft(int64_t seconds) {
 
 namespace {
 
-// "2026-12-13 09:12:05" of a clock value.
-std::string DateAndTime(int64_t value) {
-  DosDateTime t = ClockValueToLocal(value);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
-// Held, Free or Failed for the directory, by the lock file's lock and the
-// directory's own: a timer holds both, or the lock file's alone where the
-// file system locks no directory. A lock file that cannot be looked at
-// leaves it to the directory's lock, when there is one.
-LockProbe ProbeTimerLocks(const WorkDir& dir, FileFailure* failure) {
-  const LockProbe file = ProbeLock(dir, LOCK_FILE, failure);
-  FileFailure directoryFailure;  // the lock file's failure is the one to name
-  const LockProbe directory = ProbeLock(dir, ".", &directoryFailure);
-  if (file == LockProbe::Held || directory == LockProbe::Held) return LockProbe::Held;
-  if (file == LockProbe::Failed && directory == LockProbe::Failed) return LockProbe::Failed;
-  return LockProbe::Free;
-}
-
-// What the directory shows of a timer at one moment: its locks, and what
-// the lock record says. Locks can stay local to the path they were taken
-// through (a FUSE view, a share), so a record that names a live timer on
-// this host tells that one waits, whatever the locks seen here say.
-struct TimerLook {
-  LockProbe probe = LockProbe::Free;
-  std::optional<LockRecord> record;
-  bool live = false;  // the record names a process that runs on this host
-  bool Waiting() const { return probe == LockProbe::Held || live; }
-};
-
-TimerLook LookForTimer(const WorkDir& dir, const ProcessIdentity& here, FileFailure* failure) {
-  TimerLook look;
-  look.probe = ProbeTimerLocks(dir, failure);
-  FileFailure unread;  // a record that cannot be read is taken as none
-  if (std::optional<std::string> text = ReadFreshly(dir, LOCK_FILE, LOCK_RECORD_SIZE, &unread))
-    look.record = ParseLockRecord(*text);
-  look.live = look.record && NamesLiveProcess(*look.record, here);
-  return look;
-}
-
-// The host a record names when it is another than this one, whose process
-// this host cannot look at; empty for this host's.
-std::string OtherHost(const LockRecord& record, const ProcessIdentity& here) {
-  if (record.host.empty() || record.host == RecordOf(here, 0).host) return "";
-  return record.host;
-}
-
-// The working files a timer that did not end cleanly leaves behind.
-std::vector<std::string> Leftovers(const WorkDir& dir) {
-  std::vector<std::string> names;
-  for (const char* name : {WAIT_SEMAPHORE_FILE, EVENT_LIST_FILE, NEXT_EVENT_FILE})
-    if (NameExists(dir, name)) names.emplace_back(name);
-  return names;
-}
-
 // The status in words.
 std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
   std::string where;
@@ -280,6 +225,8 @@ std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
     else if (status.pid)
       text += Joined({LOCK_FILE, " is left by a timer that no longer runs (process ", pid,
                       ", started ", since, ")\n"});
+    for (const std::string& file : status.leftovers)
+      text += Joined({file, " is ", LEFTOVER_TEXT, "\n"});
     return text;
   }
   std::string text =
@@ -296,63 +243,21 @@ std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
   return text;
 }
 
-// The operator's files saved after the timer read them to choose its event
-// (a save changes a file's change time, whichever way it is made): the
-// event it waits for does not show them. A file removed is saved too.
-std::vector<std::string> SavedSinceRead(const WorkDir& dir) {
-  const FileStamp plan = StampFile(dir, NEXT_EVENT_FILE);
-  if (!plan.exists) return {};
-  std::vector<std::string> saved;
-  for (const char* file : {SETTINGS_FILE, SCHEDULE_FILE}) {
-    const FileStamp stamp = StampFile(dir, file);
-    if (!stamp.exists || stamp.changedNs > plan.modifiedNs) saved.emplace_back(file);
-  }
-  return saved;
-}
-
 }  // namespace
 
 CommandOutput RunStatusCommand(const WorkDir& dir, WallClock& clock, const FileReader& reader,
                                OutputForm form) {
   CommandOutput result;
-  const ProcessIdentity here = OwnProcess();
   FileFailure failure;
-  const TimerLook look = LookForTimer(dir, here, &failure);
-  if (look.probe == LockProbe::Failed && !look.live) {
+  std::optional<StatusReport> status = GatherStatus(dir, reader, &failure);
+  if (!status) {
     result.err = FileFailureLine(dir, failure);
     result.exitCode = EXIT_ERROR;
     return result;
   }
-  // What the files say counts only while the same timer holds the
-  // directory from before they are read until after.
-  StatusReport status;
-  std::optional<std::string> next;
-  if (look.Waiting()) {
-    next = ReadNextEventRecord(dir, reader, &failure);
-    const TimerLook after = LookForTimer(dir, here, &failure);
-    status.waiting = (look.probe == LockProbe::Held && after.probe == LockProbe::Held) ||
-                     (look.live && after.live && after.record->pid == look.record->pid);
-  }
-  status.now = clock.Read().seconds;
-  const std::optional<LockRecord>& record = look.record;
-  if (record) status.host = OtherHost(*record, here);
-  // A record that names no live timer while the locks are held is an
-  // earlier timer's, which the waiting one could not replace (a lock file of
-  // another user's, or one with more than one link): it names none.
-  if (record && (!status.waiting || look.live || !status.host.empty())) {
-    status.pid = record->pid;
-    status.since = record->since;
-  } else {
-    status.host.clear();
-  }
-  if (status.waiting && next) status.next = ParseEventLine(*next);
-  if (!status.waiting) {
-    status.leftovers = Leftovers(dir);
-    status.staleLock = record && status.host.empty();
-  }
-  if (status.waiting && next) status.changed = SavedSinceRead(dir);
-  result.out = form == OutputForm::Json ? StatusJsonLine(status) : StatusLines(dir, status);
-  result.exitCode = status.waiting ? 0 : EXIT_NO_TIMER;
+  status->now = clock.Read().seconds;
+  result.out = form == OutputForm::Json ? StatusJsonLine(*status) : StatusLines(dir, *status);
+  result.exitCode = status->waiting ? 0 : EXIT_NO_TIMER;
   return result;
 }
 
@@ -366,7 +271,7 @@ CommandOutput RunListCommand(const WorkDir& dir, WallClock& clock, int count,
       return Refused(dir, start, *refusal, reader);
 
   CommandOutput out;
-  out.err = RunWouldStop(dir, start.settings());
+  out.err = RunWouldStop(dir, start.settings(), reader);
   for (const PreviewedEvent& event :
        PreviewEvents(start.schedule(), start.lastRecord(), clock.Read().seconds, count)) {
     if (form == OutputForm::Json) {

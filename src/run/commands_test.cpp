@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/directory_watch.h"
+#include "platform/processes.h"
 #include "run/driver.h"
 #include "run/first_run.h"
 #include "schedule/event_preview.h"
@@ -43,7 +44,9 @@ class CheckCommand : public FakeWorld {
       EXPECT_EQ(ending->errorlevel, 1);
     }
     const bool accepted = !ending;
-    for (const char* f : {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT"})
+    // Its lock record too, which names this process, alive.
+    for (const char* f :
+         {"ZVWAIT.SEM", "EVENTS.TMP", "NEXTEVEN.DAT", "LASTEVEN.DAT", "ZVTIMER.LCK"})
       std::filesystem::remove(dir / f);
     return accepted;
   }
@@ -124,6 +127,13 @@ TEST_F(CheckCommand, LooksAtADirectoryWhereATimerWaitsWithoutWakingIt) {
 
   const CommandOutput out = RunCheckCommand(dir, true);
   EXPECT_EQ(out.exitCode, 0) << out.out;
+  // The timer is named: a run started now would be refused.
+  EXPECT_NE(out.out.find("ZVTIMER.LCK: note: a timer is waiting here: process " +
+                         std::to_string(OwnProcessId()) +
+                         ", since 2026-03-11 05:50:00, for 2026-03-11 Wed 06:30  exit 120          "
+                         "Daily backup; a run started now is refused until it ends\n"),
+            std::string::npos)
+      << out.out;
   EXPECT_FALSE(watch.Collect().named);
   EXPECT_EQ(DirectoryModified(dir), before);
   EXPECT_EQ(Files(), files);
@@ -131,6 +141,30 @@ TEST_F(CheckCommand, LooksAtADirectoryWhereATimerWaitsWithoutWakingIt) {
   // The watch would have seen a file made.
   WriteBytes(dir / "made", "");
   EXPECT_TRUE(watch.Collect().named);
+}
+
+// A timer that did not end cleanly (killed, its machine switched off)
+// leaves its working files: nothing is wrong with the files, and the next
+// start replaces them. A wait semaphore left so would tell other programs
+// that a timer waits.
+TEST_F(CheckCommand, WorkingFilesLeftWithoutATimerAreNotedAndFailNothing) {
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  WriteBytes(dir / "ZVWAIT.SEM", "");
+  WriteBytes(dir / "EVENTS.TMP", "1773222600 120 N Daily backup\r\n");
+  const CommandOutput out = RunCheckCommand(dir, true);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.out.substr(out.out.find("ZVTIMER.CFG: 1 event line")),
+            "ZVTIMER.CFG: 1 event line, 0 errors, 0 warnings\n"
+            "ZVWAIT.SEM: note: left by a timer that did not end cleanly; the next start replaces "
+            "it\n"
+            "EVENTS.TMP: note: left by a timer that did not end cleanly; the next start replaces "
+            "it\n" +
+                ZONE_NOTE + ".: the directory, 0 errors, 0 warnings, 3 notes\n");
+  EXPECT_EQ(RunStatusCommand(dir, clock).out,
+            "no timer is waiting\n"
+            "ZVWAIT.SEM is left by a timer that did not end cleanly; the next start replaces it\n"
+            "EVENTS.TMP is left by a timer that did not end cleanly; the next start replaces it\n");
 }
 
 TEST_F(CheckCommand, StrictFailsOnWarningsToo) {
@@ -464,6 +498,20 @@ TEST_F(ListCommand, ALogARunCouldNotOpenIsSaidBesideTheList) {
   EXPECT_FALSE(Exists(dir / "logs/ZVTIMER.LOG"));
 }
 
+TEST_F(ListCommand, ATimerWaitingThereIsSaidBesideTheList) {
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  TimerRun waiting{RunEnv{clock, waits, console, dir}};
+  ASSERT_FALSE(StartUp(waiting));
+  const CommandOutput out = RunListCommand(dir, clock, 1);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.out, "2026-03-11 Wed 06:30  exit 120          Daily backup\n");
+  EXPECT_EQ(out.err,
+            "zvtimer: a run would stop: another timer is waiting in this directory: "
+            "process " +
+                std::to_string(OwnProcessId()) + ", since 2026-03-11 05:50:00\n");
+}
+
 TEST_F(ListCommand, RefusedFilesEndWithTheRunsMessageAndWhy) {
   const std::string examples =
       "zvtimer: " + MissingFileHints(testing::ScratchDir(), "ZVTIMER.INI").at(0) + "\n";
@@ -597,7 +645,9 @@ TEST_F(StatusCommand, AWaitingTimerItsProcessSinceWhenAndItsEvent) {
   out = RunStatusCommand(dir, clock);
   EXPECT_EQ(out.out,
             "no timer is waiting\nZVTIMER.LCK is left by a timer that no longer runs (process "
-            "1073741824, started 2026-03-11 05:50:00)\n");
+            "1073741824, started 2026-03-11 05:50:00)\n"
+            "NEXTEVEN.DAT is left by a timer that did not end cleanly; the next start replaces "
+            "it\n");
   EXPECT_EQ(out.exitCode, 3);
 }
 

@@ -5,7 +5,10 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "run/commands.h"
 #include "run/start_up.h"
+#include "run/timer_status.h"
+#include "schedule/event_preview.h"
 #include "schedule/next_event.h"
 #include "semaphore/semaphores.h"
 #include "text/file_names.h"
@@ -33,6 +36,29 @@ void LookAtLastEvent(std::vector<NamedFinding>& found, const WorkDir& dir,
                               " is no event time; read as no record: missed forced events "
                               "will not be caught up"})}});
   }
+}
+
+// A timer waiting here keeps a run out until it ends; the working files of
+// one that did not end cleanly are replaced by the next start. Neither is
+// wrong with the files.
+void LookAtTimer(std::vector<NamedFinding>& found, const WorkDir& dir, const FileReader& reader) {
+  FileFailure failure;  // a lock file that cannot be looked at is LookAtAccess's error
+  const std::optional<StatusReport> status = GatherStatus(dir, reader, &failure);
+  if (!status) return;
+  if (status->waiting) {
+    std::string text = "a timer is waiting here: " + TimerInWords(*status);
+    if (status->next) {
+      PreviewedEvent shown;
+      shown.event = *status->next;
+      text += ", for " + ListLine(shown);
+    }
+    found.push_back(
+        {dir.Shown(LOCK_FILE),
+         {0, 0, Severity::Note, text + "; a run started now is refused until it ends"}});
+    return;
+  }
+  for (const std::string& file : status->leftovers)
+    found.push_back({dir.Shown(file), {0, 0, Severity::Note, LEFTOVER_TEXT}});
 }
 
 const char* KindText(NameKind kind) {
@@ -100,6 +126,7 @@ std::vector<NamedFinding> LookAtWorkDirectory(const WorkDir& dir, const FileRead
   std::vector<NamedFinding> found;
   LookAtLastEvent(found, dir, reader);
   for (NamedFinding& access : LookAtAccess(dir)) found.push_back(std::move(access));
+  LookAtTimer(found, dir, reader);
   LookAtAbortNames(found, dir);
   LookAtZone(found);
   return found;

@@ -3,8 +3,8 @@
 // schedule: whether this user's run could start there (the last-event
 // record readable, the directory writable, the lock file lockable), and
 // what is there worth knowing though nothing is wrong with the files (a
-// file left by a timer that did not end cleanly, an abort semaphore, the
-// zone local times are taken in). It looks without creating or changing
+// timer waiting there, a file left by one that did not end cleanly, an
+// abort semaphore, the zone local times are taken in). It looks without creating or changing
 // anything, and without waking a waiting timer: the files are only read or
 // looked at, the lock is probed as --status probes it.
 #include <string>

@@ -20,6 +20,7 @@
 #include "run/service_status.h"
 #include "run/start_up.h"
 #include "run/termination.h"
+#include "run/timer_status.h"
 #include "schedule/due_check.h"
 #include "schedule/event_line.h"
 #include "schedule/event_list.h"
@@ -29,6 +30,7 @@
 #include "semaphore/semaphores.h"
 #include "settings/settings.h"
 #include "text/diagnostic.h"
+#include "text/safe_text.h"
 
 namespace zv {
 namespace {
@@ -74,11 +76,17 @@ MaybeEnding HandleKey(TimerRun& run) {
   return {};
 }
 
+// The way out when another timer has the directory, with that timer named
+// on stderr, where it stays after the window is gone.
+Ending AnotherTimerEnding(const TimerRun& run) {
+  return Refusal(" Error: Another timer is waiting in this directory ",
+                 {"zvtimer: " + SafeText(WhyAnotherTimer(run.env.dir, *run.env.reader)) + "\n"});
+}
+
 // Ends the run when another timer has taken the directory: of two timers,
 // only one may fire an event.
 MaybeEnding KeepLock(TimerRun& run, bool always) {
-  if (run.lock.Keep(run.env.dir, always) == LockResult::Held)
-    return ErrorEnding(" Error: Another timer is waiting in this directory ");
+  if (run.lock.Keep(run.env.dir, always) == LockResult::Held) return AnotherTimerEnding(run);
   return {};
 }
 
@@ -86,8 +94,7 @@ MaybeEnding KeepLock(TimerRun& run, bool always) {
 // reached the directory through a path whose locks this timer's do not meet
 // (a FUSE view, a share) and wrote its record after this one.
 MaybeEnding CheckLockRecord(TimerRun& run) {
-  if (run.lock.CheckRecord(run.env.dir) == LockResult::Held)
-    return ErrorEnding(" Error: Another timer is waiting in this directory ");
+  if (run.lock.CheckRecord(run.env.dir) == LockResult::Held) return AnotherTimerEnding(run);
   return {};
 }
 

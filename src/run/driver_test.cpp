@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "platform/signals.h"
 #include "platform/wall_wait.h"
 #include "run/first_run.h"
@@ -446,6 +447,23 @@ TEST_F(DriverTest, LogNamesTheEventsErrorlevelAndTheIllegalSemaphore) {
             "\r\n\r\n");
 }
 
+// The refusal outlives the window: the timer that keeps the directory is
+// named as --status names it, with its process and since when.
+TEST_F(DriverTest, ARefusedSecondTimerNamesTheFirstOnStderr) {
+  int first = -1;
+  FileFailure failure;
+  ASSERT_EQ(LockFile(dir, "ZVTIMER.LCK", first, &failure), LockResult::Locked);
+  const int64_t since = LocalToClockValue(2026, 3, 11, 5 * 3600);
+  ASSERT_TRUE(WriteLockRecord(first, FormatLockRecord(RecordOf(OwnProcess(), since))));
+  for (bool window : {true, false}) {
+    backend.window = window;
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Reasons(), "zvtimer: another timer is waiting in this directory: process " +
+                             std::to_string(OwnProcessId()) + ", since 2026-03-11 05:00:00\n");
+  }
+  ReleaseLock(first);
+}
+
 TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   const std::string logDir = dir.path().string();
   WriteBytes(Here() / "ZVTIMER.INI",
@@ -465,7 +483,10 @@ TEST_F(DriverTest, ASecondTimerInTheDirectoryLogsWhyAndTouchesNoWorkingFile) {
   EXPECT_NE(ReadBytes(Here() / logDir + "/ZVTIMER.LOG")
                 .find(" Error: Another timer is waiting in this directory \r\n"),
             std::string::npos);
-  EXPECT_EQ(Reasons(), "");
+  // Said where it stays once the window is gone; this one wrote no record.
+  EXPECT_EQ(Reasons(),
+            "zvtimer: another timer is waiting in this directory (its process id is not "
+            "recorded)\n");
 
   // Once the first timer is gone (crashed: nobody deleted its files), the
   // next run takes the directory over.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "run/first_run.h"
+#include "run/timer_status.h"
 #include "schedule/event_list.h"
 #include "schedule/next_event.h"
 #include "text/file_names.h"
@@ -106,7 +107,11 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
 std::optional<StartRefusal> StartUpFiles::TakeLock() const {
   switch (lock_) {
     case LockResult::Locked: return std::nullopt;
-    case LockResult::Held: return Refused(" Error: Another timer is waiting in this directory ");
+    case LockResult::Held: {
+      StartRefusal refusal = Refused(" Error: Another timer is waiting in this directory ");
+      refusal.hints = {WhyAnotherTimer(dir_, reader_)};
+      return refusal;
+    }
     case LockResult::Failed: return Refused(" Error: Unable to lock ZVTIMER.LCK ", lockFailure_);
   }
   return std::nullopt;

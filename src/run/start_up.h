@@ -50,7 +50,7 @@ struct StartRefusal {
   StartStep step = StartStep::Settings;  // the step that refused
   // What more the operator is told after the cause, as text without a line
   // end: where the example files are when the settings or the schedule is
-  // missing.
+  // missing, which timer keeps the directory.
   std::vector<std::string> hints;
   // The settings or the schedule, read whole, broke their rules: the
   // check's findings for that file say which.
