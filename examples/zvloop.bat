@@ -1,12 +1,14 @@
 @echo off
 rem Starts the timer again and again and acts on the reason each wait ended.
-rem Run it in the directory that holds ZVTIMER.INI and ZVTIMER.CFG.
+rem Run it in the directory that holds ZVTIMER.INI and ZVTIMER.CFG. With
+rem --reload a timer that waits takes up an edit of either file about a
+rem second after it is saved, instead of at its next start.
 rem IF ERRORLEVEL n holds for n and every higher errorlevel, so each test
 rem below is reached only when the ones above it failed: highest first.
 if "%ZVTIMER%"=="" set ZVTIMER=zvtimer.exe
 
 :loop
-%ZVTIMER%
+%ZVTIMER% --reload
 if errorlevel 201 goto other
 if errorlevel 200 goto f10
 if errorlevel 151 goto other

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Starts the timer again and again and acts on the reason each wait ended.
-# Run it in the directory that holds ZVTIMER.INI and ZVTIMER.CFG.
+# Run it in the directory that holds ZVTIMER.INI and ZVTIMER.CFG. With
+# --reload a timer that waits takes up an edit of either file about a second
+# after it is saved, instead of at its next start.
 ZVTIMER=${ZVTIMER:-zvtimer}
 
 while :; do
-  "$ZVTIMER"
+  "$ZVTIMER" --reload
   errorlevel=$?
   case $errorlevel in
     1)   echo "zvtimer stopped with an error"; exit 1 ;;

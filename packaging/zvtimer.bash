@@ -36,7 +36,7 @@ _zvtimer() {
   esac
 
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--check --dir --help --json --list --status --strict --version -h -V" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--check --dir --help --json --list --reload --status --strict --version -h -V" -- "$cur")
   fi
   return 0
 }

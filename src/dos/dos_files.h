@@ -23,6 +23,16 @@ bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::str
 // true when the file was deleted.
 bool DeleteFile(const WorkDir& dir, const std::string& path);
 
+// A name for a new file beside `path` that no one can plant ahead:
+// "PATH.tmp-" and six letters from the system's randomness (Windows: the
+// process id and a count, with a file created only where none is).
+std::string TemporaryName(const std::string& path);
+// Puts the file `from` in place of `to`, which is never missing meanwhile:
+// readers see the old file or the new one. false, with `failure` naming
+// `to`, when it cannot.
+bool RenameOver(const WorkDir& dir, const std::string& from, const std::string& to,
+                FileFailure* failure);
+
 // The first regular file of the working directory whose name matches the 8.3
 // wildcard pattern without regard to case, in sorted name order.
 // `entries`, when given, receives the number of entries the search read.

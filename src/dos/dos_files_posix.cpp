@@ -21,20 +21,32 @@
 
 namespace zv {
 
-namespace {
-
-// A new file of its own beside `path` (never through a symlink), as mkstemp
-// makes one, but in the working directory: "PATH.tmp-" and six letters from
-// the system's randomness, which another user cannot guess ahead and plant.
-// -1 with errno set when none can be made.
-int CreateTemporary(const WorkDir& dir, const std::string& path, std::string& name) {
+std::string TemporaryName(const std::string& path) {
+  // Six letters another user cannot guess ahead and plant.
   static constexpr char LETTERS[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   std::uniform_int_distribution<size_t> letter(0, sizeof LETTERS - 2);
+  std::string name = path + ".tmp-";
+  for (int i = 0; i < 6; ++i) name += LETTERS[letter(random)];
+  return name;
+}
+
+bool RenameOver(const WorkDir& dir, const std::string& from, const std::string& to,
+                FileFailure* failure) {
+  if (::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0) return true;
+  *failure = ErrnoFailure(to, errno);
+  return false;
+}
+
+namespace {
+
+// A new file of its own beside `path` (never through a symlink), as mkstemp
+// makes one, but in the working directory, under a TemporaryName. -1 with
+// errno set when none can be made.
+int CreateTemporary(const WorkDir& dir, const std::string& path, std::string& name) {
   for (int tried = 0; tried < 100; ++tried) {
-    name = path + ".tmp-";
-    for (int i = 0; i < 6; ++i) name += LETTERS[letter(random)];
+    name = TemporaryName(path);
     int fd;
     do {
       fd = ::openat(dir.fd(), name.c_str(),

@@ -29,14 +29,26 @@ bool WriteHandle(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
+std::string TemporaryName(const std::string& path) {
+  static unsigned counter = 0;
+  return path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+}
+
+bool RenameOver(const WorkDir& dir, const std::string& from, const std::string& to,
+                FileFailure* failure) {
+  if (MoveFileExW(WidePath(dir.Join(from)).c_str(), WidePath(dir.Join(to)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING) != 0)
+    return true;
+  *failure = ErrnoFailure(to, EACCES);
+  return false;
+}
+
 bool ReplaceFileAtomically(const WorkDir& dir, const std::string& path, std::string_view text,
                            FileFailure* failure) {
   // A name of this process's own beside the file, so that the move stays
   // within one directory and one volume; CREATE_NEW never opens a file (or
   // a link) that is already there.
-  static unsigned counter = 0;
-  const std::string temporary = dir.Join(path) + ".tmp-" + std::to_string(GetCurrentProcessId()) +
-                                "-" + std::to_string(++counter);
+  const std::string temporary = dir.Join(TemporaryName(path));
   const std::wstring wideTemporary = WidePath(temporary);
   HANDLE h = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

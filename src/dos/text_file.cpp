@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "dos/dos_files.h"
 #include "dos/dos_text.h"
 #include "platform/files.h"
 
@@ -65,7 +66,11 @@ struct TextFile::Impl {
   bool readFailed = false;  // a read failed: the rest of the file is unknown
   std::string pending;      // encoded bytes not yet written
   bool writeFailed = false;
-  std::string path;     // named in a failure
+  std::string path;  // named in a failure
+  // Replace: the working directory, and the new file's name until it is
+  // put in place of `path`.
+  const WorkDir* dir = nullptr;
+  std::string temporary;
   FileFailure failure;  // the first read, write or close that failed
   const FileReader* reader = &SystemFileReader();
   bool open = true;
@@ -139,7 +144,14 @@ struct TextFile::Impl {
 TextFile::TextFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TextFile::~TextFile() {
-  if (impl_ && impl_->open) Close();
+  if (!impl_ || !impl_->open) return;
+  // A replacement not closed is not known whole: the old file stays.
+  if (impl_->mode == OpenMode::Replace && impl_->fd >= 0) {
+    ::close(impl_->fd);
+    impl_->fd = -1;
+    DeleteFile(*impl_->dir, impl_->temporary);
+  }
+  Close();
 }
 
 std::unique_ptr<TextFile> TextFile::Open(const WorkDir& dir, const std::string& path, OpenMode mode,
@@ -167,6 +179,13 @@ std::unique_ptr<TextFile> TextFile::Open(const WorkDir& dir, const std::string& 
     case OpenMode::Write: impl->fd = CreateNewFile(dir, path, O_WRONLY, failure); break;
     case OpenMode::ReadWrite: impl->fd = CreateNewFile(dir, path, O_RDWR, failure); break;
     case OpenMode::Append: impl->fd = OpenForAppend(dir, path, failure); break;
+    case OpenMode::Replace:
+      impl->dir = &dir;
+      impl->temporary = TemporaryName(path);
+      impl->fd = CreateNewFile(dir, impl->temporary, O_WRONLY, failure);
+      // Named after the file the operator knows; the temporary never was.
+      if (impl->fd < 0) failure->path = path;
+      break;
   }
   if (impl->fd < 0) return nullptr;
   impl->path = path;
@@ -244,6 +263,14 @@ bool TextFile::Close() {
     ok = false;
   }
   f.fd = -1;
+  if (f.mode == OpenMode::Replace) {
+    FileFailure renamed;
+    if (ok && !RenameOver(*f.dir, f.temporary, f.path, &renamed)) {
+      if (f.failure.path.empty()) f.failure = renamed;
+      ok = false;
+    }
+    if (!ok) DeleteFile(*f.dir, f.temporary);
+  }
   return ok;
 }
 

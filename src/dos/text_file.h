@@ -35,6 +35,10 @@ enum class OpenMode {
   Write,         // "wt": create or empty
   Append,        // "at": append, creating when missing
   ReadWrite,     // "w+": create or empty, read and write
+  // "wt" into a new file beside the old one, put in its place by a rename
+  // when closed: the old file is never missing, and stays when the new one
+  // cannot be written whole (or the file is not closed).
+  Replace,
 };
 
 class TextFile {

@@ -299,6 +299,46 @@ TEST_F(TextFileTest, DestructorWritesWhatWasNotClosed) {
   EXPECT_EQ(ReadBytes(dir / "D.TXT"), "unclosed\r\n");
 }
 
+// A file being replaced is never missing: readers see the old one until the
+// new one is whole and renamed over it.
+TEST_F(TextFileTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenClosedWhole) {
+  auto names = [this] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "."))
+      all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  WriteBytes(dir / "EVENTS.TMP", "old\r\n");
+  auto w = TextFile::Open(dir, "EVENTS.TMP", OpenMode::Replace, &failure);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->Write("new\n"));
+  ASSERT_TRUE(w->Flush());
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"), "old\r\n");
+  EXPECT_EQ(names().size(), 2u);  // the old file and the new one beside it
+  ASSERT_TRUE(w->Close());
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"), "new\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"EVENTS.TMP"});
+
+  // Not closed (given up on the way): the old file stays, nothing beside it.
+  {
+    auto lost = TextFile::Open(dir, "EVENTS.TMP", OpenMode::Replace, &failure);
+    ASSERT_NE(lost, nullptr);
+    lost->Write("half\n");
+  }
+  EXPECT_EQ(ReadBytes(dir / "EVENTS.TMP"), "new\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"EVENTS.TMP"});
+
+  // The rename fails: the failure names the file, and nothing is left.
+  testing::PlantBusyDirectory(dir / "BUSY.TMP");
+  auto busy = TextFile::Open(dir, "BUSY.TMP", OpenMode::Replace, &failure);
+  ASSERT_NE(busy, nullptr);
+  busy->Write("x\n");
+  EXPECT_FALSE(busy->Close());
+  EXPECT_EQ(busy->Failure().path, "BUSY.TMP");
+  EXPECT_EQ(names(), (std::vector<std::string>{"BUSY.TMP", "EVENTS.TMP"}));
+}
+
 TEST_F(TextFileTest, CloseReportsWriteErrorsAndNamesTheFile) {
   // A file size limit of nothing makes every write fail, as a full disk does.
   struct rlimit old {};

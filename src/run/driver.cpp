@@ -196,14 +196,29 @@ std::vector<std::string> WarnOfTheZone(Console& console) {
 }
 
 // The way out of a start-up the files refused: the error exit's message and
-// the reason line of the file that failed, or, for settings or a schedule
-// that broke their rules, the check's findings for that file.
+// why.
 Ending RefusedEnding(const TimerRun& run, const StartUpFiles& files, const StartRefusal& refusal) {
   return Refusal(refusal.message,
                  StartRefusalLines(run.env.dir, refusal, files.settings(), *run.env.reader));
 }
 
 }  // namespace
+
+bool TakePlan(TimerRun& run, const StartUpFiles& files, FileFailure* failure) {
+  std::optional<std::string> next = ReadNextEventRecord(run.env.dir, *run.env.reader, failure);
+  if (!next) return false;
+  run.settings = files.settings();
+  run.nextEvent = ParseEventLine(*next);
+  ShowNextEvent(run.env.console, run.nextEvent);
+  return true;
+}
+
+std::string PlanText(const TimerRun& run) {
+  // Due at once when the check of the next pass will find it due.
+  if (IsEventDue(run.nextEvent, run.Now())) return "due at once: " + EventText(run.nextEvent);
+  return "waiting for " + EventText(run.nextEvent) + "  (" +
+         TimeLeft(run.nextEvent.time - run.Now()) + ")";
+}
 
 MaybeEnding StartUp(TimerRun& run) {
   if (MaybeEnding end = Interruption()) return end;
@@ -225,20 +240,10 @@ MaybeEnding StartUp(TimerRun& run) {
       return RefusedEnding(run, files, *refusal);
     if (MaybeEnding end = Interruption()) return end;
   }
-  run.settings = files.settings();
   FileFailure failure;
-  std::optional<std::string> next = ReadNextEventRecord(run.env.dir, *run.env.reader, &failure);
-  if (!next)
+  if (!TakePlan(run, files, &failure))
     return ErrorEnding(" Error: Failed to open NEXTEVEN.DAT ", run.env.dir, AsCause(failure));
-  run.nextEvent = ParseEventLine(*next);
-  ShowNextEvent(run.env.console, run.nextEvent);
-  // Due at once when the check of the first pass will find it due.
-  const bool dueAtOnce = IsEventDue(run.nextEvent, run.Now());
-  if (dueAtOnce)
-    run.env.console.HeadlessLine("due at once: " + EventText(run.nextEvent));
-  else
-    run.env.console.HeadlessLine("waiting for " + EventText(run.nextEvent) + "  (" +
-                                 TimeLeft(run.nextEvent.time - run.Now()) + ")");
+  run.env.console.HeadlessLine(PlanText(run));
   if (MaybeEnding end = Interruption()) return end;
   FileFailure semaphoreFailure;
   if (!CreateWaitSemaphore(run.env.dir, &semaphoreFailure))
@@ -258,7 +263,8 @@ MaybeEnding RunPass(TimerRun& run) {
   if (MaybeEnding end = CheckDue(run)) return end;
   RefreshClock(run.env.console, run.LocalNow());
   if (MaybeEnding end = CheckSemaphore(run)) return end;
-  NoticeEdits(run);
+  // A new plan is acted on at once: its event may be due already.
+  if (NoticeEdits(run)) return {};
   WaitForNextPass(run);
   return {};
 }
@@ -271,6 +277,8 @@ Outcome RunTimer(const RunEnv& env) {
   while (!end) end = RunPass(run);
   Outcome outcome = Finish(run, *end);
   outcome.reasonLines.insert(outcome.reasonLines.begin(), later.begin(), later.end());
+  outcome.reasonLines.insert(outcome.reasonLines.end(), run.editRefusal.begin(),
+                             run.editRefusal.end());
   return outcome;
 }
 

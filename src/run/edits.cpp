@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "run/driver.h"
+#include "run/refusal.h"
+#include "run/start_up.h"
 #include "run/timer_run.h"
 #include "screen/main_window.h"
+#include "settings/settings.h"
 #include "text/file_names.h"
 
 namespace zv {
@@ -55,6 +61,9 @@ namespace {
 constexpr int64_t NS_PER_SECOND = 1000000000;
 constexpr int64_t NS_PER_HUNDREDTH = 10000000;
 
+// Rounded down, also before 1970.
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
 int64_t WallNs(WallClock& clock) {
   const ClockReading r = clock.Read();
   return r.seconds * NS_PER_SECOND + int64_t{r.hundredths} * NS_PER_HUNDREDTH;
@@ -89,12 +98,77 @@ void SayItAppliesAtTheNextStart(TimerRun& run, const EditsTaken& taken) {
   Say(run, row, logged, names + " changed; " + applies);
 }
 
+// The files' messages name the file a refused step read.
+const char* RefusedFile(const StartRefusal& refusal) {
+  switch (refusal.step) {
+    case StartStep::Settings:
+    case StartStep::Log: return SETTINGS_FILE;
+    case StartStep::LastEvent: return LAST_EVENT_FILE;
+    case StartStep::Lock:
+    case StartStep::Schedule: break;
+  }
+  return SCHEDULE_FILE;
+}
+
+// The plan stays: said, with why, and the reason kept for the end of a run
+// whose window hides stderr until then.
+void SayItHasErrors(TimerRun& run, const std::string& file, const std::vector<std::string>& why) {
+  const std::string text = file + " changed and has errors; see zvtimer --check";
+  // The row holds 52 characters.
+  Say(run, " " + file + " changed, has errors: zvtimer --check ", " " + text + " ", text);
+  if (run.env.console.DrawsWindow()) {
+    run.editRefusal = {NoticeLine(text)};
+    run.editRefusal.insert(run.editRefusal.end(), why.begin(), why.end());
+    return;
+  }
+  for (const std::string& line : why) {
+    std::string_view shown = line;
+    if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+    run.env.console.HeadlessLine(shown);
+  }
+}
+
+// Both files read again and checked as a start at this moment would take
+// them, the lock kept. true when the run took up a new plan.
+bool Replan(TimerRun& run, const EditsTaken& taken) {
+  const Settings before = run.settings;
+  StartUpFiles files = StartUpFiles::ForReplan(run.env.dir, *run.env.reader, run.env.clock,
+                                               FloorDiv(taken.firstSeenNs, NS_PER_SECOND));
+  while (!files.Done()) {
+    const std::optional<StartRefusal> refusal = files.TakeNext();
+    if (!refusal) continue;
+    SayItHasErrors(run, RefusedFile(*refusal),
+                   StartRefusalLines(run.env.dir, *refusal, files.settings(), *run.env.reader));
+    return false;
+  }
+  FileFailure failure;
+  if (!TakePlan(run, files, &failure)) {
+    // The new choice cannot be read back: the run keeps the event it had.
+    SayItHasErrors(run, Names(taken), {FileFailureLine(run.env.dir, failure)});
+    return false;
+  }
+  run.editRefusal.clear();
+  const std::string names = Names(taken);
+  run.log.WriteLine(" ** " + names + " read again ** ");
+  run.env.console.HeadlessLine(names + " read again; " + PlanText(run));
+  // The log open since the start stays as it is.
+  if (SettingsLog(run.env.dir, before) != SettingsLog(run.env.dir, run.settings)) {
+    constexpr const char* LATER = " Logging and LogDirectory apply at the next start ";
+    Say(run, LATER, LATER, LATER);
+  } else {
+    ClearMessage(run.env.console);
+  }
+  return true;
+}
+
 }  // namespace
 
-void NoticeEdits(TimerRun& run) {
+bool NoticeEdits(TimerRun& run) {
   const std::optional<EditsTaken> taken = run.edits.Look(run.env.dir, WallNs(run.env.clock));
-  if (!taken) return;
+  if (!taken) return false;
+  if (run.env.reload) return Replan(run, *taken);
   SayItAppliesAtTheNextStart(run, *taken);
+  return false;
 }
 
 }  // namespace zv

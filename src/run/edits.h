@@ -53,7 +53,9 @@ class EditWatch {
 };
 
 // The step of the run loop that looks for saves of the files and, once one
-// is taken, says that it applies at the next start.
-void NoticeEdits(TimerRun& run);
+// is taken, says that it applies at the next start, or with --reload
+// (RunEnv::reload) reads the files again and plans anew. true when the run
+// took up a new plan.
+bool NoticeEdits(TimerRun& run);
 
 }  // namespace zv

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wall_wait.h"
+#include "run/commands.h"
 #include "run/driver.h"
 #include "testing/test_fakes.h"
 
@@ -276,6 +277,148 @@ TEST_F(EditsWhileWaiting, WhereNoWatchTellsASaveIsSeenByTheOnceASecondLook) {
     EXPECT_EQ(backend.notices.front(), " ZVTIMER.CFG changed: it applies at the next start ");
     std::filesystem::remove(dir / "LASTEVEN.DAT");
   }
+}
+
+// The message row's empty cells.
+std::string Shade(size_t cells) {
+  std::string shade;
+  for (size_t i = 0; i < cells; ++i) shade += "\u2591";
+  return shade;
+}
+
+// With --reload, the same run plans anew.
+struct ReloadWhileWaiting : EditsWhileWaiting {
+  int Run() {
+    RunEnv env{clock, waits, console, dir, &wait};
+    env.reload = true;
+    outcome = RunTimer(env);
+    return outcome.exitCode;
+  }
+  const std::string broken = "******* 6:30 120 N Daily backup\n";
+  const std::string finding = "ZVTIMER.CFG:1:9: error: time \"6:30\" is not HH:MM";
+  const std::string addedEvent = "2026-03-11 Wed 06:10  exit 130          Added";
+};
+
+TEST_F(ReloadWhileWaiting, AnEventAddedFiresAtItsTimeAndStatusNamesIt) {
+  backend.window = false;
+  SaveAt(610, [this] { WriteBytes(dir / "ZVTIMER.CFG", added); });
+  std::string status;
+  waits.at.emplace_back(TicksFor(620), [&] { status = RunStatusCommand(dir, clock).out; });
+  EXPECT_EQ(Run(), 130);
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), "1773223800 130 N Added\r\n");
+  EXPECT_EQ(backend.notices,
+            (std::vector<std::string>{
+                "waiting for " + event + "  (in 40m)",
+                "ZVTIMER.CFG read again; waiting for " + addedEvent + "  (in 9m 49s)",
+                "event due: " + addedEvent,
+                " ** Event abort ** ",
+            }));
+  EXPECT_NE(status.find("\nwaiting for " + addedEvent + "  (in 9m 40s)\n"), std::string::npos)
+      << status;
+  EXPECT_EQ(status.find("changed since"), std::string::npos) << status;
+  EXPECT_NE(Log().find("\r\n06:00:11 ** ZVTIMER.CFG read again ** \r\n"), std::string::npos)
+      << Log();
+  // No wake-up but the save's, the take's, the minutes' and the event's.
+  EXPECT_EQ(wait.wakes.size(), 20u + 2u);
+}
+
+TEST_F(ReloadWhileWaiting, ABrokenSaveKeepsThePlanUntilAFixedOneReplans) {
+  backend.window = false;
+  SaveAt(610, [this] { WriteBytes(dir / "ZVTIMER.CFG", broken); });
+  std::string listKept, planKept;
+  waits.at.emplace_back(TicksFor(620), [&] {
+    listKept = ReadBytes(dir / "EVENTS.TMP");
+    planKept = ReadBytes(dir / "NEXTEVEN.DAT");
+  });
+  SaveAt(910, [this] { WriteBytes(dir / "ZVTIMER.CFG", added); });
+  EXPECT_EQ(Run(), 130);
+  EXPECT_NE(listKept.find(" 120 N Daily backup\r\n"), std::string::npos);
+  EXPECT_EQ(planKept, "1773225000 120 N Daily backup\r\n");
+  EXPECT_EQ(backend.notices,
+            (std::vector<std::string>{
+                "waiting for " + event + "  (in 40m)",
+                "ZVTIMER.CFG changed and has errors; see zvtimer --check",
+                finding,
+                "ZVTIMER.CFG read again; waiting for " + addedEvent + "  (in 4m 49s)",
+                "event due: " + addedEvent,
+                " ** Event abort ** ",
+            }));
+  EXPECT_NE(Log().find("06:00:11 ZVTIMER.CFG changed and has errors; see zvtimer --check \r\n"),
+            std::string::npos);
+  EXPECT_TRUE(outcome.reasonLines.empty());
+}
+
+TEST_F(ReloadWhileWaiting, UnderAWindowTheRowSaysItAndTheReasonOutlivesTheWindow) {
+  SaveAt(610, [this] { WriteBytes(dir / "ZVTIMER.CFG", broken); });
+  std::string row;
+  waits.at.emplace_back(TicksFor(620), [&] { row = RowText(16, 14, 66); });
+  EXPECT_EQ(Run(), 120);  // the plan kept
+  EXPECT_EQ(row, " ZVTIMER.CFG changed, has errors: zvtimer --check " + Shade(3));
+  EXPECT_EQ(outcome.reasonLines,
+            (std::vector<std::string>{
+                "zvtimer: ZVTIMER.CFG changed and has errors; see zvtimer --check\n",
+                finding + "\n",
+            }));
+
+  // A good plan empties the row and forgets the errors.
+  waits.at.clear();
+  waits.slept = 0;
+  clock.Set(2026, 3, 11, 5, 50, 0);
+  std::filesystem::remove(dir / "LASTEVEN.DAT");
+  WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
+  SaveAt(610, [this] { WriteBytes(dir / "ZVTIMER.CFG", broken); });
+  SaveAt(910, [this] { WriteBytes(dir / "ZVTIMER.CFG", added); });
+  waits.at.emplace_back(TicksFor(920), [&] { row = RowText(16, 14, 66); });
+  EXPECT_EQ(Run(), 130);
+  EXPECT_EQ(row, Shade(53));
+  EXPECT_TRUE(outcome.reasonLines.empty());
+}
+
+TEST_F(ReloadWhileWaiting, AForcedEventSavedIntoThePastIsNotTakenAtOnce) {
+  backend.window = false;
+  // Yesterday's 06:30 was the last event: a start now would catch up a
+  // forced 05:00 at once.
+  WriteBytes(dir / "LASTEVEN.DAT", "1773138600 120 N Daily backup\r\n");
+  SaveAt(610, [this] {
+    WriteBytes(dir / "ZVTIMER.CFG", "******* 05:00 110 Y Forced\n" + std::string(SCHEDULE));
+  });
+  std::string listed;
+  waits.at.emplace_back(TicksFor(620), [&] { listed = RunListCommand(dir, clock, 1).out; });
+  EXPECT_EQ(Run(), 120);
+  ASSERT_GE(backend.notices.size(), 2u);
+  EXPECT_EQ(backend.notices[1], "ZVTIMER.CFG read again; waiting for " + event + "  (in 29m 49s)");
+  // The next start takes it, as it takes any forced event missed.
+  EXPECT_EQ(listed,
+            "2026-03-11 Wed 05:00  exit 110  forced  Forced  (due at once: missed while no timer "
+            "ran)\n");
+}
+
+TEST_F(ReloadWhileWaiting, ASaveWhoseQuietSecondSpansThePlannedEventLetsItFire) {
+  backend.window = false;
+  SaveAt(2399, [this] { WriteBytes(dir / "ZVTIMER.CFG", added); });  // 06:29:59
+  EXPECT_EQ(Run(), 120);
+  EXPECT_EQ(ReadBytes(dir / "LASTEVEN.DAT"), "1773225000 120 N Daily backup\r\n");
+  EXPECT_EQ(backend.notices,
+            (std::vector<std::string>{"waiting for " + event + "  (in 40m)", "event due: " + event,
+                                      " ** Event abort ** "}));
+}
+
+TEST_F(ReloadWhileWaiting, FunctionKeysApplyAtOnceTheLogAtTheNextStart) {
+  SaveAt(610, [this] {
+    WriteBytes(dir / "ZVTIMER.INI",
+               "Logging = N\nLogDirectory = none\nF1 = 160\nF2 = 0\nF3 = 0\nF4 = 0\nF5 = 0\n"
+               "F6 = 0\nF7 = 0\nF8 = 0\nF9 = 0\nF10 = 250\n");
+  });
+  std::string row;
+  waits.at.emplace_back(TicksFor(620), [&] {
+    row = RowText(16, 14, 66);
+    backend.TypeExtended(0x3B);  // F1
+  });
+  EXPECT_EQ(Run(), 160);
+  EXPECT_EQ(row, " Logging and LogDirectory apply at the next start " + Shade(3));
+  // The log open since the start takes the run to its end.
+  EXPECT_NE(Log().find(" ** ZVTIMER.INI read again ** \r\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(" ** Function key abort <F1> ** \r\n"), std::string::npos) << Log();
 }
 
 }  // namespace

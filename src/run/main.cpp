@@ -31,7 +31,7 @@
 namespace {
 
 constexpr char USAGE[] =
-    "Usage: zvtimer [--dir DIR]\n"
+    "Usage: zvtimer [--reload] [--dir DIR]\n"
     "       zvtimer --check [--strict] [--dir DIR]\n"
     "       zvtimer --list [N] [--json] [--dir DIR]\n"
     "       zvtimer --status [--json] [--dir DIR]\n"
@@ -44,6 +44,9 @@ constexpr char USAGE[] =
     "\n"
     "  --dir DIR    work in DIR, not in the current directory (a run and every\n"
     "               command alike)\n"
+    "  --reload     when ZVTIMER.INI or ZVTIMER.CFG is saved while the timer\n"
+    "               waits, read both again a second later and plan anew, as a\n"
+    "               start would (an edit with errors keeps the plan)\n"
     "  --check      check ZVTIMER.INI and ZVTIMER.CFG and say what is wrong and\n"
     "               where; exit 0 when a run would accept both, 1 when not:\n"
     "                 ZVTIMER.CFG:12:9: error: time \"7:30\" is not HH:MM\n"
@@ -64,8 +67,9 @@ constexpr char USAGE[] =
     "Without a window (no terminal) the timer says on stderr what it waits for\n"
     "when it starts, and which event fired when one does.\n"
     "\n"
-    "A save of ZVTIMER.INI or ZVTIMER.CFG while the timer waits is said on the\n"
-    "message row (on stderr without a window); it applies at the next start.\n"
+    "Without --reload, a save of ZVTIMER.INI or ZVTIMER.CFG while the timer waits\n"
+    "is said on the message row (on stderr without a window), and the event it\n"
+    "waits for fires as planned; the save applies at the next start.\n"
     "\n"
     "Files:  ZVTIMER.INI, ZVTIMER.CFG (read); LASTEVEN.DAT (kept between runs);\n"
     "        EVENTS.TMP, NEXTEVEN.DAT, ZVWAIT.SEM (during a run); ZVTIMER.LCK\n"
@@ -154,7 +158,7 @@ class TerminalOwner {
 
 // Runs the timer on the terminal with the host clock; the terminal is given
 // back before the outcome is returned.
-zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
+zv::Outcome RunWithTerminal(const zv::WorkDir& dir, bool reload) {
   TerminalOwner terminal;
   // Set up before the first look for an abort semaphore, so that none
   // created after that look goes unnoticed. A new wait semaphore is another
@@ -168,9 +172,11 @@ zv::Outcome RunWithTerminal(const zv::WorkDir& dir) {
   // none named nothing is opened.
   const std::unique_ptr<zv::ServiceManager> serviceManager =
       zv::ServiceManagerAt(std::getenv("NOTIFY_SOCKET"));
-  return zv::RunTimer(zv::RunEnv{zv::HostClock(), terminal.waits(), terminal.console(), dir,
-                                 *wallWait, &zv::SystemFileReader(), zv::SleepRecordSettle,
-                                 serviceManager.get()});
+  zv::RunEnv env{
+      zv::HostClock(), terminal.waits(),        terminal.console(),    dir,
+      *wallWait,       &zv::SystemFileReader(), zv::SleepRecordSettle, serviceManager.get()};
+  env.reload = reload;
+  return zv::RunTimer(env);
 }
 
 }  // namespace
@@ -207,7 +213,7 @@ int main(int argc, char** argv) {
   zv::InstallInterruptHandlers();
   zv::Outcome outcome;
   try {
-    outcome = RunWithTerminal(*dir);
+    outcome = RunWithTerminal(*dir, options.reload);
   } catch (const std::exception& e) {
     // Memory ran out, most likely. Caught here so that the stack unwinds:
     // the terminal is given back as it was found and the lock is released.

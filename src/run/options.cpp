@@ -36,8 +36,9 @@ std::string Quote(std::string_view text) { return "'" + std::string(text) + "'";
 
 // Every long option, in the order the candidates of an ambiguous prefix
 // are named.
-constexpr std::string_view LONG_OPTIONS[] = {"--check", "--dir",    "--help",   "--json",
-                                             "--list",  "--status", "--strict", "--version"};
+constexpr std::string_view LONG_OPTIONS[] = {"--check",  "--dir",    "--help",
+                                             "--json",   "--list",   "--reload",
+                                             "--status", "--strict", "--version"};
 
 // An option as written: its name and, when written "--name=value", the
 // value.
@@ -151,6 +152,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   std::optional<std::string> count;
   bool strict = false;
   bool json = false;
+  bool reload = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -193,6 +195,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       json = true;
       continue;
     }
+    if (name == "--reload") {
+      reload = true;
+      continue;
+    }
     if (command) {
       if (*command == name) return Refuse(std::string(name) + " given twice");
       return Refuse(std::string(*command) + " and " + std::string(name) + " go one at a time");
@@ -208,6 +214,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (strict && given != "--check") return Refuse("--strict goes with --check");
   if (json && given != "--list" && given != "--status")
     return Refuse("--json goes with --list or --status");
+  if (reload && !given.empty())
+    return Refuse("--reload goes with a run, not with " + std::string(given));
   if (count && given != "--list") {
     if (given == "--check" || given == "--status")
       return Refuse(std::string(given) + " takes no argument (" + Quote(*count) + ")");
@@ -224,6 +232,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
                                     : Command::Run;
   o.strict = strict;
   o.json = json;
+  o.reload = reload;
   o.dir = dir.value_or(std::string());
   return o;
 }

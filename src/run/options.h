@@ -19,6 +19,7 @@ struct Options {
   int count = LIST_DEFAULT;  // --list N
   bool strict = false;       // --check --strict: warnings fail the check too
   bool json = false;         // --json: --check, --list or --status answer in JSON
+  bool reload = false;       // --reload: a run plans anew when its files are saved
   std::string error;         // why the arguments were refused
 };
 

@@ -17,6 +17,7 @@ struct Case {
   int count = LIST_DEFAULT;
   bool strict = false;
   bool json = false;
+  bool reload = false;
 };
 
 using Refusal = std::pair<std::vector<std::string>, std::string>;
@@ -36,6 +37,7 @@ void ExpectTaken(std::span<const Case> cases) {
     EXPECT_EQ(o.count, c.count) << Shown(c.args);
     EXPECT_EQ(o.strict, c.strict) << Shown(c.args);
     EXPECT_EQ(o.json, c.json) << Shown(c.args);
+    EXPECT_EQ(o.reload, c.reload) << Shown(c.args);
   }
 }
 
@@ -80,6 +82,8 @@ TEST(Options, EachCommandInEachForm) {
       {{"--list", "3", "--json"}, Command::List, "", 3, false, true},
       {{"--js", "--list=2"}, Command::List, "", 2, false, true},
       {{"--json", "--status"}, Command::Status, "", LIST_DEFAULT, false, true},
+      {{"--reload"}, Command::Run, "", LIST_DEFAULT, false, false, true},
+      {{"--dir", "x", "--rel"}, Command::Run, "x", LIST_DEFAULT, false, false, true},
   };
   ExpectTaken(cases);
 }
@@ -121,6 +125,9 @@ TEST(Options, RefusedWithWhatIsWrongAsWritten) {
       {{"--check", "--json"}, "--json goes with --list or --status"},
       {{"--list", "--json=yes"}, "--json takes no value ('--json=yes')"},
       {{"--json", "--help"}, "--help takes no other argument"},
+      {{"--reload", "--status"}, "--reload goes with a run, not with --status"},
+      {{"--check", "--reload"}, "--reload goes with a run, not with --check"},
+      {{"--reload=yes"}, "--reload takes no value ('--reload=yes')"},
       {{"--check", "-x"}, "unknown option '-x'"},
       {{"-hV"}, "unknown option '-hV'"},
       {{"run"}, "unexpected argument 'run'"},

@@ -25,6 +25,9 @@ constexpr StartStep RUN_STEPS[] = {StartStep::Settings, StartStep::Log, StartSte
 // beside the list (it stops no preview).
 constexpr StartStep LIST_STEPS[] = {StartStep::Settings, StartStep::Schedule, StartStep::LastEvent};
 constexpr StartStep CHECK_STEPS[] = {StartStep::LastEvent};
+// A re-plan keeps the lock the run holds.
+constexpr StartStep REPLAN_STEPS[] = {StartStep::Settings, StartStep::Log, StartStep::Schedule,
+                                      StartStep::LastEvent};
 
 }  // namespace
 
@@ -33,6 +36,7 @@ std::span<const StartStep> StepsOf(StartMode mode) {
     case StartMode::Run: return RUN_STEPS;
     case StartMode::ListPreview: return LIST_STEPS;
     case StartMode::CheckLook: return CHECK_STEPS;
+    case StartMode::Replan: return REPLAN_STEPS;
   }
   return {};
 }
@@ -56,6 +60,14 @@ StartUpFiles StartUpFiles::ForList(const WorkDir& dir, const FileReader& reader)
 
 StartUpFiles StartUpFiles::ForCheck(const WorkDir& dir, const FileReader& reader) {
   return StartUpFiles(StartMode::CheckLook, dir, reader);
+}
+
+StartUpFiles StartUpFiles::ForReplan(const WorkDir& dir, const FileReader& reader, WallClock& clock,
+                                     int64_t notBefore) {
+  StartUpFiles files(StartMode::Replan, dir, reader);
+  files.clock_ = &clock;
+  files.notBefore_ = notBefore;
+  return files;
 }
 
 std::optional<StartRefusal> StartUpFiles::TakeNext() {
@@ -123,12 +135,14 @@ std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
   FileFailure failure;
   bool opened = true;
   bool valid = true;
-  if (mode_ != StartMode::Run) {
+  if (!Writes()) {
     const ScheduleLoad load = LoadScheduleFile(dir_, schedule_, reader_, &failure);
     opened = load != ScheduleLoad::OpenFailed;
     valid = load == ScheduleLoad::Valid;
   } else {
-    const ExpandResult expand = ExpandEventList(dir_, clock_->Read().seconds, reader_, &failure);
+    const ExpandResult expand =
+        ExpandEventList(dir_, clock_->Read().seconds, reader_, &failure,
+                        mode_ == StartMode::Replan ? OpenMode::Replace : OpenMode::Write);
     opened = expand != ExpandResult::OpenFailed;
     valid = expand == ExpandResult::Written;
   }
@@ -144,12 +158,13 @@ std::optional<StartRefusal> StartUpFiles::TakeSchedule() {
 std::optional<StartRefusal> StartUpFiles::TakeLastEvent() {
   constexpr const char* UNREADABLE = " Error: LASTEVEN.DAT is not a readable file ";
   FileFailure failure;
-  if (mode_ != StartMode::Run) {
+  if (!Writes()) {
     if (!ReadLastEventRecord(dir_, lastRecord_, reader_, &failure))
       return Refused(UNREADABLE, failure);
     return std::nullopt;
   }
-  switch (SelectNextEvent(dir_, clock_->Read().seconds, reader_, &failure)) {
+  const OpenMode write = mode_ == StartMode::Replan ? OpenMode::Replace : OpenMode::Write;
+  switch (SelectNextEvent(dir_, clock_->Read().seconds, reader_, &failure, write, notBefore_)) {
     case SelectResult::Written: return std::nullopt;
     case SelectResult::RecordUnreadable: return Refused(UNREADABLE, failure);
     case SelectResult::OpenFailed:

@@ -5,6 +5,7 @@
 // schedule, the last-event record with the next event's choice. Each step
 // refuses with the run's message and, where a file failed, names that file
 // and the system's reason. What is taken, and how, is said by the mode.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,12 @@ enum class StartMode {
   // and the schedule cannot see (the last-event record, kept); every step
   // is taken, also after one refused, so that the check says all.
   CheckLook,
+  // A waiting timer's files read again (--reload), as a run at that moment
+  // would take them, under the lock it holds: the log only looked at (the
+  // open one stays), the schedule's expansion and the next event's choice
+  // put in place of EVENTS.TMP and NEXTEVEN.DAT by a rename, so that the
+  // plan is never missing and a refusal keeps it; the first refusal ends it.
+  Replan,
 };
 
 // The steps, named; a mode takes some of them, always in this order.
@@ -71,6 +78,10 @@ class StartUpFiles {
   // The --list preview's, and the --check look's.
   static StartUpFiles ForList(const WorkDir& dir, const FileReader& reader);
   static StartUpFiles ForCheck(const WorkDir& dir, const FileReader& reader);
+  // A re-plan's, from `clock`'s reading as each step is taken; no event at
+  // `notBefore` or earlier (the moment the files changed) is chosen.
+  static StartUpFiles ForReplan(const WorkDir& dir, const FileReader& reader, WallClock& clock,
+                                int64_t notBefore);
 
   StartMode mode() const { return mode_; }
   // Whether every step is taken, or a refusal ended a run or a preview.
@@ -97,15 +108,19 @@ class StartUpFiles {
   std::optional<StartRefusal> TakeLock() const;
   std::optional<StartRefusal> TakeSchedule();
   std::optional<StartRefusal> TakeLastEvent();
+  // Whether the steps write the working files (a run, a re-plan).
+  bool Writes() const { return mode_ == StartMode::Run || mode_ == StartMode::Replan; }
 
   StartMode mode_;
   std::span<const StartStep> steps_;
   size_t next_ = 0;  // into steps_
   const WorkDir& dir_;
   const FileReader& reader_;
-  // A run's (StartMode::Run); no other mode reads them.
+  // A run's (StartMode::Run); no other mode reads them but the clock,
+  // which a re-plan reads too, with its limit.
   WallClock* clock_ = nullptr;
   RunLog* log_ = nullptr;
+  int64_t notBefore_ = INT64_MIN;
   LockResult lock_ = LockResult::Locked;
   FileFailure lockFailure_;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "dos/text_file.h"
@@ -41,6 +42,8 @@ struct RunEnv {
   // The service manager told of the plan and the ending; none when no
   // manager started the timer.
   ServiceManager* serviceManager = nullptr;
+  // --reload: a save of the settings or the schedule is planned anew.
+  bool reload = false;
 };
 
 struct TimerRun {
@@ -76,6 +79,9 @@ struct TimerRun {
   Event nextEvent;
   // Saves of the settings and the schedule since they were read.
   EditWatch edits;
+  // Why the last save could not be planned anew, for stderr when the run
+  // ends, where a window hid it; empty once a new plan was taken.
+  std::vector<std::string> editRefusal;
 };
 
 }  // namespace zv

@@ -53,7 +53,8 @@ const Event* EventListGenerator::Final() {
 }
 
 ExpandResult ExpandEventList(const WorkDir& dir, int64_t now, const FileReader& reader,
-                             FileFailure* failure) {
+                             FileFailure* failure, OpenMode write) {
+  const bool anew = write != OpenMode::Replace;
   // Read once: what is validated is what is expanded, even when the file
   // is saved anew while the timer starts.
   Schedule schedule;
@@ -62,13 +63,14 @@ ExpandResult ExpandEventList(const WorkDir& dir, int64_t now, const FileReader& 
     case ScheduleLoad::OpenFailed: return ExpandResult::OpenFailed;
     case ScheduleLoad::Invalid:
       // Nothing to wait for when the schedule is refused or every mask is
-      // "-"; no event list of an earlier run may survive either.
-      DeleteFile(dir, EVENT_LIST_FILE);
+      // "-"; no event list of an earlier run may survive either. A list
+      // being replaced is kept.
+      if (anew) DeleteFile(dir, EVENT_LIST_FILE);
       return ExpandResult::ScheduleInvalid;
   }
 
-  DeleteFile(dir, EVENT_LIST_FILE);
-  auto out = TextFile::Open(dir, EVENT_LIST_FILE, OpenMode::Write, failure);
+  if (anew) DeleteFile(dir, EVENT_LIST_FILE);
+  auto out = TextFile::Open(dir, EVENT_LIST_FILE, write, failure);
   if (!out) return ExpandResult::OpenFailed;
   bool written = true;
   EventListGenerator generator(schedule, ExpansionDayAt(now));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/text_file.h"
 #include "platform/clock.h"
 #include "schedule/event_line.h"
 #include "schedule/schedule_file.h"
@@ -83,8 +84,11 @@ enum class ExpandResult {
   ScheduleInvalid,  // refused, or no event at all; EVENTS.TMP is deleted
 };
 // Reads ZVTIMER.CFG once through `reader`, validates it and writes its
-// expansion from the day of the clock value `now` to EVENTS.TMP.
+// expansion from the day of the clock value `now` to EVENTS.TMP: deleted
+// and created anew (`write` OpenMode::Write, as a start writes it), or
+// replaced by a rename (OpenMode::Replace), which leaves the old list in
+// place when the schedule is refused or the new list not written.
 ExpandResult ExpandEventList(const WorkDir& dir, int64_t now, const FileReader& reader,
-                             FileFailure* failure);
+                             FileFailure* failure, OpenMode write = OpenMode::Write);
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "schedule/next_event.h"
 
+#include <algorithm>
+
 #include "dos/dos_files.h"
 #include "dos/text_file.h"
 #include "platform/clock.h"
@@ -71,10 +73,10 @@ bool ReadLastEventRecord(const WorkDir& dir, std::optional<std::string>& last,
 }
 
 SelectResult SelectNextEvent(const WorkDir& dir, int64_t now, const FileReader& reader,
-                             FileFailure* failure) {
+                             FileFailure* failure, OpenMode write, int64_t notBefore) {
   std::optional<std::string> last;
   if (!ReadLastEventRecord(dir, last, reader, failure)) return SelectResult::RecordUnreadable;
-  NextEventChooser chooser(ReferenceTime(LastEventTime(last), now), now);
+  NextEventChooser chooser(std::max(ReferenceTime(LastEventTime(last), now), notBefore), now);
 
   auto list = TextFile::Open(dir, EVENT_LIST_FILE, OpenMode::Read, failure, reader);
   if (!list) return SelectResult::OpenFailed;
@@ -89,8 +91,8 @@ SelectResult SelectNextEvent(const WorkDir& dir, int64_t now, const FileReader& 
   // An empty list leaves nothing to wait for; no file operation failed.
   if (!chooser.Choice()) return SelectResult::OpenFailed;
 
-  DeleteFile(dir, NEXT_EVENT_FILE);
-  auto out = TextFile::Open(dir, NEXT_EVENT_FILE, OpenMode::Write, failure);
+  if (write != OpenMode::Replace) DeleteFile(dir, NEXT_EVENT_FILE);
+  auto out = TextFile::Open(dir, NEXT_EVENT_FILE, write, failure);
   if (!out) return SelectResult::OpenFailed;
   bool written = out->Write(ComposeEventLine(*chooser.Choice()));
   if (!out->Close() || !written) {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "dos/text_file.h"
 #include "schedule/event_line.h"
 
 namespace zv {
 
-class FileReader;
 class WorkDir;
 struct FileFailure;
 
@@ -71,9 +71,12 @@ enum class SelectResult {
 };
 // Chooses from EVENTS.TMP, with LASTEVEN.DAT for the reference time (both
 // read through `reader`) and the clock value `now`, and writes the choice to
-// NEXTEVEN.DAT.
+// NEXTEVEN.DAT, deleted and created anew or replaced by a rename (`write`,
+// as for EVENTS.TMP). No event at `notBefore` or earlier is chosen: the
+// reference time is at least that.
 SelectResult SelectNextEvent(const WorkDir& dir, int64_t now, const FileReader& reader,
-                             FileFailure* failure);
+                             FileFailure* failure, OpenMode write = OpenMode::Write,
+                             int64_t notBefore = INT64_MIN);
 
 // The line of NEXTEVEN.DAT, line end included; nothing when the file cannot
 // be opened or read (`failure` set), or holds no line (`failure` left as

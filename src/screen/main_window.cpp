@@ -150,6 +150,8 @@ void ShowMessage(Console& console, std::string_view text) {
   console.Notice(text);
 }
 
+void ClearMessage(Console& console) { WriteStatusRow(console, MESSAGE_ROW, ""); }
+
 void RestoreScreen(Console& console) {
   console.ClearWindow();
   console.SetWindow(1, 1, SCREEN_COLS, SCREEN_ROWS);

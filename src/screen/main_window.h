@@ -31,6 +31,8 @@ std::string SubjectRowText(const Event& event);
 // Shows `event` on the next-event and subject rows.
 void ShowNextEvent(Console& console, const Event& event);
 void ShowMessage(Console& console, std::string_view text);
+// The message row emptied, without a notice (a window's row alone).
+void ClearMessage(Console& console);
 void RestoreScreen(Console& console);
 
 }  // namespace zv

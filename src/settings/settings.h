@@ -38,6 +38,7 @@ struct LogSettings {
   // taken from the working directory itself, not from its full path, which
   // names another directory once that one is moved. Empty for a none value.
   std::string LogPathFromDir;
+  bool operator==(const LogSettings&) const = default;
 };
 
 // The settings of ZVTIMER.INI as read through `reader`, not yet validated;
