@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Measures the peak memory of every command on large schedules: a start-up
 # (in a pseudo-terminal, ending in its first pass through an abort semaphore
-# that is already there), --check, --list 1, --list 1000 and --list 1000
-# --json, each on a 50 MB schedule of 830,000 lines and on one of 1,000,000
-# lines. Reads the peak resident size and the time from GNU time. Fails when
+# that is already there), --check, --check --json, --list 1, --list 1000
+# and --list 1000 --json, each on a 50 MB schedule of 830,000 lines and on
+# one of 1,000,000 lines. Reads the peak resident size and the time from GNU time. Fails when
 # one is above LIMIT_MB (default 64), or when --list 1000 (either form) on
 # the 1,000,000 lines takes 2 s or more.
 #   scripts/measure_memory.sh build/zvtimer [LIMIT_MB]
@@ -76,6 +76,7 @@ for lines in 830000 1000000; do
     >/dev/null </dev/null || true
   report "start-up" 7 "" "$start"
   measure "--check" "" "$zv" --check
+  measure "--check --json" "" "$zv" --check --json
   measure "--list 1" "" "$zv" --list 1
   measure "--list 1000" "$list_limit" "$zv" --list 1000
   measure "--list --json" "$list_limit" "$zv" --list 1000 --json

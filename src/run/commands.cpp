@@ -50,23 +50,41 @@ std::string Counts(const FileCheck& check, bool allNotes) {
   return counts;
 }
 
-// Every line through SafeText: findings echo the files' own text, and the
-// directory's name is the operator's.
-void Summary(std::string& out, const std::string& file, const FileCheck& check, const char* one,
-             const char* many) {
+// Every line in words through SafeText: findings echo the files' own text,
+// and the directory's name is the operator's. JSON escapes them itself.
+void Summary(std::string& out, OutputForm form, const std::string& file, const FileCheck& check,
+             const char* one, const char* many) {
+  if (form == OutputForm::Json) {
+    out += FileJsonLine(file, check);
+    return;
+  }
   AppendSafeText(out, file);
   out += ": " + Counted(check.lines, one, many) + Counts(check, false) + "\n";
 }
 
-void Finding(std::string& out, const std::string& file, const Diagnostic& d) {
+void Finding(std::string& out, OutputForm form, const std::string& file, const Diagnostic& d) {
+  if (form == OutputForm::Json) {
+    out += FindingJsonLine(file, d);
+    return;
+  }
   AppendSafeText(out, FormatDiagnostic(file, d));
   out += '\n';
 }
 
-void Report(std::string& out, const std::string& file, const FileCheck& check, const char* one,
-            const char* many) {
-  for (const Diagnostic& d : check.diagnostics) Finding(out, file, d);
-  Summary(out, file, check, one, many);
+void Report(std::string& out, OutputForm form, const std::string& file, const FileCheck& check,
+            const char* one, const char* many) {
+  for (const Diagnostic& d : check.diagnostics) Finding(out, form, file, d);
+  Summary(out, form, file, check, one, many);
+}
+
+void DirectorySummary(std::string& out, OutputForm form, const std::string& name,
+                      const FileCheck& check) {
+  if (form == OutputForm::Json) {
+    out += DirectoryJsonLine(name, check);
+    return;
+  }
+  AppendSafeText(out, name);
+  out += ": the directory" + Counts(check, true) + "\n";
 }
 
 // Hands what `out` holds to `write`, when there is one, and empties it.
@@ -79,7 +97,7 @@ void Pass(CommandOutput& result, const OutputWriter& write) {
 }  // namespace
 
 CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWriter& write,
-                              const FileReader& reader) {
+                              const FileReader& reader, OutputForm form) {
   CommandOutput result;
   SettingsCheck settings = CheckSettingsFile(dir, reader);
   // A run with valid settings opens its log next; one that cannot be opened
@@ -97,14 +115,15 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
   std::vector<std::string> hints;
   if (!settings.file.opened) hints = MissingFileHints(dir, SETTINGS_FILE);
   for (const std::string& hint : hints) settings.file.Add(0, 0, Severity::Note, hint);
-  Report(result.out, dir.Shown(SETTINGS_FILE), settings.file, "settings line", "settings lines");
+  Report(result.out, form, dir.Shown(SETTINGS_FILE), settings.file, "settings line",
+         "settings lines");
   Pass(result, write);
 
   const std::string cfg = dir.Shown(SCHEDULE_FILE);
   FileCheck schedule = CheckScheduleFile(
       dir, AssignedFunctionKeys(settings.settings),
       [&](const Diagnostic& d) {
-        Finding(result.out, cfg, d);
+        Finding(result.out, form, cfg, d);
         Pass(result, write);
       },
       reader);
@@ -113,20 +132,19 @@ CommandOutput RunCheckCommand(const WorkDir& dir, bool strict, const OutputWrite
       // Where the examples are is said once.
       if (std::find(hints.begin(), hints.end(), hint) != hints.end()) continue;
       const Diagnostic note{0, 0, Severity::Note, hint};
-      Finding(result.out, cfg, note);
+      Finding(result.out, form, cfg, note);
       schedule.Tally(note);
     }
   }
-  Summary(result.out, cfg, schedule, "event line", "event lines");
+  Summary(result.out, form, cfg, schedule, "event line", "event lines");
 
   // What else a run meets in the directory, and what is worth knowing there.
   FileCheck directory;
   for (const NamedFinding& found : LookAtWorkDirectory(dir, reader)) {
-    Finding(result.out, found.name, found.finding);
+    Finding(result.out, form, found.name, found.finding);
     directory.Tally(found.finding);
   }
-  AppendSafeText(result.out, DirectoryName(dir));
-  result.out += ": the directory" + Counts(directory, true) + "\n";
+  DirectorySummary(result.out, form, DirectoryName(dir), directory);
 
   // Notes never fail a check: they say nothing is wrong.
   const bool refused = settings.file.Count(Severity::Error) + schedule.Count(Severity::Error) +

@@ -24,17 +24,19 @@ struct CommandOutput {
 // Takes standard output a piece at a time.
 using OutputWriter = std::function<void(std::string_view)>;
 
-// What is printed names the files as `dir` shows them. With `strict`, a
-// warning fails the check as an error does. With `write`, standard output is handed to it a
-// piece at a time as the check goes (and `out` is left empty), so that the
-// report of a large schedule is never held whole.
-CommandOutput RunCheckCommand(const WorkDir& dir, bool strict = false,
-                              const OutputWriter& write = {},
-                              const FileReader& reader = SystemFileReader());
-
 // How a command answers on standard output: lines for people, or JSON for
 // programs. Messages on standard error are for people either way.
 enum class OutputForm { Human, Json };
+
+// What is printed names the files as `dir` shows them. With `strict`, a
+// warning fails the check as an error does. With `write`, standard output is
+// handed to it a piece at a time as the check goes (and `out` is left
+// empty), so that the report of a large schedule is never held whole, in
+// words or JSON Lines alike.
+CommandOutput RunCheckCommand(const WorkDir& dir, bool strict = false,
+                              const OutputWriter& write = {},
+                              const FileReader& reader = SystemFileReader(),
+                              OutputForm form = OutputForm::Human);
 
 // The next `count` events the timer would fire if started now and left
 // alone, one line each (one JSON object each); exit 1 with the run's

@@ -91,6 +91,48 @@ TEST_F(CheckCommand, ReportsBothFilesWritesNothingAndSaysWhetherARunWouldStart) 
 
 // Windows Notepad saves a UTF-8 byte-order mark in front of the first line
 // and CR LF line ends.
+TEST_F(CheckCommand, InJsonAFindingOrASummaryALineStreamedAsInWords) {
+  WriteBytes(dir / "ZVTIMER.INI", std::string(SETTINGS) + "F2=99\n");
+  WriteBytes(dir / "ZVTIMER.CFG",
+             "; weekly\n******* 06:30 120 Yes Daily backup\n******* 7:30 1 N late\n");
+  std::string streamed;
+  const CommandOutput out = RunCheckCommand(
+      dir.ShownAs("d\x1B[2J"), false, [&](std::string_view piece) { streamed += piece; },
+      SystemFileReader(), OutputForm::Json);
+  EXPECT_EQ(out.exitCode, 1);
+  // Handed on as it goes; the summaries at the end come back with the result.
+  streamed += out.out;
+  EXPECT_EQ(
+      streamed,
+      "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.INI\",\"line\":13,\"column\":4,"
+      "\"severity\":\"warning\",\"message\":\"F2 is given again; this value replaces that of "
+      "line 4 (the last line for a key counts)\"}\n"
+      "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.INI\",\"line\":13,\"column\":4,"
+      "\"severity\":\"error\",\"message\":\"F2 errorlevel 99 is outside 100..250 (0 for no "
+      "errorlevel)\"}\n"
+      "{\"type\":\"file\",\"file\":\"d\\u001b[2J/ZVTIMER.INI\",\"lines\":13,\"errors\":1,"
+      "\"warnings\":1,\"notes\":0}\n"
+      "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.CFG\",\"line\":2,\"column\":19,"
+      "\"severity\":\"warning\",\"message\":\"forced flag \\\"Yes\\\" is not Y or N; it is read "
+      "as Y (forced), and the subject starts at column 23: \\\"Daily backup\\\"\"}\n"
+      "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.CFG\",\"line\":3,\"column\":9,"
+      "\"severity\":\"error\",\"message\":\"time \\\"7:30\\\" is not HH:MM\"}\n"
+      "{\"type\":\"file\",\"file\":\"d\\u001b[2J/ZVTIMER.CFG\",\"lines\":2,\"errors\":1,"
+      "\"warnings\":1,\"notes\":0}\n"
+      "{\"type\":\"finding\",\"file\":\"TZ\",\"severity\":\"note\",\"message\":\"local time "
+      "is taken in \\\"EST5EDT\\\", which TZ names\"}\n"
+      "{\"type\":\"directory\",\"directory\":\"d\\u001b[2J\",\"errors\":0,\"warnings\":0,"
+      "\"notes\":1}\n");
+  // Unstreamed, the same; --strict as in words.
+  EXPECT_EQ(
+      RunCheckCommand(dir.ShownAs("d\x1B[2J"), false, {}, SystemFileReader(), OutputForm::Json).out,
+      streamed);
+  WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
+  WriteBytes(dir / "ZVTIMER.CFG", "******* 06:30 120 Yes Daily backup\n");
+  EXPECT_EQ(RunCheckCommand(dir, false, {}, SystemFileReader(), OutputForm::Json).exitCode, 0);
+  EXPECT_EQ(RunCheckCommand(dir, true, {}, SystemFileReader(), OutputForm::Json).exitCode, 1);
+}
+
 TEST_F(CheckCommand, FilesSavedWithAByteOrderMarkAndCrLfAreTakenAsWritten) {
   auto windowsText = [](const std::string& text) {
     std::string out = "\xEF\xBB\xBF";

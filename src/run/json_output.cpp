@@ -66,7 +66,12 @@ std::string Line(const Json& object) {
 }
 
 const char* SeverityName(Severity severity) {
-  return severity == Severity::Error ? "error" : "warning";
+  switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note: break;
+  }
+  return "note";
 }
 
 Json EventObject(const PreviewedEvent& event) {
@@ -156,6 +161,17 @@ std::string FileJsonLine(std::string_view file, const FileCheck& check) {
   object["lines"] = check.lines;
   object["errors"] = check.Count(Severity::Error);
   object["warnings"] = check.Count(Severity::Warning);
+  object["notes"] = check.Count(Severity::Note);
+  return Line(object);
+}
+
+std::string DirectoryJsonLine(std::string_view name, const FileCheck& check) {
+  Json object;
+  object["type"] = "directory";
+  object["directory"] = ValidUtf8(name);
+  object["errors"] = check.Count(Severity::Error);
+  object["warnings"] = check.Count(Severity::Warning);
+  object["notes"] = check.Count(Severity::Note);
   return Line(object);
 }
 

@@ -27,12 +27,16 @@ std::string IsoLocalTime(int64_t value);
 std::string EventJsonLine(const PreviewedEvent& event);
 
 // One finding of the check, as a line: type "finding", file, line and
-// column where known, severity, message.
+// column where known, severity ("error", "warning" or "note"), message.
 std::string FindingJsonLine(std::string_view file, const Diagnostic& diagnostic);
 
 // What the check found in one file, as a line: type "file", file, lines,
-// errors, warnings.
+// errors, warnings, notes.
 std::string FileJsonLine(std::string_view file, const FileCheck& check);
+
+// What the check found in the directory beside the two files, as a line:
+// type "directory", directory, errors, warnings, notes.
+std::string DirectoryJsonLine(std::string_view name, const FileCheck& check);
 
 // What --status found.
 struct StatusReport {

@@ -4,6 +4,7 @@
 // with no raw control byte, and read back as the text with each byte that
 // is no part of valid UTF-8 replaced by U+FFFD.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -111,16 +112,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               parts[1]);
 
   const size_t line = parts[3].size() % 3;  // 0: no line
-  const Diagnostic d{line, line == 2 ? parts[2].size() : 0, Severity::Warning, parts[3]};
+  const Severity severity =
+      std::array{Severity::Error, Severity::Warning, Severity::Note}[parts[1].size() % 3];
+  const Diagnostic d{line, line == 2 ? parts[2].size() : 0, severity, parts[3]};
   const Json f = CheckedLine(FindingJsonLine(parts[2], d));
   fuzz::Check(f.at("file") == Expected(parts[2]), "file", parts[2]);
   fuzz::Check(f.at("message") == Expected(parts[3]), "message", parts[3]);
   fuzz::Check(f.contains("line") == (line != 0), "line", parts[3]);
+  fuzz::Check(f.at("severity") == std::array{"error", "warning", "note"}[parts[1].size() % 3],
+              "severity", parts[3]);
   FileCheck check;
   check.lines = parts[3].size();
   const Json s = CheckedLine(FileJsonLine(parts[2], check));
   fuzz::Check(s.at("file") == Expected(parts[2]) && s.at("lines") == parts[3].size(), "file object",
               parts[2]);
+  fuzz::Check(CheckedLine(DirectoryJsonLine(parts[2], check)).at("directory") == Expected(parts[2]),
+              "directory object", parts[2]);
 
   StatusReport status;
   status.waiting = true;

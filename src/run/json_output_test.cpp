@@ -105,6 +105,9 @@ TEST(JsonOutput, FindingsSayWhereWhenKnownAndFilesTheirCounts) {
       {{0, 0, Severity::Error, "cannot be read \xFF"},
        "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.CFG\","
        "\"severity\":\"error\",\"message\":\"cannot be read \xEF\xBF\xBD\"}\n"},
+      {{0, 0, Severity::Note, "a note"},
+       "{\"type\":\"finding\",\"file\":\"d\\u001b[2J/ZVTIMER.CFG\","
+       "\"severity\":\"note\",\"message\":\"a note\"}\n"},
   };
   for (const Case& c : cases) {
     const std::string line = FindingJsonLine("d\x1B[2J/ZVTIMER.CFG", c.diagnostic);
@@ -116,11 +119,17 @@ TEST(JsonOutput, FindingsSayWhereWhenKnownAndFilesTheirCounts) {
   check.Add(12, 9, Severity::Error, "x");
   check.Add(13, 1, Severity::Warning, "y");
   check.Add(14, 1, Severity::Warning, "z");
+  check.Add(0, 0, Severity::Note, "n");
   const std::string line = FileJsonLine("ZVTIMER.CFG", check);
   EXPECT_EQ(line,
             "{\"type\":\"file\",\"file\":\"ZVTIMER.CFG\",\"lines\":14,\"errors\":1,"
-            "\"warnings\":2}\n");
+            "\"warnings\":2,\"notes\":1}\n");
   Parsed(line);
+  const std::string directory = DirectoryJsonLine("/srv/timer", check);
+  EXPECT_EQ(directory,
+            "{\"type\":\"directory\",\"directory\":\"/srv/timer\",\"errors\":1,"
+            "\"warnings\":2,\"notes\":1}\n");
+  Parsed(directory);
 }
 
 }  // namespace

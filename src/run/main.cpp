@@ -32,7 +32,7 @@ namespace {
 
 constexpr char USAGE[] =
     "Usage: zvtimer [--reload] [--dir DIR]\n"
-    "       zvtimer --check [--strict] [--dir DIR]\n"
+    "       zvtimer --check [--strict] [--json] [--dir DIR]\n"
     "       zvtimer --list [N] [--json] [--dir DIR]\n"
     "       zvtimer --status [--json] [--dir DIR]\n"
     "       zvtimer -h | --help\n"
@@ -58,8 +58,8 @@ constexpr char USAGE[] =
     "  --status     whether a timer waits there: its process id, since when, the\n"
     "               event it waits for and the time left (in 8h 41m); exit 0\n"
     "               when one waits, 3 when none does, 1 when that cannot be told\n"
-    "  --json       with --list or --status: answer in JSON, one object a line,\n"
-    "               for programs to read (see zvtimer(1))\n"
+    "  --json       with --check, --list or --status: answer in JSON, one object\n"
+    "               a line, for programs to read (see zvtimer(1))\n"
     "  These read the files and write nothing. Options take their values as\n"
     "  --dir DIR or --dir=DIR; a long option may be shortened to a prefix that\n"
     "  names no other (--stat); -- ends the options.\n"
@@ -119,9 +119,10 @@ int RunCommand(const zv::Options& options, const zv::WorkDir& dir) {
   const zv::OutputForm form = options.json ? zv::OutputForm::Json : zv::OutputForm::Human;
   switch (options.command) {
     case zv::Command::Check:
-      output = zv::RunCheckCommand(dir, options.strict, [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-      });
+      output = zv::RunCheckCommand(
+          dir, options.strict,
+          [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+          zv::SystemFileReader(), form);
       break;
     case zv::Command::Status:
       output = zv::RunStatusCommand(dir, zv::HostClock(), zv::SystemFileReader(), form);

@@ -212,8 +212,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
   const std::string_view given = command.value_or(std::string_view());
   if (strict && given != "--check") return Refuse("--strict goes with --check");
-  if (json && given != "--list" && given != "--status")
-    return Refuse("--json goes with --list or --status");
+  if (json && given != "--check" && given != "--list" && given != "--status")
+    return Refuse("--json goes with --check, --list or --status");
   if (reload && !given.empty())
     return Refuse("--reload goes with a run, not with " + std::string(given));
   if (count && given != "--list") {

@@ -78,12 +78,13 @@ TEST(Options, EachCommandInEachForm) {
       {{"--dir", "--check"}, Command::Run, "--check"},
       {{"--dir", "-h", "--check"}, Command::Check, "-h"},
       {{"--check", "--dir=a=b"}, Command::Check, "a=b"},
-      // JSON for the list and the status, in any place
+      // JSON for each of the three commands, in any place
       {{"--list", "3", "--json"}, Command::List, "", 3, false, true},
       {{"--js", "--list=2"}, Command::List, "", 2, false, true},
       {{"--json", "--status"}, Command::Status, "", LIST_DEFAULT, false, true},
       {{"--reload"}, Command::Run, "", LIST_DEFAULT, false, false, true},
       {{"--dir", "x", "--rel"}, Command::Run, "x", LIST_DEFAULT, false, false, true},
+      {{"--check", "--json", "--strict"}, Command::Check, "", LIST_DEFAULT, true, true},
   };
   ExpectTaken(cases);
 }
@@ -120,9 +121,8 @@ TEST(Options, RefusedWithWhatIsWrongAsWritten) {
       {{"--check", "--dir", "a", "--dir", "b"}, "--dir given twice"},
       {{"--strict"}, "--strict goes with --check"},
       {{"--list", "--strict"}, "--strict goes with --check"},
-      {{"--json"}, "--json goes with --list or --status"},
-      {{"--dir", "x", "--json"}, "--json goes with --list or --status"},
-      {{"--check", "--json"}, "--json goes with --list or --status"},
+      {{"--json"}, "--json goes with --check, --list or --status"},
+      {{"--dir", "x", "--json"}, "--json goes with --check, --list or --status"},
       {{"--list", "--json=yes"}, "--json takes no value ('--json=yes')"},
       {{"--json", "--help"}, "--help takes no other argument"},
       {{"--reload", "--status"}, "--reload goes with a run, not with --status"},

@@ -140,7 +140,7 @@ refused "--list takes a number of events from 1 to 1000, not 'x'" --list x
 refused "unexpected argument '3'" --list 2 3
 
 run_zv "$WORK" --help
-check "--help names --check" grep -qF -- "--check [--strict] [--dir DIR]" "$WORK/out"
+check "--help names --check" grep -qF -- "--check [--strict] [--json] [--dir DIR]" "$WORK/out"
 check "--help names --list" grep -qF -- "--list [N] [--json] [--dir DIR]" "$WORK/out"
 run_zv "$WORK" -h
 check "-h is --help" test "$(rc)" = 0 -a "$(out | head -1)" = "Usage: zvtimer [--dir DIR]"

@@ -116,12 +116,75 @@ wait "$timer"
 check "--status --json after SIGKILL: the files it left" \
   test "$(rc)" = 3 -a "$(cat "$WORK/out")" = '{"state":"none","leftovers":["ZVWAIT.SEM","EVENTS.TMP","NEXTEVEN.DAT"],"stale_lock":true}'
 
+# --check --json on a broken schedule: the same findings and summaries as in
+# words, a line each, with the line and column of each finding.
+cat >"$WORK/compare_check.py" <<'PY'
+import json, re, sys
+human = open(sys.argv[1], encoding="utf-8").read().splitlines()
+objects = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8")]
+assert len(human) == len(objects) > 0, (len(human), len(objects))
+def counts(o, notes_always):
+    text = "%d error%s, %d warning%s" % (o["errors"], "" if o["errors"] == 1 else "s",
+                                         o["warnings"], "" if o["warnings"] == 1 else "s")
+    if notes_always or o["notes"]:
+        text += ", %d note%s" % (o["notes"], "" if o["notes"] == 1 else "s")
+    return text
+for line, o in zip(human, objects):
+    if o["type"] == "finding":
+        where = o["file"] + "".join(":%d" % o[k] for k in ("line", "column") if k in o)
+        assert "column" not in o or "line" in o, o
+        assert line == "%s: %s: %s" % (where, o["severity"], o["message"]), (line, o)
+    elif o["type"] == "file":
+        kind = "settings line" if o["file"].endswith("INI") else "event line"
+        assert line == "%s: %d %s%s, %s" % (o["file"], o["lines"], kind,
+                                            "" if o["lines"] == 1 else "s", counts(o, False)), (line, o)
+    else:
+        assert o["type"] == "directory", o
+        assert line == "%s: the directory, %s" % (o["directory"], counts(o, True)), (line, o)
+print(json.dumps([[o.get("file"), o.get("line"), o.get("column"), o.get("severity")]
+                  for o in objects if o["type"] == "finding" and o["severity"] != "note"]))
+PY
+dir=$(new_dir check)
+{ printf '; schedule\n'
+  for i in $(seq 2 11); do printf '*****-- 06:%02d 120 N job %d\n' "$i" "$i"; done
+  printf '*****-- 7:30 121 N late\n'
+  printf -- '--*---- 18:00 122 N evening\n--*---- 09:00 123 N morning\n--*---- 20:00 002 N report\n'
+} >"$dir/ZVTIMER.CFG"
+zv_at Europe/Berlin --check
+cp "$WORK/out" "$WORK/human"
+zv_at Europe/Berlin --check --json
+check "--check --json of a refused schedule exits 1" test "$(rc)" = 1 -a ! -s "$WORK/err"
+check "--check --json says in JSON what --check says in words, with each place" \
+  test "$(python3 "$WORK/compare_check.py" "$WORK/human" "$WORK/out")" = \
+  '[["ZVTIMER.CFG", 12, 9, "error"], ["ZVTIMER.CFG", 14, 9, "warning"], ["ZVTIMER.CFG", 15, 15, "warning"]]'
+check "--check --json: a file object for each file, then the directory's" test \
+  "$(python3 -c 'import json,sys; print(" ".join(o.get("file", o.get("directory", "")) for o in map(json.loads, sys.stdin) if o["type"] != "finding"))' <"$WORK/out")" = \
+  "ZVTIMER.INI ZVTIMER.CFG ."
+# A settings file with an escape in a value, a LASTEVEN.DAT that is a
+# directory: still valid JSON, no raw control byte, and --strict as in words.
+printf '******* 06:30 120 Yes Daily backup\n' >"$dir/ZVTIMER.CFG"
+sed -i 's/^F2 = 0/F2 = 1\x1b[2J0/' "$dir/ZVTIMER.INI"
+mkdir "$dir/LASTEVEN.DAT"
+zv_at Europe/Berlin --check --dir "$dir"
+cp "$WORK/out" "$WORK/human"
+zv_at Europe/Berlin --check --json --dir "$dir"
+check "--check --json: exit 1 for the unreadable record" test "$(rc)" = 1
+check "--check --json: no raw control byte" no_raw_control "$WORK/out"
+check "--check --json with --dir: the same as in words" \
+  python3 "$WORK/compare_check.py" "$WORK/human" "$WORK/out"
+rmdir "$dir/LASTEVEN.DAT"
+sed -i 's/^F2 = .*/F2 = 0/' "$dir/ZVTIMER.INI"
+zv_at Europe/Berlin --check --json
+check "a warning alone passes --check --json" test "$(rc)" = 0
+zv_at Europe/Berlin --check --strict --json
+check "a warning fails --check --strict --json" test "$(rc)" = 1
+
 # --json goes with the commands only; a refused command line stays a
 # message for people.
 dir=$(new_dir refused)
 zv_at UTC --json
 check "--json alone is refused (exit 1)" test "$(rc)" = 1 -a ! -s "$WORK/out"
-check "--json alone: the reason on stderr" test "$(cat "$WORK/err")" = "zvtimer: --json goes with --list or --status; try 'zvtimer --help'"
+check "--json alone: the reason on stderr" test "$(cat "$WORK/err")" = "zvtimer: --json goes with --check, --list or --status; try 'zvtimer --help'"
 zv_at UTC --list 0 --json
 check "--list 0 --json: a human message, exit 1" test "$(rc)" = 1 -a ! -s "$WORK/out" -a \
   "$(cat "$WORK/err")" = "zvtimer: --list takes a number of events from 1 to 1000, not '0'; try 'zvtimer --help'"

@@ -55,6 +55,18 @@ assert o["next"]["unix"] - after <= o["seconds_left"] <= o["next"]["unix"] - bef
 keys Escape
 check "the timer ends with ESC" wait_for_file "$dir/rc" 10
 
+# The check of a broken schedule, with the place of each finding.
+printf '******* 7:30 120 N late\r\n' >"$dir/ZVTIMER.CFG"
+zv "$dir" --check --json
+check "--check --json of a refused schedule exits 1" test "$(cat "$WORK/rc")" = 1
+check "its findings and summaries in JSON" python3 -c '
+import json, sys
+objects = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+assert [o["type"] for o in objects if o["type"] != "finding"] == ["file", "file", "directory"], objects
+error = [o for o in objects if o["type"] == "finding" and o["severity"] == "error"]
+assert [(o["file"], o["line"], o["column"]) for o in error] == [("ZVTIMER.CFG", 1, 9)], error
+' "$WORK/out"
+
 zv "$dir" --json
 check "--json alone is refused (exit 1)" test "$(cat "$WORK/rc")" = 1 -a ! -s "$WORK/out"
 
