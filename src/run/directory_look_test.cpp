@@ -33,6 +33,7 @@ TEST(DirectoryLook, AbortSemaphoresAndTheZoneAreNoted) {
   EXPECT_EQ(Look(dir),
             (std::vector<std::string>{
                 "ZVABORT.5: note: a directory, which the timer ignores: only a file ends a wait",
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
                 "ZVABORT.6: note: a symbolic link to nothing, which the timer ignores: only a "
                 "file ends a wait",
                 "ZVABORT.7: note: ends the next wait at once with exit code 7",

@@ -175,7 +175,7 @@ struct EditsWhileWaiting : testing::FakeWorld {
   // more.
   static int64_t TicksFor(int64_t seconds) { return (seconds * 1675 + 91) / 92; }
   // `save` done after `seconds`, the watch told when `told`.
-  void SaveAt(int64_t seconds, std::function<void()> save, bool told = true) {
+  void SaveAt(int64_t seconds, const std::function<void()>& save, bool told = true) {
     waits.at.emplace_back(TicksFor(seconds), [this, save, told] {
       save();
       if (told) wallWait.directoryNews = true;

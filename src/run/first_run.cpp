@@ -1,6 +1,7 @@
 #include "run/first_run.h"
 
 #include <string_view>
+#include <utility>
 
 #include "dos/dos_files.h"
 #include "platform/files.h"
@@ -49,9 +50,13 @@ std::vector<std::string> MissingFileHints(const WorkDir& dir, const std::string&
   }
   if (!others.empty()) {
     std::vector<std::string> hints;
-    for (const std::string& other : others)
-      hints.push_back(
-          other + " is there, but the timer's files are named in upper case: rename it " + name);
+    hints.reserve(others.size());
+    for (const std::string& other : others) {
+      std::string hint = other;
+      hint += " is there, but the timer's files are named in upper case: rename it ";
+      hint += name;
+      hints.push_back(std::move(hint));
+    }
     return hints;
   }
   // The package's examples where it is installed, else those of the source

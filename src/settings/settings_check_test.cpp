@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a key read as another by its first characters",
              "Logging = Y\nLogDirectory = none\n" + KeysWith({{10, "F100 = 200"}}) +
                  "F11 = 0\nLoggingOld = N\n",
+             // Each message is one literal split over lines;
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
              {"ZVTIMER.INI:12:1: warning: key \"F100\" is read as F10 (a key is matched by its "
               "first characters)",
               "ZVTIMER.INI:13:1: warning: key \"F11\" is read as F1 (a key is matched by its first "
