@@ -293,7 +293,7 @@ TEST_F(CheckCommand, ALinkOfAnotherUserOnTheLogsPathIsAnErrorThatNamesIt) {
             std::string::npos)
       << out.out;
 
-  TimerRun run{RunEnv{clock, waits, console, dir}};
+  TimerRun run{RunEnv{clock, waits, console, dir, wallWait}};
   const MaybeEnding ending = StartUp(run);
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->shown, " Error: Unable to open ZVTIMER.LOG (log file) ");
@@ -530,9 +530,9 @@ TEST_F(ListCommand, ALogARunCouldNotOpenIsSaidBesideTheList) {
             "2026-03-11 Wed 06:30  exit 120          Daily backup\n"
             "2026-03-12 Thu 06:30  exit 120          Daily backup\n"
             "2026-03-13 Fri 06:30  exit 120          Daily backup\n");
-  EXPECT_EQ(out.err, "zvtimer: a run would stop: the log file cannot be opened: " +
-                         std::filesystem::canonical(dir.path()).string() +
-                         "/logs/ZVTIMER.LOG: No such file or directory\n");
+  EXPECT_EQ(out.err,
+            "zvtimer: a run would stop: the log file cannot be opened: logs/ZVTIMER.LOG: No such "
+            "file or directory\n");
   EXPECT_FALSE(Exists(dir / "logs"));
   std::filesystem::create_directory(dir / "logs");
   out = RunListCommand(dir, clock, 3);
@@ -543,7 +543,7 @@ TEST_F(ListCommand, ALogARunCouldNotOpenIsSaidBesideTheList) {
 TEST_F(ListCommand, ATimerWaitingThereIsSaidBesideTheList) {
   WriteBytes(dir / "ZVTIMER.INI", SETTINGS);
   WriteBytes(dir / "ZVTIMER.CFG", SCHEDULE);
-  TimerRun waiting{RunEnv{clock, waits, console, dir}};
+  TimerRun waiting{RunEnv{clock, waits, console, dir, wallWait}};
   ASSERT_FALSE(StartUp(waiting));
   const CommandOutput out = RunListCommand(dir, clock, 1);
   EXPECT_EQ(out.exitCode, 0);

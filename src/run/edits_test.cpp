@@ -289,7 +289,7 @@ std::string Shade(size_t cells) {
 // With --reload, the same run plans anew.
 struct ReloadWhileWaiting : EditsWhileWaiting {
   int Run() {
-    RunEnv env{clock, waits, console, dir, &wait};
+    RunEnv env{clock, waits, console, dir, wallWait};
     env.reload = true;
     outcome = RunTimer(env);
     return outcome.exitCode;
@@ -319,7 +319,7 @@ TEST_F(ReloadWhileWaiting, AnEventAddedFiresAtItsTimeAndStatusNamesIt) {
   EXPECT_NE(Log().find("\r\n06:00:11 ** ZVTIMER.CFG read again ** \r\n"), std::string::npos)
       << Log();
   // No wake-up but the save's, the take's, the minutes' and the event's.
-  EXPECT_EQ(wait.wakes.size(), 20u + 2u);
+  EXPECT_EQ(wallWait.wakes.size(), 20u + 2u);
 }
 
 TEST_F(ReloadWhileWaiting, ABrokenSaveKeepsThePlanUntilAFixedOneReplans) {

@@ -44,20 +44,6 @@ std::vector<std::string> ScheduleRefusalLines(const WorkDir& dir, const Settings
 
 std::vector<std::string> StartRefusalLines(const WorkDir& dir, const StartRefusal& refusal,
                                            const Settings& settings, const FileReader& reader) {
-  if (!refusal.ByRules()) {
-    if (!refusal.cause) return {};
-    return {FileFailureLine(dir, *refusal.cause)};
-  }
-  if (refusal.step == StartStep::Settings) return SettingsRefusalLines(dir, reader);
-  return ScheduleRefusalLines(dir, settings, reader);
-}
-
-}  // namespace zv
-
-namespace zv {
-
-std::vector<std::string> StartRefusalLines(const WorkDir& dir, const StartRefusal& refusal,
-                                           const Settings& settings, const FileReader& reader) {
   if (refusal.ByRules())
     return refusal.step == StartStep::Settings ? SettingsRefusalLines(dir, reader)
                                                : ScheduleRefusalLines(dir, settings, reader);

@@ -110,9 +110,14 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   const LogSettings logTo = SettingsLog(dir_, settings_).value_or(LogSettings{});
   if (!logTo.LoggingOn) return std::nullopt;
   FileFailure failure;
-  // Only a run takes this step: a preview never opens the log.
-  if (!log_->Open(dir_, logTo.LogPathFromDir, &failure))
+  // A run opens its log; a re-plan keeps the log the run has open and only
+  // looks whether a new one would open. A preview never takes this step.
+  if (mode_ == StartMode::Replan) {
+    if (std::optional<FileFailure> why = WhyNoLogFile(dir_, logTo.LogPathFromDir))
+      return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", *why);
+  } else if (!log_->Open(dir_, logTo.LogPathFromDir, &failure)) {
     return Refused(" Error: Unable to open ZVTIMER.LOG (log file) ", failure);
+  }
   return std::nullopt;
 }
 
