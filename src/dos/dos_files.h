@@ -3,6 +3,7 @@
 // delete, the 8.3 search, and full paths the DOS way. POSIX and Windows
 // twins: dos_files_posix.cpp, dos_files_win.cpp.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ bool DeleteFile(const WorkDir& dir, const std::string& path);
 // "PATH.tmp-" and six letters from the system's randomness (Windows: the
 // process id and a count, with a file created only where none is).
 std::string TemporaryName(const std::string& path);
+// Removes what a replacement killed between creating its temporary and
+// renaming it left beside `path`: each TemporaryName of `path` that is a
+// regular file of this user with one link, last written more than `minAge`
+// seconds before `now` (a Unix time). A younger one may be a replacement
+// still under way; anything else was put there by someone else.
+void RemoveStaleTemporaries(const WorkDir& dir, const std::string& path, int64_t now,
+                            int64_t minAge);
 // Puts the file `from` in place of `to`, which is never missing meanwhile:
 // readers see the old file or the new one. false, with `failure` naming
 // `to`, when it cannot.

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,35 @@ std::string TemporaryName(const std::string& path) {
   std::string name = path + ".tmp-";
   for (int i = 0; i < 6; ++i) name += LETTERS[letter(random)];
   return name;
+}
+
+void RemoveStaleTemporaries(const WorkDir& dir, const std::string& path, int64_t now,
+                            int64_t minAge) {
+  // A temporary of TemporaryName's: the prefix and six of its letters.
+  const std::string prefix = path + ".tmp-";
+  constexpr size_t LETTERS = 6;
+  const int fd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* entries = ::fdopendir(fd);
+  if (!entries) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + LETTERS || !name.starts_with(prefix)) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    struct stat st;
+    if (::fstatat(dir.fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+        st.st_mtime < now - minAge)
+      stale.emplace_back(name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : stale) ::unlinkat(dir.fd(), name.c_str(), 0);
 }
 
 bool RenameOver(const WorkDir& dir, const std::string& from, const std::string& to,

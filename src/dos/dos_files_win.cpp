@@ -1,6 +1,7 @@
 // The DOS file services on Windows: the record replaced with MoveFileExW,
 // delete, the 8.3 search with FindFirstFileW and full paths with drives.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,38 @@ bool WriteHandle(HANDLE h, std::string_view bytes) {
 std::string TemporaryName(const std::string& path) {
   static unsigned counter = 0;
   return path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+}
+
+void RemoveStaleTemporaries(const WorkDir& dir, const std::string& path, int64_t now,
+                            int64_t minAge) {
+  // This twin's TemporaryName: the prefix, the process id, "-", a count.
+  const std::string prefix = path + ".tmp-";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WidePath(dir.Join(prefix + "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> stale;
+  do {
+    const std::wstring name = found.cFileName;
+    const size_t dash = name.find(L'-', prefix.size());
+    const auto digits = [&](size_t from, size_t to) {
+      return from < to && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                                      name.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    };
+    if (dash == std::wstring::npos || !digits(prefix.size(), dash) ||
+        !digits(dash + 1, name.size()))
+      continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    // FILETIME counts 100 ns from 1601-01-01.
+    const uint64_t ticks = (uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                           found.ftLastWriteTime.dwLowDateTime;
+    const int64_t written = static_cast<int64_t>(ticks / 10000000) - 11644473600;
+    if (written < now - minAge) stale.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  const std::wstring directory = WidePath(dir.Join(""));
+  for (const std::wstring& name : stale) DeleteFileW((directory + name).c_str());
 }
 
 bool RenameOver(const WorkDir& dir, const std::string& from, const std::string& to,

@@ -798,6 +798,41 @@ TEST_F(DriverTest, ARecordAnotherLiveTimerWroteEndsTheWaitAtTheNextWakeUp) {
   }
 }
 
+// Temporaries a replacement killed before its rename left: a start removes
+// those of this user that are old enough, and nothing that may be under way
+// or was put there otherwise.
+TEST_F(DriverTest, AStartRemovesStaleTemporariesOfTheWorkingFilesOnly) {
+  const int64_t now = clock.Read().seconds;
+  const auto aged = [&](const std::string& name, int64_t age) {
+    WriteBytes(Here() / name, "1773200000 120 N Da");
+    const timespec times[2] = {{now - age, 0}, {now - age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Here() / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  aged("LASTEVEN.DAT.tmp-Ab3xYz", 61);
+  aged("EVENTS.TMP.tmp-000000", 3600);
+  aged("LASTEVEN.DAT.tmp-fresh1", 59);  // may be a replacement under way
+  aged("LASTEVEN.DAT.tmp-linked", 600);
+  std::filesystem::create_hard_link(Here() / "LASTEVEN.DAT.tmp-linked", Here() / "other");
+  aged("LASTEVEN.DAT.tmp-1234567", 600);  // not a temporary's name
+  aged("LASTEVEN.DAT.tmp-abc.de", 600);
+  std::filesystem::create_directory(Here() / "NEXTEVEN.DAT.tmp-dir123");
+  std::filesystem::create_symlink("other", Here() / "NEXTEVEN.DAT.tmp-link12");
+  std::vector<const char*> kept = {"LASTEVEN.DAT.tmp-fresh1",  "LASTEVEN.DAT.tmp-linked",
+                                   "LASTEVEN.DAT.tmp-1234567", "LASTEVEN.DAT.tmp-abc.de",
+                                   "NEXTEVEN.DAT.tmp-dir123",  "NEXTEVEN.DAT.tmp-link12"};
+  if (::geteuid() == 0) {  // another user's, which only root can make here
+    aged("NEXTEVEN.DAT.tmp-nobody", 600);
+    ASSERT_EQ(::chown((Here() / "NEXTEVEN.DAT.tmp-nobody").c_str(), 65534, 65534), 0);
+    kept.push_back("NEXTEVEN.DAT.tmp-nobody");
+  }
+  TypeAt(40, {27});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_FALSE(Exists(Here() / "LASTEVEN.DAT.tmp-Ab3xYz"));
+  EXPECT_FALSE(Exists(Here() / "EVENTS.TMP.tmp-000000"));
+  for (const char* name : kept)
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Here() / name))) << name;
+}
+
 // A working directory removed under the timer ends the run at its next
 // wake-up: the minute's when the watch tells nothing, at once when it tells
 // something. Renamed, it keeps working.

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "run/driver.h"
 #include "run/refusal.h"
+#include "run/service_status.h"
 #include "run/start_up.h"
 #include "run/timer_run.h"
 #include "screen/main_window.h"
@@ -151,6 +152,7 @@ bool Replan(TimerRun& run, const EditsTaken& taken) {
   const std::string names = Names(taken);
   run.log.WriteLine(" ** " + names + " read again ** ");
   run.env.console.HeadlessLine(names + " read again; " + PlanText(run));
+  TellPlan(run);
   // The log open since the start stays as it is.
   if (SettingsLog(run.env.dir, before) != SettingsLog(run.env.dir, run.settings)) {
     constexpr const char* LATER = " Logging and LogDirectory apply at the next start ";

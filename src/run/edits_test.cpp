@@ -291,9 +291,11 @@ struct ReloadWhileWaiting : EditsWhileWaiting {
   int Run() {
     RunEnv env{clock, waits, console, dir, wallWait};
     env.reload = true;
+    env.serviceManager = &serviceManager;
     outcome = RunTimer(env);
     return outcome.exitCode;
   }
+  testing::FakeServiceManager serviceManager;
   const std::string broken = "******* 6:30 120 N Daily backup\n";
   const std::string finding = "ZVTIMER.CFG:1:9: error: time \"6:30\" is not HH:MM";
   const std::string addedEvent = "2026-03-11 Wed 06:10  exit 130          Added";
@@ -320,6 +322,12 @@ TEST_F(ReloadWhileWaiting, AnEventAddedFiresAtItsTimeAndStatusNamesIt) {
       << Log();
   // No wake-up but the save's, the take's, the minutes' and the event's.
   EXPECT_EQ(wallWait.wakes.size(), 20u + 2u);
+  // The service manager's status follows the new plan.
+  EXPECT_EQ(serviceManager.notices,
+            (std::vector<std::string>{
+                "READY=1\nSTATUS=Waiting for Daily backup at Wed 06:30 (exit 120)\n",
+                "READY=1\nSTATUS=Waiting for Added at Wed 06:10 (exit 130)\n",
+                "STATUS=** Event abort (errorlevel 130) **\n"}));
 }
 
 TEST_F(ReloadWhileWaiting, ABrokenSaveKeepsThePlanUntilAFixedOneReplans) {

@@ -1,7 +1,9 @@
 #include "run/start_up.h"
 
+#include <cstdint>
 #include <utility>
 
+#include "dos/dos_files.h"
 #include "run/first_run.h"
 #include "run/timer_status.h"
 #include "schedule/event_list.h"
@@ -11,6 +13,9 @@
 namespace zv {
 
 namespace {
+
+// Seconds after which a temporary of a working file counts as left behind.
+constexpr int64_t STALE_TEMPORARY_AGE = 60;
 
 StartRefusal Refused(std::string message, const FileFailure& failure = {}) {
   StartRefusal refusal;
@@ -121,9 +126,14 @@ std::optional<StartRefusal> StartUpFiles::TakeLog() {
   return std::nullopt;
 }
 
-std::optional<StartRefusal> StartUpFiles::TakeLock() const {
+std::optional<StartRefusal> StartUpFiles::TakeLock() {
   switch (lock_) {
-    case LockResult::Locked: return std::nullopt;
+    case LockResult::Locked:
+      // Under the lock no other timer replaces a file here: a temporary
+      // from long ago was left by a replacement that was killed.
+      for (const char* file : {LAST_EVENT_FILE, EVENT_LIST_FILE, NEXT_EVENT_FILE})
+        RemoveStaleTemporaries(dir_, file, clock_->Read().seconds, STALE_TEMPORARY_AGE);
+      return std::nullopt;
     case LockResult::Held: {
       StartRefusal refusal = Refused(" Error: Another timer is waiting in this directory ");
       refusal.hints = {WhyAnotherTimer(dir_, reader_)};

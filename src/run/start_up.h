@@ -105,7 +105,7 @@ class StartUpFiles {
   std::optional<StartRefusal> Take(StartStep step);
   std::optional<StartRefusal> TakeSettings();
   std::optional<StartRefusal> TakeLog();
-  std::optional<StartRefusal> TakeLock() const;
+  std::optional<StartRefusal> TakeLock();
   std::optional<StartRefusal> TakeSchedule();
   std::optional<StartRefusal> TakeLastEvent();
   // Whether the steps write the working files (a run, a re-plan).

@@ -143,7 +143,7 @@ run_zv "$WORK" --help
 check "--help names --check" grep -qF -- "--check [--strict] [--json] [--dir DIR]" "$WORK/out"
 check "--help names --list" grep -qF -- "--list [N] [--json] [--dir DIR]" "$WORK/out"
 run_zv "$WORK" -h
-check "-h is --help" test "$(rc)" = 0 -a "$(out | head -1)" = "Usage: zvtimer [--dir DIR]"
+check "-h is --help" test "$(rc)" = 0 -a "$(out | head -1)" = "Usage: zvtimer [--reload] [--dir DIR]"
 run_zv "$WORK" -V
 check "-V is --version" test "$(rc)" = 0 -a "$(out | cut -d' ' -f1)" = zvtimer
 

@@ -28,7 +28,7 @@ listing() { (cd "$1" && shopt -s dotglob nullglob && ls -lad --time-style=+%s.%N
 # no line.
 for ending in '' '\r\n\032'; do
   dir=$(new_dir "unterminated${ending:+-ctrl-z}")
-  printf "; one event\n******* 06:30 120 N Daily backup$ending" > "$dir/ZVTIMER.CFG"
+  printf '; one event\n******* 06:30 120 N Daily backup%b' "$ending" > "$dir/ZVTIMER.CFG"
   zv "$dir" --check --strict
   check "--check --strict passes the last line${ending:+ and the Ctrl-Z}" test "$(cat "$WORK/rc")" = 0
   headless "$dir" "${FAKE[@]}" '@2026-03-11 06:29:58'
@@ -58,7 +58,7 @@ zv "$dir" --list 3
 check "--list 3 with no log directory exits 0" test "$(cat "$WORK/rc")" = 0
 check "and lists three events" test "$(wc -l < "$WORK/out")" = 3
 check "naming the log file a run could not open ($(cat "$WORK/err"))" test "$(cat "$WORK/err")" = \
-  "zvtimer: a run would stop: the log file cannot be opened: $dir/logs/ZVTIMER.LOG: No such file or directory"
+  "zvtimer: a run would stop: the log file cannot be opened: logs/ZVTIMER.LOG: No such file or directory"
 check "it writes nothing" test "$(listing "$dir")" = "$before"
 
 # A timer killed while it waited leaves its working files: noted, never

@@ -99,6 +99,7 @@ sleep 3  # nothing may happen in these seconds
 check "the forced event saved into the past has not fired" test ! -e "$forced/rc"
 read -r pid _ <"$forced/ZVTIMER.LCK"
 kill -TERM "$pid"
+wait_for_file "$forced/rc" 10  # it has let go of the directory
 (cd "$forced" && "${FAKE[@]}" '@2026-03-11 06:29:50' "$ZV" --list 1 </dev/null >list 2>&1)
 check "the next start takes it at once" test "$(cat "$forced/list")" = \
   "2026-03-11 Wed 05:00  exit 110  forced  Forced  (due at once: missed while no timer ran)" ||
