@@ -304,8 +304,9 @@ TEST_F(FilesTest, AppendingJudgesEveryLinkOnThePath) {
       const std::string holder = std::filesystem::path(link).parent_path().string();
       // Where the link leads: what is left of the log's directory after it.
       const std::string rest = std::string(c.logDir).substr(std::string(c.link).size());
+      const std::filesystem::path target = std::filesystem::path(dir / base) / ("target" + rest);
       std::filesystem::create_directories(dir / holder);
-      std::filesystem::create_directories(dir / (base + "/target" + rest));
+      std::filesystem::create_directories(target);
       ASSERT_EQ(symlink((dir / (base + "/target")).c_str(), (dir / link).c_str()), 0);
       ASSERT_EQ(lchown((dir / link).c_str(), c.linkOwner, c.linkOwner), 0);
       ASSERT_EQ(chown((dir / holder).c_str(), c.dirOwner, c.dirOwner), 0);
@@ -318,7 +319,7 @@ TEST_F(FilesTest, AppendingJudgesEveryLinkOnThePath) {
       const int fd = OpenForAppend(dir, log, &failure);
       if (fd >= 0) close(fd);
       EXPECT_EQ(fd >= 0, !c.why);
-      EXPECT_EQ(Exists(dir / (base + "/target" + rest + "/ZVTIMER.LOG")), !c.why);
+      EXPECT_EQ(Exists(target / "ZVTIMER.LOG"), !c.why);
       if (!c.why) continue;
       ASSERT_TRUE(foreseen);
       EXPECT_EQ(foreseen->path, from + link);
