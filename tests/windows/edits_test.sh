@@ -31,7 +31,7 @@ printf '%s\r\n' "$added" "$planned" >"$dir/ZVTIMER.CFG.new"
 mv "$dir/ZVTIMER.CFG.new" "$dir/ZVTIMER.CFG"
 check "with --reload the event saved is the one waited for" \
   wait_for_text ":${soon#*:} (unforced)" 10 || screen >&2
-check "its subject is shown" on_screen "Subject: Added"
+check "its subject is shown" wait_for_text "Subject: Added" 5
 keys Escape
 wait_for_file "$dir/rc" 10
 check "ESC ends it" test "$(cat "$dir/rc")" = 2
