@@ -273,13 +273,7 @@ std::optional<std::string> PathFromWorkDir(const WorkDir& dir, std::string_view 
   std::optional<std::string> full = FullDosPath(dir, path, size);
   if (!full || path.empty() || IsSeparator(path[0]) || (*full)[0] != '/') return full;
   std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = i;
-    while (j < path.size() && !IsSeparator(path[j])) ++j;
-    std::string_view part = path.substr(i, j - i);
-    i = j + 1;
-    if (part.empty() || part == ".") continue;
+  for (const std::string_view part : PathNames(path)) {
     // Above the directory, ".." stays: it is walked up from the directory.
     if (part == ".." && !parts.empty() && parts.back() != "..") {
       parts.pop_back();

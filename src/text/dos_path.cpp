@@ -47,14 +47,21 @@ std::optional<Parsed> ParseFull(std::string_view full) {
 
 }  // namespace
 
-bool AddPathParts(std::vector<std::string>& parts, std::string_view path) {
+std::vector<std::string_view> PathNames(std::string_view path) {
+  std::vector<std::string_view> names;
   size_t i = 0;
   while (i <= path.size()) {
     size_t j = i;
     while (j < path.size() && !IsSeparator(path[j])) ++j;
-    std::string_view part = path.substr(i, j - i);
+    const std::string_view name = path.substr(i, j - i);
     i = j + 1;
-    if (part.empty() || part == ".") continue;
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+  return names;
+}
+
+bool AddPathParts(std::vector<std::string>& parts, std::string_view path) {
+  for (const std::string_view part : PathNames(path)) {
     if (part == "..") {
       if (parts.empty()) return false;
       parts.pop_back();

@@ -21,6 +21,10 @@ struct DosPathContext {
   std::function<std::optional<std::string>(char drive)> driveDirectory;
 };
 
+// The names between the separators of `path` ("/" and "\" both separate),
+// without empty ones and ".".
+std::vector<std::string_view> PathNames(std::string_view path);
+
 // Adds the parts of `path` below its root to `parts`: "/" and "\" both
 // separate, "." is dropped and ".." takes the last part back. false when ".."
 // climbs above the root.
