@@ -56,6 +56,10 @@ ${ZV_LICENSE_TEXT}
 " @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 install(FILES ${ZV_GEN_DIR}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The operator's guide, under doc/ as in the source, so that the README's
+# links to it hold.
+install(FILES doc/commands.md doc/operating.md doc/performance.md doc/windows.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
 # The examples, and the service unit with the program's path under the
 # prefix given at install time (`cmake --install --prefix` may change it).
@@ -106,7 +110,7 @@ if(ZV_BUILD_TESTS)
   set(ZV_INSTALL_TESTS ${PROJECT_SOURCE_DIR}/tests/install)
   add_test(NAME install.setup_deps COMMAND bash ${ZV_INSTALL_TESTS}/setup_deps_test.sh)
   add_test(NAME install.readme_examples
-           COMMAND bash ${ZV_INSTALL_TESTS}/readme_test.sh $<TARGET_FILE:zvtimer> ${PROJECT_SOURCE_DIR}/README.md)
+           COMMAND bash ${ZV_INSTALL_TESTS}/readme_test.sh $<TARGET_FILE:zvtimer>)
   add_test(NAME install.layout
            COMMAND bash ${ZV_INSTALL_TESTS}/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
   add_test(NAME install.version COMMAND bash ${ZV_INSTALL_TESTS}/version_test.sh $<TARGET_FILE:zvtimer>)

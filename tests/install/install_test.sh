@@ -25,6 +25,10 @@ $p/share/bash-completion/completions/zvtimer
 $p/share/doc/zvtimer/README.md
 $p/share/doc/zvtimer/changelog.gz
 $p/share/doc/zvtimer/copyright
+$p/share/doc/zvtimer/doc/commands.md
+$p/share/doc/zvtimer/doc/operating.md
+$p/share/doc/zvtimer/doc/performance.md
+$p/share/doc/zvtimer/doc/windows.md
 $p/share/doc/zvtimer/examples/ZVTIMER.CFG
 $p/share/doc/zvtimer/examples/ZVTIMER.INI
 $p/share/doc/zvtimer/examples/zvloop.sh

@@ -27,6 +27,11 @@ drwxr-xr-x root/root ./usr/share/doc/zvtimer/
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/README.md
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/copyright
+drwxr-xr-x root/root ./usr/share/doc/zvtimer/doc/
+-rw-r--r-- root/root ./usr/share/doc/zvtimer/doc/commands.md
+-rw-r--r-- root/root ./usr/share/doc/zvtimer/doc/operating.md
+-rw-r--r-- root/root ./usr/share/doc/zvtimer/doc/performance.md
+-rw-r--r-- root/root ./usr/share/doc/zvtimer/doc/windows.md
 drwxr-xr-x root/root ./usr/share/doc/zvtimer/examples/
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/ZVTIMER.CFG
 -rw-r--r-- root/root ./usr/share/doc/zvtimer/examples/ZVTIMER.INI
