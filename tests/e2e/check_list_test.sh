@@ -38,7 +38,7 @@ dir=$(new_dir bad)
 } >"$dir/ZVTIMER.CFG"
 TZ=Europe/Berlin run_zv "$dir" --check
 check "--check of a refused schedule exits 1" test "$(rc)" = 1
-# The README's example, to the byte.
+# The guide's example of --check, to the byte.
 check "--check prints the README's example" test "$(out)" = 'ZVTIMER.INI: 12 settings lines, 0 errors, 0 warnings
 ZVTIMER.CFG:12:9: error: time "7:30" is not HH:MM
 ZVTIMER.CFG:14:9: warning: 09:00 is listed after the later 18:00 of line 13 on Wednesday; it is passed over once that one fires
@@ -104,7 +104,6 @@ check "--list writes nothing" test "$(listing "$dir")" = "$before"
 # A forced event missed while no timer ran is due at once.
 printf '%s 110 Y Nightly clean-up\r\n' 1774575000 >"$dir/LASTEVEN.DAT"  # Friday 27 March, 02:30
 (cd "$dir" && "${FAKE[@]}" "$ZV" --list 4 </dev/null >"$WORK/out" 2>"$WORK/err")
-# The README's example, to the byte.
 check "--list marks a missed forced event due at once" test "$(out)" = "2026-03-28 Sat 02:30  exit 110  forced  Nightly clean-up  (due at once: missed while no timer ran)
 2026-03-29 Sun 03:00  exit 110  forced  Nightly clean-up  (02:30 does not exist on 2026-03-29; fires at 03:00)
 2026-03-30 Mon 02:30  exit 110  forced  Nightly clean-up
