@@ -13,7 +13,8 @@
 #   clock of each command starts there); FILE=NAME (FILE in the directory is
 #   tests/install/doc_fixtures/NAME); waiting=DATE (a timer started without
 #   a terminal at that moment waits in the directory); pid=N (that timer's
-#   process id is shown as N).
+#   process id is shown as N). A fenced block that starts with "$ " and
+#   has no marker fails the test.
 #   tests/install/readme_test.sh path/to/zvtimer [FILE.md...]
 set -u
 zv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -44,6 +45,17 @@ extract() {
     inside && /^```$/ { inside = 0; kind = ""; close(file); next }
     inside { print > file }
   ' "$2"
+}
+
+# Names the blocks of FILE that show a command's output ("$ " first) but
+# carry no marker, so that none is left unchecked.
+unmarked() {
+  awk '
+    /^<!-- checked: .* -->$/ { marked = NR + 1; next }
+    /^```/ && !fenced { fenced = 1; start = NR; first = 1; next }
+    /^```$/ && fenced { fenced = 0; next }
+    fenced && first { first = 0; if (/^\$ / && start != marked) print FILENAME ":" start }
+  ' "$1"
 }
 
 # What faketime needs here, also under the sanitizers.
@@ -107,6 +119,9 @@ inis=() cfgs=() shells=() outputs=0
 for ((f = 0; f < ${#docs[@]}; f++)); do
   doc=${docs[f]}
   extract "$f" "$doc" "$readme_ini" "$readme_cfg"
+  while read -r where; do
+    fail "$where: a command's output shown without a checked marker"
+  done < <(unmarked "$doc")
   file_inis=("$work/blocks/$f"/*.ZVTIMER.INI)
   file_cfgs=("$work/blocks/$f"/*.ZVTIMER.CFG)
   if ((f == 0)); then
