@@ -2,7 +2,7 @@
 # The examples of the README and the guide work as written. Every block
 # marked "<!-- checked: KIND [KEY=VALUE]... -->" is taken out:
 # - ZVTIMER.INI and ZVTIMER.CFG blocks: each schedule with each settings
-#   block of the same file passes `zvtimer --check` without a finding and is
+#   block passes `zvtimer --check` without a finding and is
 #   run without a terminal, ended by an abort semaphore;
 # - NAME.sh blocks must parse;
 # - output blocks are run and compared byte for byte: each "$ " line is run
