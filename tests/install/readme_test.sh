@@ -77,6 +77,7 @@ run_output() {
       date) date=$value ;;
       waiting) waiting=$value ;;
       pid) shown_pid=$value ;;
+      */* | ..*) fail "${block##*/}: $key is no file name of the directory" ;;
       *.*) cp "$fixtures/$value" "$dir/$key" || fail "${block##*/}: no fixture $value" ;;
       '') ;;
       *) fail "${block##*/}: unknown key $key" ;;
