@@ -127,7 +127,9 @@ case $mode in
     settings "$work"
     cd "$work"
     if [ "$mode" = window ]; then
-      tmx new-session -d -x 80 -y 25 "cd $work && LC_ALL=C.UTF-8 sh -c 'echo \$\$ > pid; exec $zv'"
+      # The program's path may hold blanks: quoted for the pane's shell.
+      tmx new-session -d -x 80 -y 25 \
+        "cd $(printf %q "$work") && LC_ALL=C.UTF-8 sh -c 'echo \$\$ > pid; exec \"\$0\"' $(printf %q "$zv")"
       wait_file pid 5
       pid=$(cat pid)
       measure_cost 1
