@@ -17,9 +17,8 @@ void BM_Check(benchmark::State& state) {
   for (auto _ : state) {
     // The report goes out a piece at a time, as the program writes it.
     bytes = 0;
-    zv::CommandOutput out =
-        zv::RunCheckCommand(dir.work(), "", /*strict=*/false,
-                            [&bytes](std::string_view text) { bytes += text.size(); });
+    zv::CommandOutput out = zv::RunCheckCommand(
+        dir.work(), /*strict=*/false, [&bytes](std::string_view text) { bytes += text.size(); });
     if (out.exitCode != 0) {
       state.SkipWithError("the generated files were refused");
       break;
