@@ -15,6 +15,10 @@ at_instant() {
     "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} faketime -f @$2"
 }
 
+# shows ROW COL LEN TEXT: the screen holds TEXT there. A check waits for it:
+# "Next event" on the screen does not yet mean the row is drawn whole.
+shows() { test "$(at "$1" "$2" "$3")" = "$4"; }
+
 log_on() {
   sed -i 's/^Logging = N/Logging = Y/; s#^LogDirectory = none#LogDirectory = '"$1"'#' "$1/ZVTIMER.INI"
 }
@@ -26,8 +30,8 @@ log_on "$dir"
 printf '******* 02:30 120 N Spring\n' > "$dir/ZVTIMER.CFG"
 start "$dir" "$(at_instant Europe/Berlin 1774745992)"  # 01:59:52 CET
 wait_for_text "Next event" 5
-check "the gap's event is announced for 03:00" test "$(at 10 14 37)" = " Next event: 29 Mar 03:00 (unforced) "
-check "the clock shows the time before the change" test "$(at 5 56 14)" = " 29 Mar 01:59 "
+check "the gap's event is announced for 03:00" wait_until 5 shows 10 14 37 " Next event: 29 Mar 03:00 (unforced) "
+check "the clock shows the time before the change" wait_until 5 shows 5 56 14 " 29 Mar 01:59 "
 check "it fires" wait_for_text "** Event abort **" 15
 wait_for_file "$dir/rc" 5
 check "with its errorlevel" test "$(cat "$dir/rc")" = 120
@@ -42,17 +46,17 @@ dir=$(new_dir autumn)
 printf '******* 01:30 120 N Overlap\n' > "$dir/ZVTIMER.CFG"
 start "$dir" "$(at_instant America/New_York 1793510995)"  # 01:29:55 EDT
 wait_for_text "Next event" 5
-check "the overlap's event is announced" test "$(at 10 14 36)" = " Next event: 1 Nov 01:30 (unforced) "
+check "the overlap's event is announced" wait_until 5 shows 10 14 36 " Next event: 1 Nov 01:30 (unforced) "
 check "it fires at the first 01:30" wait_for_text "** Event abort **" 15
 wait_for_file "$dir/rc" 5
 check "with its errorlevel" test "$(cat "$dir/rc")" = 120
 check "at 01:30 EDT (05:30 UTC)" test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1793511000 120 N Overlap\r')"
 start "$dir" "$(at_instant America/New_York 1793514595)"  # 01:29:55 EST
 wait_for_text "Next event" 5
-check "the next run announces the next day's event" test "$(at 10 14 36)" = " Next event: 2 Nov 01:30 (unforced) "
+check "the next run announces the next day's event" wait_until 5 shows 10 14 36 " Next event: 2 Nov 01:30 (unforced) "
 # A pass checks for a due event before it shows the clock: once the clock
 # shows 01:30, the check at the second 01:30 has been made.
-clock_shows() { test "$(at 5 56 13)" = "$1"; }
+clock_shows() { shows 5 56 13 "$1"; }
 check "the clock has passed the second 01:30" wait_until 15 clock_shows " 1 Nov 01:30 "
 check "and the event has not fired again" not_on_screen "Event abort"
 check "nor has the run ended" test ! -e "$dir/rc"
@@ -77,7 +81,7 @@ for zone in ":$utc_file" -; do
   printf '******* 02:30 120 N Night run\n' > "$dir/ZVTIMER.CFG"
   start "$dir" "$(at_instant "$zone" 1775356192)"  # 5 April 02:29:52 UTC
   wait_for_text "Next event" 5
-  check "$what: announced at its written time" test "$(at 10 14 36)" = " Next event: 5 Apr 02:30 (unforced) "
+  check "$what: announced at its written time" wait_until 5 shows 10 14 36 " Next event: 5 Apr 02:30 (unforced) "
   wait_for_file "$dir/rc" 15
   check "$what: it fires" test "$(cat "$dir/rc")" = 120
   check "$what: at 02:30 UTC" test "$(cat "$dir/LASTEVEN.DAT")" = "$(printf '1775356200 120 N Night run\r')"
@@ -88,8 +92,8 @@ for zone in ":$utc_file" -; do
   rm -f "$dir/LASTEVEN.DAT"
   start "$dir" "$(at_instant "$zone" 1775304000)"  # 4 April 12:00 UTC
   wait_for_text "Next event" 5
-  check "$what: Monday's event at its written time" test "$(at 10 14 36)" = " Next event: 6 Apr 06:30 (unforced) "
-  check "$what: the clock shows the written time" test "$(at 5 56 13)" = " 4 Apr 12:00 "
+  check "$what: Monday's event at its written time" wait_until 5 shows 10 14 36 " Next event: 6 Apr 06:30 (unforced) " || screen >&2
+  check "$what: the clock shows the written time" wait_until 5 shows 5 56 13 " 4 Apr 12:00 " || screen >&2
   keys Escape
   wait_for_file "$dir/rc" 5
 done
