@@ -25,7 +25,7 @@ check "ESC still ends it" test "$(cat "$dir/rc")" = 2
 
 dir=$(new_dir reload)
 printf '%s\r\n' "$planned" >"$dir/ZVTIMER.CFG"
-start "$dir" "wine $ZV --reload"
+start "$dir" "wine '$ZV' --reload"
 check "the timer waits (--reload)" wait_for_text "Next event" 20
 printf '%s\r\n' "$added" "$planned" >"$dir/ZVTIMER.CFG.new"
 mv "$dir/ZVTIMER.CFG.new" "$dir/ZVTIMER.CFG"

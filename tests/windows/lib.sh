@@ -43,7 +43,7 @@ new_dir() {
 # DIR in a new 80x25 pane; the exit code goes to DIR/rc.
 start() {
   local dir=$1
-  local command=${2:-wine "$ZV"}
+  local command=${2:-"wine '$ZV'"}
   rm -f "$dir/rc"
   cat > "$dir/run.sh" <<RUN
 cd "$dir"
