@@ -254,8 +254,8 @@ std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
   if (!status.next) return text + "its event is not chosen yet\n";
   PreviewedEvent shown;
   shown.event = *status.next;
-  text += Joined(
-      {"waiting for ", ListLine(shown), "  (", TimeLeft(status.next->time - status.now), ")\n"});
+  text += Joined({"waiting for ", ListLine(shown), "  (",
+                  TimeLeft(SecondsLeft(status.next->time, status.now)), ")\n"});
   for (const std::string& file : status.changed)
     text += Joined({file, " changed since the timer read it\n"});
   return text;

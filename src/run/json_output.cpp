@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -112,6 +113,14 @@ std::string IsoLocalTime(int64_t value) {
 
 std::string EventJsonLine(const PreviewedEvent& event) { return Line(EventObject(event)); }
 
+int64_t SecondsLeft(int64_t at, int64_t now) {
+  if (at <= now) return 0;
+  // at > now, so only a negative now can take the difference past the top.
+  if (now < 0 && at > std::numeric_limits<int64_t>::max() + now)
+    return std::numeric_limits<int64_t>::max();
+  return at - now;
+}
+
 std::string StatusJsonLine(const StatusReport& status) {
   Json object;
   if (!status.waiting) {
@@ -130,7 +139,7 @@ std::string StatusJsonLine(const StatusReport& status) {
     PreviewedEvent next;
     next.event = *status.next;
     object["next"] = EventObject(next);
-    object["seconds_left"] = std::max<int64_t>(status.next->time - status.now, 0);
+    object["seconds_left"] = SecondsLeft(status.next->time, status.now);
   } else {
     object["next"] = nullptr;
     object["seconds_left"] = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -130,6 +132,31 @@ TEST(JsonOutput, FindingsSayWhereWhenKnownAndFilesTheirCounts) {
             "{\"type\":\"directory\",\"directory\":\"/srv/timer\",\"errors\":1,"
             "\"warnings\":2,\"notes\":1}\n");
   Parsed(directory);
+}
+
+// A waiting timer's record comes from a file: any time it holds gives a
+// count, never an overflow.
+TEST(JsonOutput, TheTimeLeftSaturatesAtTheEndsOfTheClock) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+  const std::array<std::array<int64_t, 3>, 8> cases{{
+      {100, 40, 60},
+      {40, 100, 0},
+      {MAX, -3, MAX},
+      {MAX - 10, -3, MAX - 7},
+      {MAX - 10, -11, MAX},
+      {MIN, 5, 0},
+      {MIN + 1, MAX, 0},
+      {5, MIN, MAX},
+  }};
+  for (const auto& [at, now, left] : cases) {
+    EXPECT_EQ(SecondsLeft(at, now), left) << at << " " << now;
+    StatusReport status;
+    status.waiting = true;
+    status.next = ParseEventLine(std::to_string(at) + " 1 N x");
+    status.now = now;
+    EXPECT_EQ(Parsed(StatusJsonLine(status)).at("seconds_left"), left) << at << " " << now;
+  }
 }
 
 }  // namespace
