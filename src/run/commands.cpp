@@ -20,6 +20,7 @@
 #include "run/refusal.h"
 #include "run/start_up.h"
 #include "run/timer_status.h"
+#include "schedule/due_check.h"
 #include "schedule/event_line.h"
 #include "schedule/event_preview.h"
 #include "schedule/next_event.h"
@@ -255,7 +256,7 @@ std::string StatusLines(const WorkDir& dir, const StatusReport& status) {
   PreviewedEvent shown;
   shown.event = *status.next;
   text += Joined({"waiting for ", ListLine(shown), "  (",
-                  TimeLeft(SecondsLeft(status.next->time, status.now)), ")\n"});
+                  TimeLeft(SecondsLeft(*status.next, status.now)), ")\n"});
   for (const std::string& file : status.changed)
     text += Joined({file, " changed since the timer read it\n"});
   return text;

@@ -217,7 +217,7 @@ std::string PlanText(const TimerRun& run) {
   // Due at once when the check of the next pass will find it due.
   if (IsEventDue(run.nextEvent, run.Now())) return "due at once: " + EventText(run.nextEvent);
   return "waiting for " + EventText(run.nextEvent) + "  (" +
-         TimeLeft(run.nextEvent.time - run.Now()) + ")";
+         TimeLeft(SecondsLeft(run.nextEvent, run.Now())) + ")";
 }
 
 MaybeEnding StartUp(TimerRun& run) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
+#include "schedule/due_check.h"
 #include "schedule/event_preview.h"
 #include "text/month_names.h"
 #include "text/utf8.h"
@@ -113,14 +113,6 @@ std::string IsoLocalTime(int64_t value) {
 
 std::string EventJsonLine(const PreviewedEvent& event) { return Line(EventObject(event)); }
 
-int64_t SecondsLeft(int64_t at, int64_t now) {
-  if (at <= now) return 0;
-  // at > now, so only a negative now can take the difference past the top.
-  if (now < 0 && at > std::numeric_limits<int64_t>::max() + now)
-    return std::numeric_limits<int64_t>::max();
-  return at - now;
-}
-
 std::string StatusJsonLine(const StatusReport& status) {
   Json object;
   if (!status.waiting) {
@@ -139,7 +131,7 @@ std::string StatusJsonLine(const StatusReport& status) {
     PreviewedEvent next;
     next.event = *status.next;
     object["next"] = EventObject(next);
-    object["seconds_left"] = SecondsLeft(status.next->time, status.now);
+    object["seconds_left"] = SecondsLeft(*status.next, status.now);
   } else {
     object["next"] = nullptr;
     object["seconds_left"] = nullptr;

@@ -57,11 +57,6 @@ struct StatusReport {
   std::vector<std::string> changed;
 };
 
-// The seconds until the event at `at`, 0 once due. A waiting timer's
-// record is read from a file, so its time may be any number: the
-// difference saturates instead of overflowing.
-int64_t SecondsLeft(int64_t at, int64_t now);
-
 // The status as one line: state "waiting" with pid, since, host, next (an
 // object as a line of the list), seconds_left (0 once due) and changed
 // (the names of the files saved since the timer read them), or state

@@ -1,5 +1,6 @@
 #include "schedule/due_check.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 namespace zv {
 
 bool IsEventDue(const Event& event, int64_t now) { return now >= event.time; }
+
+int64_t SecondsLeft(const Event& event, int64_t now) {
+  if (IsEventDue(event, now)) return 0;
+  // time > now, so only a negative now can take the difference past the top.
+  if (now < 0 && event.time > std::numeric_limits<int64_t>::max() + now)
+    return std::numeric_limits<int64_t>::max();
+  return event.time - now;
+}
 
 DueResult CheckEventDue(const WorkDir& dir, const Event& event, int64_t now, FileFailure* failure) {
   if (!IsEventDue(event, now)) return {};

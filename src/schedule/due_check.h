@@ -16,6 +16,11 @@ struct FileFailure;
 // later.
 bool IsEventDue(const Event& event, int64_t now);
 
+// The seconds until the event, 0 once due. A waiting timer's record is read
+// from a file, so its time may be any number: the difference saturates
+// instead of overflowing.
+int64_t SecondsLeft(const Event& event, int64_t now);
+
 enum class DueStatus {
   NotDue,
   Due,           // LASTEVEN.DAT holds the event's line; end with the errorlevel

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "platform/clock.h"
 #include "testing/test_fakes.h"
@@ -19,6 +22,26 @@ TEST(DueCheckRule, DueWhenTheClockReachesTheEventTime) {
   EXPECT_TRUE(IsEventDue(ParseEventLine("1000 120 N x\n"), 1000));
   EXPECT_TRUE(IsEventDue(ParseEventLine("1000 120 N x\n"), 1001));
   EXPECT_TRUE(IsEventDue(ParseEventLine("-5 120 N x\n"), -5));
+}
+
+// A waiting timer's record comes from a file: any time it holds gives a
+// count, never an overflow.
+TEST(DueCheckRule, TheTimeLeftSaturatesAtTheEndsOfTheClock) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+  const std::array<std::array<int64_t, 3>, 8> cases{{
+      {100, 40, 60},
+      {40, 100, 0},
+      {MAX, -3, MAX},
+      {MAX - 10, -3, MAX - 7},
+      {MAX - 10, -11, MAX},
+      {MIN, 5, 0},
+      {MIN + 1, MAX, 0},
+      {5, MIN, MAX},
+  }};
+  for (const auto& [at, now, left] : cases)
+    EXPECT_EQ(SecondsLeft(ParseEventLine(std::to_string(at) + " 1 N x"), now), left)
+        << at << " " << now;
 }
 
 class DueCheck : public testing::FakeWorld {
