@@ -662,11 +662,15 @@ TEST_F(DriverTest, AReadErrorInAFileOfTheStartEndsItWithThatFilesMessageAndTheRe
 }
 
 TEST_F(DriverTest, AnAbortSemaphoreThatCannotBeDeletedIsAnErrorNotItsValue) {
-  // A read-only directory keeps the file; root deletes it all the same, so
-  // as root only the end-to-end test (which drops its uid) shows this.
+  // A directory made read-only while the timer waits keeps the file; root
+  // deletes it all the same, so as root only the end-to-end test (which
+  // drops its uid) shows this.
   if (geteuid() == 0) GTEST_SKIP() << "root deletes anything (the end-to-end test drops its uid)";
-  WriteBytes(Here() / "ZVABORT.7", "");
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  waits.at.emplace_back(5, [this] {
+    WriteBytes(Here() / "ZVABORT.7", "");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    wallWait.directoryNews = true;
+  });
   EXPECT_EQ(Run(), 1);
   chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(LastNotice(), " Error: Unable to delete ZVABORT.7 ");

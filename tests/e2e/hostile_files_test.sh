@@ -5,7 +5,15 @@
 # The timer must end at once with a reason, and harm nothing.
 source "$(dirname "$0")/lib.sh"
 FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
-second_user
+# As root, mode bits bind nothing: a second user shows what they forbid.
+# Any other user is bound by them itself, but cannot own a file apart.
+runner=()
+if [ "$(id -u)" = 0 ]; then
+  second_user
+  runner=("${AS_NOBODY[@]}")
+else
+  echo "skip: not root, so the cases of another user's file are not run"
+fi
 
 # headless DIR [prefix...]: runs the timer in DIR without a terminal, at most
 # 15 seconds; exit code in DIR/rc, stderr in DIR/err.
@@ -92,27 +100,31 @@ check "the lock file stays" test -f "$dir/ZVTIMER.LCK"
 
 # An abort semaphore the timer may not delete (another user's, in a shared
 # sticky directory) is an error, not its value: a calling loop would spin.
-dir=$(new_dir sticky)
-chmod 1777 "$dir"
-chmod 0644 "$dir"/ZVTIMER.*
-touch "$dir/ZVABORT.7"
-headless "$dir" "${AS_NOBODY[@]}"
-check "an undeletable abort semaphore ends with 1, not 7" test "$(cat "$dir/rc")" = 1
-check "saying which file" grep -qF "zvtimer: Error: Unable to delete ZVABORT.7" "$dir/err"
-check "and why" grep -qF "zvtimer: ZVABORT.7: Operation not permitted" "$dir/err"
+if [ "$(id -u)" = 0 ]; then
+  dir=$(new_dir sticky)
+  chmod 1777 "$dir"
+  chmod 0644 "$dir"/ZVTIMER.*
+  touch "$dir/ZVABORT.7"
+  headless "$dir" "${AS_NOBODY[@]}"
+  check "an undeletable abort semaphore ends with 1, not 7" test "$(cat "$dir/rc")" = 1
+  check "saying which file" grep -qF "zvtimer: Error: Unable to delete ZVABORT.7" "$dir/err"
+  check "and why" grep -qF "zvtimer: ZVABORT.7: Operation not permitted" "$dir/err"
+fi
 
 # --dir naming a directory the user may reach but not search is refused
 # with the reason, as changing into it was, before any file is looked at;
 # a run and a command alike.
 dir=$(new_dir unsearchable)
-chmod 0700 "$dir"
+# Another user's private directory; or this user's own, with no search right.
+if [ "$(id -u)" = 0 ]; then chmod 0700 "$dir"; else chmod 0600 "$dir"; fi
 for command in "" --check; do
-  (cd "$WORK" && timeout -s KILL 15 "${AS_NOBODY[@]}" "$ZV" --dir "$dir" $command \
+  (cd "$WORK" && timeout -s KILL 15 "${runner[@]}" "$ZV" --dir "$dir" $command \
     > "$WORK/out" 2> "$WORK/err" < /dev/null; echo $? > "$WORK/rc")
   check "an unsearchable --dir${command:+ with $command}: exit 1" test "$(cat "$WORK/rc")" = 1
   check "an unsearchable --dir${command:+ with $command}: the reason alone" \
     test "$(cat "$WORK/err")" = "zvtimer: $dir: Permission denied" -a ! -s "$WORK/out"
 done
+chmod 0700 "$dir"
 
 # A record that is there but cannot be read stops the start.
 dir=$(new_dir record-dir)
@@ -133,10 +145,10 @@ check "the file it names is untouched" test "$(cat "$WORK/record-target")" = "$(
 check "the link stays a link" test -L "$dir/LASTEVEN.DAT"
 
 dir=$(new_dir record-unreadable)
-chown -R 65534:65534 "$dir"
+if [ "$(id -u)" = 0 ]; then chown -R 65534:65534 "$dir"; fi
 printf '1773133200 110 Y Clean-up\r\n' > "$dir/LASTEVEN.DAT"
 chmod 000 "$dir/LASTEVEN.DAT"
-headless "$dir" "${AS_NOBODY[@]}"
+headless "$dir" "${runner[@]}"
 check "an unreadable LASTEVEN.DAT: exit 1, not a skipped record" test "$(cat "$dir/rc")" = 1
 check "with the reason" grep -qF "zvtimer: LASTEVEN.DAT: Permission denied" "$dir/err"
 

@@ -5,7 +5,12 @@
 # cannot be written.
 source "$(dirname "$0")/lib.sh"
 FAKE=(env DONT_FAKE_MONOTONIC=1 TZ=EST5EDT "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" faketime -f)
-second_user  # for the undeletable file
+# The undeletable file must be another user's, and only root can be one.
+if [ "$(id -u)" = 0 ]; then
+  second_user
+else
+  echo "skip: not root, so the case of another user's abort file is not run"
+fi
 
 # The hostile pieces: the terminal's clipboard set, the screen cleared, a
 # line end, and CSI as the C1 control U+009B.
@@ -64,20 +69,22 @@ check "and shows the subject's controls as text" grep -qF 'exit 122          x^[
 
 # An abort file that cannot be deleted (another user's, in a sticky shared
 # directory) whose name holds a line end: no line of the log is forged.
-dir=$(new_dir abort)
-chmod 1777 "$dir"
-chmod 0644 "$dir"/ZVTIMER.*
-settings_logging_to "$dir" "$dir"
-name=$'ZVABORT.\n07:00:00 ** Event abort (errorlevel 120) **'"$CSI"
-touch "$dir/$name"
-headless "$dir" "${AS_NOBODY[@]}"
-check "an undeletable abort file with a line end in its name: exit 1" test "$(cat "$dir/rc")" = 1
-check "the log holds no raw control" clean "$dir/ZVTIMER.LOG"
-check "and no forged line" test "$(grep -c '^07:00:00 \*\* Event abort' "$dir/ZVTIMER.LOG")" = 0
-check "the log names the file with its line end shown" grep -qF 'Error: Unable to delete ZVABORT.^J07:00:00' "$dir/ZVTIMER.LOG"
-check "stderr holds no raw control" clean "$dir/err"
-check "stderr names the file and why" grep -qF 'ZVABORT.^J07:00:00 ** Event abort (errorlevel 120) **\u009B: Operation not permitted' "$dir/err"
-rm -f "$dir/$name"
+if [ "$(id -u)" = 0 ]; then
+  dir=$(new_dir abort)
+  chmod 1777 "$dir"
+  chmod 0644 "$dir"/ZVTIMER.*
+  settings_logging_to "$dir" "$dir"
+  name=$'ZVABORT.\n07:00:00 ** Event abort (errorlevel 120) **'"$CSI"
+  touch "$dir/$name"
+  headless "$dir" "${AS_NOBODY[@]}"
+  check "an undeletable abort file with a line end in its name: exit 1" test "$(cat "$dir/rc")" = 1
+  check "the log holds no raw control" clean "$dir/ZVTIMER.LOG"
+  check "and no forged line" test "$(grep -c '^07:00:00 \*\* Event abort' "$dir/ZVTIMER.LOG")" = 0
+  check "the log names the file with its line end shown" grep -qF 'Error: Unable to delete ZVABORT.^J07:00:00' "$dir/ZVTIMER.LOG"
+  check "stderr holds no raw control" clean "$dir/err"
+  check "stderr names the file and why" grep -qF 'ZVABORT.^J07:00:00 ** Event abort (errorlevel 120) **\u009B: Operation not permitted' "$dir/err"
+  rm -f "$dir/$name"
+fi
 
 # A read that fails partway through the schedule is an error, not its end:
 # the event behind the first 64 KiB must not be lost for the wrong one.
